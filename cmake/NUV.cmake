@@ -1,0 +1,43 @@
+# Helpers shared by every folder of the build.
+
+set(NUV_EMPTY_SOURCE "${CMAKE_BINARY_DIR}/nuv_empty.cpp")
+if(NOT EXISTS "${NUV_EMPTY_SOURCE}")
+  file(WRITE "${NUV_EMPTY_SOURCE}" "// placeholder so that a library with no sources yet still builds\n")
+endif()
+
+# nuv_system_library(NAME GLOBS <patterns...> [EXCLUDE <regex>] [INCLUDES <dirs>] [LIBS <libs>])
+# A subsystem as a static, position-independent library with hidden symbols;
+# every deliverable links its own copy into its bundle.
+function(nuv_system_library name)
+  cmake_parse_arguments(A "" "EXCLUDE" "GLOBS;INCLUDES;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_GLOBS})
+  if(A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${A_EXCLUDE}")
+  endif()
+  add_library(${name} STATIC ${srcs} ${NUV_EMPTY_SOURCE})
+  set_target_properties(${name} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PUBLIC ${A_INCLUDES})
+  target_link_libraries(${name} PUBLIC platform ${A_LIBS})
+endfunction()
+
+# nuv_add_test(NAME SOURCES <files...> LIBS <libs...>)
+# One GoogleTest executable, registered test by test with CTest.
+function(nuv_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    NUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NUV_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    NUV_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "NUV_BUILD_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
+endfunction()
+
+include(GoogleTest)

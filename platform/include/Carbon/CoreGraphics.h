@@ -1,0 +1,14 @@
+// CoreGraphics of the substitute Carbon platform.
+#ifndef NUV_CARBON_COREGRAPHICS_H
+#define NUV_CARBON_COREGRAPHICS_H
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <Carbon/QuickDraw.h>
+
+NUV_EXTERN_C_BEGIN
+
+
+
+NUV_EXTERN_C_END
+
+#endif

@@ -1,0 +1,15 @@
+// PDEPluginInterface of the substitute Carbon platform.
+#ifndef NUV_CARBON_PDEPLUGININTERFACE_H
+#define NUV_CARBON_PDEPLUGININTERFACE_H
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <Carbon/PMCore.h>
+#include <Carbon/Controls.h>
+
+NUV_EXTERN_C_BEGIN
+
+
+
+NUV_EXTERN_C_END
+
+#endif

@@ -1,0 +1,13 @@
+// Sound of the substitute Carbon platform.
+#ifndef NUV_CARBON_SOUND_H
+#define NUV_CARBON_SOUND_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+NUV_EXTERN_C_BEGIN
+
+
+
+NUV_EXTERN_C_END
+
+#endif

@@ -1,0 +1,11 @@
+// CFBundle of the substitute Core Foundation.
+#ifndef NUV_CF_CFBUNDLE_H
+#define NUV_CF_CFBUNDLE_H
+
+#include <CoreFoundation/CFBase.h>
+
+NUV_EXTERN_C_BEGIN
+
+NUV_EXTERN_C_END
+
+#endif

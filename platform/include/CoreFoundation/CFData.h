@@ -1,0 +1,11 @@
+// CFData of the substitute Core Foundation.
+#ifndef NUV_CF_CFDATA_H
+#define NUV_CF_CFDATA_H
+
+#include <CoreFoundation/CFBase.h>
+
+NUV_EXTERN_C_BEGIN
+
+NUV_EXTERN_C_END
+
+#endif

@@ -1,0 +1,11 @@
+// CFURL of the substitute Core Foundation.
+#ifndef NUV_CF_CFURL_H
+#define NUV_CF_CFURL_H
+
+#include <CoreFoundation/CFBase.h>
+
+NUV_EXTERN_C_BEGIN
+
+NUV_EXTERN_C_END
+
+#endif
