@@ -1,0 +1,50 @@
+// CString: an owned, heap-allocated, NUL-terminated byte string with its
+// length. The text is plain bytes; no encoding is recorded.
+#ifndef NUV_FOUNDATION_CSTRING_H
+#define NUV_FOUNDATION_CSTRING_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+class CString {
+public:
+    CString();
+    CString(char const* text);
+    CString(CString const& other);
+    // The text converted to the system encoding; no text when that fails.
+    CString(__CFString const* text);
+    virtual ~CString();
+
+    // A copy of the given text; assigning the string's own text (or a
+    // pointer into it) is safe. NULL leaves no buffer.
+    CString& operator=(char const* text);
+    CString& operator=(CString const& other);
+    // The text converted to the application text encoding; "" on failure.
+    CString& operator=(__CFString const* text);
+
+    // Appends to this string in place and returns it.
+    CString& operator+(char const* text);
+
+    unsigned long Size() const { return mLength; }
+    operator char const*() const { return mText; }
+    bool Empty() const;
+
+    bool operator==(CString const& other) const;
+    bool operator==(char const* text) const;
+
+    // Case-insensitive substring test.
+    bool Contains(char const* text);
+
+    // position points into this string's own buffer.
+    void Remove(char* position, unsigned long count);
+    void Insert(char* position, char* text);
+    void Replace(CString const& what, CString const& with);
+
+private:
+    void Assign(char const* text, bool emptyOnNull);
+    void AssignConverted(__CFString const* text, CFStringEncoding encoding, bool emptyOnFailure);
+
+    char* mText;
+    UInt32 mLength;
+};
+
+#endif

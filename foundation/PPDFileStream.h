@@ -1,0 +1,34 @@
+// PPDFileStream: the PPDStream over a PPD file's data fork, read whole or in
+// 10000-byte pieces; a line split across two pieces is joined.
+#ifndef NUV_FOUNDATION_PPDFILESTREAM_H
+#define NUV_FOUNDATION_PPDFILESTREAM_H
+
+#include <Carbon/MacMemory.h>
+
+#include "PPDStream.h"
+#include "PPDFile.h"
+
+enum { kPPDChunkSize = 10000 };
+
+class PPDFileStream : public PPDStream {
+public:
+    // A NULL file sets status 1. The file is neither closed nor deleted.
+    PPDFileStream(PPDFile* file, bool chunked);
+    virtual ~PPDFileStream();
+
+    using PPDStream::Setup;
+    // Reads the next piece of the file into the buffer.
+    void Setup();
+    virtual bool GetLine(char* line);
+    // Reads one more line and appends it to line (bounded to 255 bytes);
+    // returns whether that line ended with a line end.
+    bool FixLine(char* line);
+
+private:
+    Handle mBuffer;
+    bool mTempMemory;
+    bool mChunked;
+    PPDFile* mFile;
+};
+
+#endif

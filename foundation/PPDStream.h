@@ -1,0 +1,51 @@
+// PPDStream: reads characters and lines from a byte range in memory.
+//
+// The end of the data is signalled out of band, by the return value and the
+// status, never by a byte value: 0xFF is an ordinary (Latin-1, Windows, Mac
+// Roman) character.
+#ifndef NUV_FOUNDATION_PPDSTREAM_H
+#define NUV_FOUNDATION_PPDSTREAM_H
+
+#include <MacTypes.h>
+
+enum {
+    kPPDStreamGood = 0,
+    kPPDStreamBad = 1,
+    kPPDStreamEnd = 2,
+    // Size of the caller's line buffer: at most 255 bytes and a NUL.
+    kPPDLineBufferSize = 256
+};
+
+class PPDStream {
+public:
+    PPDStream();
+    PPDStream(char const* bytes, long length);
+    PPDStream(PPDStream const& other);
+    virtual ~PPDStream();
+
+    // NULL bytes or a length below 1: status 1, range unchanged.
+    void Setup(char const* bytes, long length);
+    // At the end: stores 0xFF, status 2, false.
+    bool GetChar(char& c);
+    // The next byte (0 to 255) without consuming it; -1 only at the end.
+    int PeekChar();
+    void SkipWhiteSpace();
+    // Reads one line into a 256-byte buffer without its LF, CR or CR LF;
+    // true when the line ended with a line end. A line whose 256th byte is
+    // not a line end comes back cut at 255 bytes with false; the end of the
+    // data returns false with what was gathered.
+    virtual bool GetLine(char* line);
+
+    SInt32 Status() const { return mStatus; }
+    bool EndOfFile() const { return mStatus == kPPDStreamEnd; }
+    bool Good() const { return mStatus == kPPDStreamGood; }
+    bool Bad() const { return mStatus == kPPDStreamBad; }
+
+protected:
+    char const* mBegin;
+    char const* mEnd;
+    char const* mCursor;
+    SInt32 mStatus;
+};
+
+#endif

@@ -1,0 +1,52 @@
+// PointerList: an ordered, doubly linked list of pointers it does not own,
+// between two sentinel nodes.
+#ifndef NUV_FOUNDATION_POINTERLIST_H
+#define NUV_FOUNDATION_POINTERLIST_H
+
+#include <MacTypes.h>
+
+#include "PNode.h"
+#include "PointerListItr.h"
+#include "ConstPointerListItr.h"
+
+class PointerList {
+public:
+    PointerList();
+    PointerList(PointerList const& other);
+    PointerList& operator=(PointerList const& other);
+    ~PointerList();
+
+    PointerListItr Begin();
+    ConstPointerListItr Begin() const;
+    PointerListItr End();
+    ConstPointerListItr End() const;
+
+    long Size() const { return mCount; }
+    bool Empty() const { return mCount == 0; }
+
+    // NULL when empty.
+    void* Front();
+    void const* Front() const;
+    void* Back();
+    void const* Back() const;
+
+    // An iterator holding no node when no node could be allocated.
+    PointerListItr InsertBefore(PointerListItr position, void const* data);
+    PointerListItr PushBack(void const* data);
+    PointerListItr PushFront(void const* data);
+
+    // Returns the position after the erased one; an iterator without node
+    // erases nothing and returns Begin(), End() erases nothing and returns End().
+    PointerListItr Erase(PointerListItr position);
+    PointerListItr Erase(PointerListItr first, PointerListItr last);
+    void PopFront();
+    void PopBack();
+    void MakeEmpty();
+
+private:
+    SInt32 mCount;
+    PNode* mHead;
+    PNode* mTail;
+};
+
+#endif

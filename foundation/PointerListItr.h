@@ -1,0 +1,28 @@
+// PointerListItr: a position in a PointerList; on the tail sentinel it is
+// the end position.
+#ifndef NUV_FOUNDATION_POINTERLISTITR_H
+#define NUV_FOUNDATION_POINTERLISTITR_H
+
+#include "PNode.h"
+
+class PointerListItr {
+public:
+    PointerListItr(PNode* node = 0);
+    ~PointerListItr() {}
+
+    // The stored pointer; NULL when the iterator holds no node.
+    void* operator*() const;
+    PointerListItr& operator++();
+    PointerListItr operator++(int);
+    PointerListItr& operator--();
+    PointerListItr operator--(int);
+    bool operator==(PointerListItr const& other) const { return mNode == other.mNode; }
+    bool operator!=(PointerListItr const& other) const { return mNode != other.mNode; }
+
+    PNode* Node() const { return mNode; }
+
+private:
+    PNode* mNode;
+};
+
+#endif

@@ -1,0 +1,80 @@
+// Settings: a keyed store of byte items over a Collection Manager collection,
+// saved to and read from a DataStream.
+//
+// Items are keyed by an unsigned 32-bit tag and a signed 32-bit id. Every
+// quantity a caller stores or reads as a 4-byte number must be a 32-bit type
+// (SInt32/UInt32), never `long`.
+#ifndef NUV_FOUNDATION_SETTINGS_H
+#define NUV_FOUNDATION_SETTINGS_H
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <Carbon/Collections.h>
+
+#include "CString.h"
+#include "DataStream.h"
+
+enum {
+    kSettingsNoCollection = 1000,
+    kSettingsNoItems = 1001,
+    kSettingsNoMoreItems = 1002,
+    kSettingsBadStream = 201
+};
+
+class Settings {
+public:
+    Settings();
+    // Adopts the collection (disposed with the store).
+    Settings(OpaqueCollection*& collection);
+    Settings(Settings const& other);
+    // From a handle holding a flattened store.
+    Settings(char** flattened);
+    Settings& operator=(Settings const& other);
+    virtual ~Settings();
+
+    OSStatus Add(unsigned long const& tag, long const& id, void* data, long size);
+    // data NULL: size probe. With a buffer, the whole value is copied (the
+    // buffer must hold it). -5751 for a missing item, size untouched.
+    OSStatus Get(unsigned long const& tag, long const& id, void* data, long& size);
+    // Replaces the value of an existing item in place; -5751 when missing.
+    OSStatus Set(unsigned long const& tag, long const& id, void* data, long size);
+    OSStatus Remove(unsigned long const& tag, long const& id);
+    OSStatus SetAttribute(unsigned long const& tag, long const& id, long const& mask, bool const& set);
+    OSStatus Lock(unsigned long const& tag, long const& id);
+    OSStatus Unlock(unsigned long const& tag, long const& id);
+
+    // 1001 on an empty store, 1002 after the last item (outputs 0).
+    OSStatus First(unsigned long& tag, long& id, long& size, long& attributes);
+    OSStatus Next(unsigned long& tag, long& id, long& size, long& attributes);
+    long Count();
+    bool Empty();
+    bool Valid() const { return mValid; }
+    OSStatus LastError() const { return mLastError; }
+
+    OSStatus Save(DataStream* stream);
+    // size 0: the stream's whole dataSize().
+    OSStatus Read(DataStream* stream, unsigned long size);
+    // A new handle with the flattened store; the caller disposes of it.
+    OSStatus GetSettingsHandle(char*** handle);
+
+private:
+    OSStatus ItemAt(SInt32 index, unsigned long& tag, long& id, long& size, long& attributes);
+
+    OSStatus mLastError;
+    bool mValid;
+    Collection mCollection;
+    SInt32 mIndex;
+};
+
+// The string's external representation in UTF-16 with a byte-order mark, host
+// byte order; a new array (delete[]) and its length in bytes.
+unsigned char* CFStringToExternal(__CFString const* string, long* length);
+// A new string (the caller releases it) from such a representation.
+__CFString const* ExtenalToCFString(unsigned char* bytes, long length);
+// A new CString of the item's bytes (text up to a NUL); NULL when missing,
+// empty or unreadable.
+CString* GetSettingsString(Settings& settings, unsigned long const& tag, long const& id);
+// A new CF string from an item written with CFStringToExternal; NULL when
+// missing, empty or unreadable.
+__CFString const* GetSettingsCFString(Settings& settings, unsigned long const& tag, long const& id);
+
+#endif
