@@ -2,7 +2,7 @@
 #ifndef NUV_HARNESS_HARNESSMEMORY_H
 #define NUV_HARNESS_HARNESSMEMORY_H
 
-#include <Carbon/Carbon.h>
+#include <Carbon/MacMemory.h>
 
 NUV_EXTERN_C_BEGIN
 

@@ -1,0 +1,145 @@
+#include "PointerList.h"
+
+#include <cstddef>
+#include <new>
+
+PointerList::PointerList()
+    : mCount(0), mHead(new PNode), mTail(new PNode)
+{
+    mHead->mNext = mTail;
+    mTail->mPrevious = mHead;
+}
+
+PointerList::PointerList(PointerList const& other)
+    : mCount(0), mHead(new PNode), mTail(new PNode)
+{
+    mHead->mNext = mTail;
+    mTail->mPrevious = mHead;
+    for (ConstPointerListItr it = other.Begin(); it != other.End(); ++it)
+        PushBack(*it);
+}
+
+PointerList& PointerList::operator=(PointerList const& other)
+{
+    if (this == &other)
+        return *this;
+    MakeEmpty();
+    for (ConstPointerListItr it = other.Begin(); it != other.End(); ++it)
+        PushBack(*it);
+    return *this;
+}
+
+PointerList::~PointerList()
+{
+    MakeEmpty();
+    delete mHead;
+    delete mTail;
+}
+
+PointerListItr PointerList::Begin()
+{
+    return PointerListItr(mHead->mNext);
+}
+
+ConstPointerListItr PointerList::Begin() const
+{
+    return ConstPointerListItr(mHead->mNext);
+}
+
+PointerListItr PointerList::End()
+{
+    return PointerListItr(mTail);
+}
+
+ConstPointerListItr PointerList::End() const
+{
+    return ConstPointerListItr(mTail);
+}
+
+void* PointerList::Front()
+{
+    return mCount > 0 ? const_cast<void*>(mHead->mNext->mData) : NULL;
+}
+
+void const* PointerList::Front() const
+{
+    return mCount > 0 ? mHead->mNext->mData : NULL;
+}
+
+void* PointerList::Back()
+{
+    return mCount > 0 ? const_cast<void*>(mTail->mPrevious->mData) : NULL;
+}
+
+void const* PointerList::Back() const
+{
+    return mCount > 0 ? mTail->mPrevious->mData : NULL;
+}
+
+PointerListItr PointerList::InsertBefore(PointerListItr position, void const* data)
+{
+    PNode* at = position.Node();
+    // Nothing can go before the head sentinel.
+    if (at == NULL || at == mHead)
+        return PointerListItr(NULL);
+    PNode* node = new (std::nothrow) PNode(data, at->mPrevious, at);
+    if (node == NULL)
+        return PointerListItr(NULL);
+    at->mPrevious->mNext = node;
+    at->mPrevious = node;
+    ++mCount;
+    return PointerListItr(node);
+}
+
+PointerListItr PointerList::PushBack(void const* data)
+{
+    return InsertBefore(End(), data);
+}
+
+PointerListItr PointerList::PushFront(void const* data)
+{
+    return InsertBefore(Begin(), data);
+}
+
+PointerListItr PointerList::Erase(PointerListItr position)
+{
+    PNode* node = position.Node();
+    if (node == NULL)
+        return Begin();
+    // The sentinels are not entries: erasing the end position is a no-op.
+    if (node == mTail)
+        return End();
+    if (node == mHead)
+        return Begin();
+    PNode* next = node->mNext;
+    node->mPrevious->mNext = next;
+    next->mPrevious = node->mPrevious;
+    delete node;
+    --mCount;
+    return PointerListItr(next);
+}
+
+PointerListItr PointerList::Erase(PointerListItr first, PointerListItr last)
+{
+    while (first != last && first.Node() != NULL && first.Node() != mTail)
+        first = Erase(first);
+    return last;
+}
+
+void PointerList::PopFront()
+{
+    if (mCount > 0)
+        Erase(Begin());
+}
+
+void PointerList::PopBack()
+{
+    if (mCount > 0)
+        Erase(PointerListItr(mTail->mPrevious));
+}
+
+void PointerList::MakeEmpty()
+{
+    while (mCount > 0)
+        Erase(Begin());
+}
