@@ -74,7 +74,6 @@ NUV_EXPORT TextEncodingBase GetTextEncodingBase(TextEncoding encoding);
 NUV_EXPORT TextEncodingFormat GetTextEncodingFormat(TextEncoding encoding);
 NUV_EXPORT OSStatus UpgradeScriptInfoToTextEncoding(ScriptCode script, LangCode language, RegionCode region,
                                                     ConstStr255Param fontName, TextEncoding* encoding);
-NUV_EXPORT TextEncoding GetApplicationTextEncoding(void);
 
 NUV_EXPORT OSStatus TECCreateConverter(TECObjectRef* converter, TextEncoding input, TextEncoding output);
 NUV_EXPORT OSStatus TECConvertText(TECObjectRef converter, ConstTextPtr input, ByteCount inputLength,
