@@ -1,0 +1,215 @@
+#include "CString.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char* Duplicate(char const* text, size_t length)
+{
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy != NULL) {
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+    }
+    return copy;
+}
+
+char* EmptyText()
+{
+    return Duplicate("", 0);
+}
+
+}  // namespace
+
+CString::CString()
+    : mText(NULL), mLength(0)
+{
+}
+
+CString::CString(char const* text)
+    : mText(NULL), mLength(0)
+{
+    Assign(text, false);
+}
+
+CString::CString(CString const& other)
+    : mText(NULL), mLength(0)
+{
+    Assign(other.mText, false);
+}
+
+CString::CString(__CFString const* text)
+    : mText(NULL), mLength(0)
+{
+    AssignConverted(text, CFStringGetSystemEncoding(), false);
+}
+
+CString::~CString()
+{
+    std::free(mText);
+}
+
+// The copy is made before the old buffer goes, so the text may point into it.
+void CString::Assign(char const* text, bool emptyOnNull)
+{
+    if (text != NULL && text == mText)
+        return;
+    char* copy = NULL;
+    if (text != NULL)
+        copy = Duplicate(text, std::strlen(text));
+    else if (emptyOnNull)
+        copy = EmptyText();
+    std::free(mText);
+    mText = copy;
+    mLength = copy != NULL ? static_cast<UInt32>(std::strlen(copy)) : 0;
+}
+
+void CString::AssignConverted(__CFString const* text, CFStringEncoding encoding, bool emptyOnFailure)
+{
+    char* converted = NULL;
+    if (text != NULL) {
+        CFIndex characters = CFStringGetLength(text);
+        CFRange all = CFRangeMake(0, characters);
+        CFIndex needed = 0;
+        CFIndex done = CFStringGetBytes(text, all, encoding, 0, false, NULL, 0, &needed);
+        if (done == characters && needed >= 0) {
+            converted = static_cast<char*>(std::malloc(static_cast<size_t>(needed) + 1));
+            if (converted != NULL) {
+                CFIndex used = 0;
+                done = CFStringGetBytes(text, all, encoding, 0, false,
+                                        reinterpret_cast<UInt8*>(converted), needed, &used);
+                if (done != characters || used > needed) {
+                    std::free(converted);
+                    converted = NULL;
+                } else {
+                    converted[used] = '\0';
+                }
+            }
+        }
+    }
+    if (converted == NULL && emptyOnFailure)
+        converted = EmptyText();
+    std::free(mText);
+    mText = converted;
+    mLength = converted != NULL ? static_cast<UInt32>(std::strlen(converted)) : 0;
+}
+
+CString& CString::operator=(char const* text)
+{
+    Assign(text, false);
+    return *this;
+}
+
+CString& CString::operator=(CString const& other)
+{
+    if (this != &other)
+        Assign(other.mText, false);
+    return *this;
+}
+
+CString& CString::operator=(__CFString const* text)
+{
+    // The application text encoding, as the platform answers it.
+    AssignConverted(text, NUVGetApplicationEncoding(), true);
+    return *this;
+}
+
+CString& CString::operator+(char const* text)
+{
+    size_t added = text != NULL ? std::strlen(text) : 0;
+    if (added == 0)
+        return *this;
+    char* joined = static_cast<char*>(std::malloc(mLength + added + 1));
+    if (joined == NULL)
+        return *this;
+    if (mLength > 0)
+        std::memcpy(joined, mText, mLength);
+    std::memcpy(joined + mLength, text, added);
+    joined[mLength + added] = '\0';
+    std::free(mText);
+    mText = joined;
+    mLength = static_cast<UInt32>(mLength + added);
+    return *this;
+}
+
+bool CString::Empty() const
+{
+    return mText == NULL || mText[0] == '\0';
+}
+
+bool CString::operator==(CString const& other) const
+{
+    return *this == other.mText;
+}
+
+bool CString::operator==(char const* text) const
+{
+    char const* mine = mText != NULL ? mText : "";
+    char const* theirs = text != NULL ? text : "";
+    return std::strcmp(mine, theirs) == 0;
+}
+
+bool CString::Contains(char const* text)
+{
+    if (mText == NULL || text == NULL)
+        return false;
+    size_t needle = std::strlen(text);
+    if (needle > mLength)
+        return false;
+    for (size_t start = 0; start + needle <= mLength; ++start) {
+        size_t i = 0;
+        while (i < needle &&
+               std::tolower(static_cast<unsigned char>(mText[start + i])) ==
+                   std::tolower(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == needle)
+            return true;
+    }
+    return false;
+}
+
+void CString::Remove(char* position, unsigned long count)
+{
+    if (mText == NULL || position < mText || position > mText + mLength)
+        return;
+    size_t from = static_cast<size_t>(position - mText);
+    size_t rest = mLength - from;
+    if (count > rest)
+        count = rest;
+    std::memmove(position, position + count, rest - count + 1);
+    mLength = static_cast<UInt32>(mLength - count);
+}
+
+void CString::Insert(char* position, char* text)
+{
+    if (mText == NULL || text == NULL || text[0] == '\0' || position < mText ||
+        position > mText + mLength)
+        return;
+    size_t before = static_cast<size_t>(position - mText);
+    size_t added = std::strlen(text);
+    char* joined = static_cast<char*>(std::malloc(mLength + added + 1));
+    if (joined == NULL)
+        return;
+    std::memcpy(joined, mText, before);
+    std::memcpy(joined + before, text, added);
+    std::memcpy(joined + before + added, mText + before, mLength - before + 1);
+    std::free(mText);
+    mText = joined;
+    mLength = static_cast<UInt32>(mLength + added);
+}
+
+void CString::Replace(CString const& what, CString const& with)
+{
+    if (mText == NULL || what.Empty())
+        return;
+    char* found = std::strstr(mText, what.mText);
+    if (found == NULL)
+        return;
+    // Either argument may be this string, which the removal changes.
+    CString replacement(with);
+    Remove(found, what.mLength);
+    if (!replacement.Empty())
+        Insert(found, replacement.mText);
+}
