@@ -1,0 +1,101 @@
+// Internal layouts of the CF value types, shared by the CF sources.
+#ifndef NUV_CF_CFINTERNAL_H
+#define NUV_CF_CFINTERNAL_H
+
+#include "cf/CFRuntime.h"
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/CFString.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct __CFAllocator : public CFObject {
+    explicit __CFAllocator(const char* name) : CFObject(kNUVCFTypeIDAllocator), mName(name) { MakeImmortal(); }
+    std::string Describe() const override { return mName; }
+    const char* mName;
+};
+
+struct __CFString : public CFObject {
+    __CFString() : CFObject(kNUVCFTypeIDString), mMutable(false), mHasCStr(false) {}
+    Boolean Equal(const CFObject* other) const override;
+    CFHashCode Hash() const override;
+    std::string Describe() const override;
+
+    std::u16string mChars;
+    bool mMutable;
+    // For immutable all-ASCII strings: the bytes CFStringGetCStringPtr hands out.
+    bool mHasCStr;
+    std::string mCStr;
+};
+
+struct __CFData : public CFObject {
+    __CFData() : CFObject(kNUVCFTypeIDData), mMutable(false), mExternal(NULL), mExternalLength(0), mFreeExternal(false) {}
+    ~__CFData() override;
+    Boolean Equal(const CFObject* other) const override;
+    CFHashCode Hash() const override;
+    std::string Describe() const override;
+
+    const UInt8* Bytes() const { return mExternal ? mExternal : mBytes.data(); }
+    CFIndex Length() const { return mExternal ? mExternalLength : (CFIndex)mBytes.size(); }
+
+    bool mMutable;
+    std::vector<UInt8> mBytes;
+    // Bytes handed over by CFDataCreateWithBytesNoCopy.
+    const UInt8* mExternal;
+    CFIndex mExternalLength;
+    bool mFreeExternal;
+};
+
+struct __CFArray : public CFObject {
+    __CFArray() : CFObject(kNUVCFTypeIDArray), mMutable(false) {}
+    ~__CFArray() override;
+    Boolean Equal(const CFObject* other) const override;
+    CFHashCode Hash() const override { return mValues.size(); }
+    std::string Describe() const override;
+
+    const void* RetainValue(const void* v) const { return mCallBacks.retain ? mCallBacks.retain(NULL, v) : v; }
+    void ReleaseValue(const void* v) const { if (mCallBacks.release) mCallBacks.release(NULL, v); }
+    bool ValuesEqual(const void* a, const void* b) const { return a == b || (mCallBacks.equal && mCallBacks.equal(a, b)); }
+
+    bool mMutable;
+    CFArrayCallBacks mCallBacks;
+    std::vector<const void*> mValues;
+};
+
+struct __CFDictionary : public CFObject {
+    struct Entry {
+        const void* key;
+        const void* value;
+    };
+    __CFDictionary() : CFObject(kNUVCFTypeIDDictionary), mMutable(false) {}
+    ~__CFDictionary() override;
+    Boolean Equal(const CFObject* other) const override;
+    CFHashCode Hash() const override { return mEntries.size(); }
+    std::string Describe() const override;
+
+    CFHashCode HashKey(const void* k) const { return mKeyCallBacks.hash ? mKeyCallBacks.hash(k) : (CFHashCode)(uintptr_t)k; }
+    bool KeysEqual(const void* a, const void* b) const { return a == b || (mKeyCallBacks.equal && mKeyCallBacks.equal(a, b)); }
+    bool ValuesEqual(const void* a, const void* b) const { return a == b || (mValueCallBacks.equal && mValueCallBacks.equal(a, b)); }
+    const Entry* Find(const void* key) const;
+    void Set(const void* key, const void* value, bool add, bool replace);
+    void Remove(const void* key);
+    void Clear();
+
+    bool mMutable;
+    CFDictionaryKeyCallBacks mKeyCallBacks;
+    CFDictionaryValueCallBacks mValueCallBacks;
+    std::unordered_multimap<CFHashCode, Entry> mEntries;
+};
+
+// The UTF-16 characters of a string (empty for NULL or a non-string).
+const std::u16string& NUVCFStringChars(CFStringRef s);
+// A new immutable / mutable string holding the characters.
+CFStringRef NUVCFStringCreateWithChars(const std::u16string& chars);
+CFMutableStringRef NUVCFStringCreateMutableWithChars(const std::u16string& chars);
+
+#endif

@@ -1,0 +1,332 @@
+// Text encodings: UTF-8, UTF-16, UTF-32, ASCII and Latin 1 natively, the
+// others (Mac Roman, Latin 2/5, Windows Latin 1, Shift-JIS) through iconv.
+#include "cf/CFStringEncodings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace {
+
+const char* IconvName(CFStringEncoding e)
+{
+    switch (e) {
+    case kCFStringEncodingMacRoman: return "MACINTOSH";
+    case kCFStringEncodingMacCentralEurRoman: return "MAC-CENTRALEUROPE";
+    case kCFStringEncodingISOLatin2: return "ISO-8859-2";
+    case kCFStringEncodingISOLatin5: return "ISO-8859-9";
+    case kCFStringEncodingWindowsLatin1: return "CP1252";
+    // The Mac's Japanese encoding is the Shift-JIS family; CP932 is its
+    // closest relative here.
+    case kCFStringEncodingMacJapanese:
+    case kCFStringEncodingShiftJIS:
+    case kCFStringEncodingDOSJapanese: return "CP932";
+    default: return NULL;
+    }
+}
+
+bool IsNative(CFStringEncoding e)
+{
+    switch (e) {
+    case kCFStringEncodingASCII:
+    case kCFStringEncodingISOLatin1:
+    case kCFStringEncodingUTF8:
+    case kCFStringEncodingUnicode:
+    case kCFStringEncodingUTF16BE:
+    case kCFStringEncodingUTF16LE:
+    case kCFStringEncodingUTF32:
+    case kCFStringEncodingUTF32BE:
+    case kCFStringEncodingUTF32LE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AppendCodePoint(std::u16string& out, uint32_t cp)
+{
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back((char16_t)(0xD800 + (cp >> 10)));
+        out.push_back((char16_t)(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back((char16_t)cp);
+    }
+}
+
+bool DecodeUTF8(const UInt8* p, size_t n, std::u16string& out)
+{
+    size_t i = 0;
+    out.reserve(out.size() + n);
+    while (i < n) {
+        uint32_t c = p[i];
+        if (c < 0x80) {
+            out.push_back((char16_t)c);
+            i++;
+            continue;
+        }
+        size_t len;
+        uint32_t min;
+        if ((c & 0xE0) == 0xC0) { len = 2; c &= 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; c &= 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; c &= 0x07; min = 0x10000; }
+        else return false;
+        if (i + len > n)
+            return false;
+        for (size_t k = 1; k < len; k++) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        AppendCodePoint(out, c);
+        i += len;
+    }
+    return true;
+}
+
+bool DecodeUTF16(const UInt8* p, size_t n, bool bigEndian, std::u16string& out)
+{
+    if (n % 2)
+        return false;
+    out.reserve(out.size() + n / 2);
+    for (size_t i = 0; i < n; i += 2)
+        out.push_back(bigEndian ? (char16_t)((p[i] << 8) | p[i + 1]) : (char16_t)((p[i + 1] << 8) | p[i]));
+    return true;
+}
+
+bool DecodeUTF32(const UInt8* p, size_t n, bool bigEndian, std::u16string& out)
+{
+    if (n % 4)
+        return false;
+    for (size_t i = 0; i < n; i += 4) {
+        uint32_t c = bigEndian ? ((uint32_t)p[i] << 24 | (uint32_t)p[i + 1] << 16 | (uint32_t)p[i + 2] << 8 | p[i + 3])
+                               : ((uint32_t)p[i + 3] << 24 | (uint32_t)p[i + 2] << 16 | (uint32_t)p[i + 1] << 8 | p[i]);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        AppendCodePoint(out, c);
+    }
+    return true;
+}
+
+bool DecodeIconv(const char* name, const UInt8* p, size_t n, std::u16string& out)
+{
+    iconv_t cd = iconv_open("UTF-16LE", name);
+    if (cd == (iconv_t)-1)
+        return false;
+    std::string buf;
+    buf.resize(n * 4 + 16);
+    char* in = (char*)p;
+    size_t inLeft = n;
+    char* o = &buf[0];
+    size_t outLeft = buf.size();
+    size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    bool ok = r != (size_t)-1 && inLeft == 0;
+    if (ok) {
+        // Flush any shift state.
+        ok = iconv(cd, NULL, NULL, &o, &outLeft) != (size_t)-1;
+    }
+    iconv_close(cd);
+    if (!ok)
+        return false;
+    size_t produced = buf.size() - outLeft;
+    return DecodeUTF16((const UInt8*)buf.data(), produced, false, out);
+}
+
+// Bytes of one code point in a native encoding; false when it has none.
+bool EncodeNative(uint32_t cp, bool lone, CFStringEncoding e, UInt8* b, size_t& n)
+{
+    switch (e) {
+    case kCFStringEncodingASCII:
+        if (cp >= 0x80 || lone) return false;
+        b[0] = (UInt8)cp; n = 1; return true;
+    case kCFStringEncodingISOLatin1:
+        if (cp >= 0x100 || lone) return false;
+        b[0] = (UInt8)cp; n = 1; return true;
+    case kCFStringEncodingUTF8:
+        if (lone) return false;
+        if (cp < 0x80) { b[0] = (UInt8)cp; n = 1; }
+        else if (cp < 0x800) { b[0] = 0xC0 | (cp >> 6); b[1] = 0x80 | (cp & 0x3F); n = 2; }
+        else if (cp < 0x10000) { b[0] = 0xE0 | (cp >> 12); b[1] = 0x80 | ((cp >> 6) & 0x3F); b[2] = 0x80 | (cp & 0x3F); n = 3; }
+        else { b[0] = 0xF0 | (cp >> 18); b[1] = 0x80 | ((cp >> 12) & 0x3F); b[2] = 0x80 | ((cp >> 6) & 0x3F); b[3] = 0x80 | (cp & 0x3F); n = 4; }
+        return true;
+    case kCFStringEncodingUTF32:
+    case kCFStringEncodingUTF32LE:
+        if (lone) return false;
+        b[0] = cp & 0xFF; b[1] = (cp >> 8) & 0xFF; b[2] = (cp >> 16) & 0xFF; b[3] = cp >> 24; n = 4; return true;
+    case kCFStringEncodingUTF32BE:
+        if (lone) return false;
+        b[3] = cp & 0xFF; b[2] = (cp >> 8) & 0xFF; b[1] = (cp >> 16) & 0xFF; b[0] = cp >> 24; n = 4; return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool NUVIsEncodingKnown(CFStringEncoding encoding)
+{
+    if (IsNative(encoding))
+        return true;
+    const char* name = IconvName(encoding);
+    if (!name)
+        return false;
+    iconv_t cd = iconv_open("UTF-16LE", name);
+    if (cd == (iconv_t)-1)
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+bool NUVDecodeBytes(const UInt8* bytes, size_t length, CFStringEncoding encoding, bool external, std::u16string& out)
+{
+    if (length == 0)
+        return NUVIsEncodingKnown(encoding);
+    if (!bytes)
+        return false;
+    switch (encoding) {
+    case kCFStringEncodingASCII:
+        for (size_t i = 0; i < length; i++) {
+            if (bytes[i] >= 0x80)
+                return false;
+            out.push_back(bytes[i]);
+        }
+        return true;
+    case kCFStringEncodingISOLatin1:
+        for (size_t i = 0; i < length; i++)
+            out.push_back(bytes[i]);
+        return true;
+    case kCFStringEncodingUTF8:
+        if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+            bytes += 3;
+            length -= 3;
+        }
+        return DecodeUTF8(bytes, length, out);
+    case kCFStringEncodingUnicode: {
+        bool big = external;
+        if (length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) { big = true; bytes += 2; length -= 2; }
+        else if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) { big = false; bytes += 2; length -= 2; }
+        return DecodeUTF16(bytes, length, big, out);
+    }
+    case kCFStringEncodingUTF16BE: return DecodeUTF16(bytes, length, true, out);
+    case kCFStringEncodingUTF16LE: return DecodeUTF16(bytes, length, false, out);
+    case kCFStringEncodingUTF32: {
+        bool big = external;
+        if (length >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0xFE && bytes[3] == 0xFF) { big = true; bytes += 4; length -= 4; }
+        else if (length >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFE && bytes[2] == 0 && bytes[3] == 0) { big = false; bytes += 4; length -= 4; }
+        return DecodeUTF32(bytes, length, big, out);
+    }
+    case kCFStringEncodingUTF32BE: return DecodeUTF32(bytes, length, true, out);
+    case kCFStringEncodingUTF32LE: return DecodeUTF32(bytes, length, false, out);
+    default: {
+        const char* name = IconvName(encoding);
+        return name && DecodeIconv(name, bytes, length, out);
+    }
+    }
+}
+
+size_t NUVEncodeChars(const char16_t* chars, size_t count, CFStringEncoding encoding, UInt8 lossByte, bool external,
+                      bool limitBytes, size_t maxBytes, std::string* out, size_t* usedBytes)
+{
+    size_t used = 0;
+    size_t done = 0;
+    auto emit = [&](const UInt8* b, size_t n) -> bool {
+        if (limitBytes && used + n > maxBytes)
+            return false;
+        if (out)
+            out->append((const char*)b, n);
+        used += n;
+        return true;
+    };
+
+    bool utf16 = encoding == kCFStringEncodingUnicode || encoding == kCFStringEncodingUTF16BE || encoding == kCFStringEncodingUTF16LE;
+    if (utf16) {
+        // UTF-16 carries every unit as it is, lone surrogates too. The
+        // external form of kCFStringEncodingUnicode is a BOM and host order.
+        bool big = encoding == kCFStringEncodingUTF16BE;
+        if (external && encoding == kCFStringEncodingUnicode) {
+            const UInt8 bom[2] = { 0xFF, 0xFE };
+            if (!emit(bom, 2)) {
+                if (usedBytes) *usedBytes = 0;
+                return 0;
+            }
+        }
+        for (; done < count; done++) {
+            UInt8 b[2];
+            if (big) { b[0] = chars[done] >> 8; b[1] = chars[done] & 0xFF; }
+            else { b[0] = chars[done] & 0xFF; b[1] = chars[done] >> 8; }
+            if (!emit(b, 2))
+                break;
+        }
+        if (usedBytes) *usedBytes = used;
+        return done;
+    }
+    if (external && encoding == kCFStringEncodingUTF32) {
+        const UInt8 bom[4] = { 0xFF, 0xFE, 0, 0 };
+        if (!emit(bom, 4)) {
+            if (usedBytes) *usedBytes = 0;
+            return 0;
+        }
+    }
+
+    iconv_t cd = (iconv_t)-1;
+    if (!IsNative(encoding)) {
+        const char* name = IconvName(encoding);
+        if (name)
+            cd = iconv_open(name, "UTF-16LE");
+        if (cd == (iconv_t)-1) {
+            if (usedBytes) *usedBytes = 0;
+            return 0;
+        }
+    }
+
+    while (done < count) {
+        uint32_t cp = chars[done];
+        size_t units = 1;
+        bool lone = false;
+        if (cp >= 0xD800 && cp <= 0xDBFF && done + 1 < count && chars[done + 1] >= 0xDC00 && chars[done + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (chars[done + 1] - 0xDC00);
+            units = 2;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            lone = true;
+        }
+        UInt8 b[16];
+        size_t n = 0;
+        bool ok;
+        if (cd == (iconv_t)-1) {
+            ok = EncodeNative(cp, lone, encoding, b, n);
+        } else if (lone) {
+            ok = false;
+        } else {
+            UInt8 in[4];
+            in[0] = chars[done] & 0xFF;
+            in[1] = chars[done] >> 8;
+            if (units == 2) {
+                in[2] = chars[done + 1] & 0xFF;
+                in[3] = chars[done + 1] >> 8;
+            }
+            char* ip = (char*)in;
+            size_t inLeft = units * 2;
+            char* op = (char*)b;
+            size_t outLeft = sizeof b;
+            ok = iconv(cd, &ip, &inLeft, &op, &outLeft) != (size_t)-1 && inLeft == 0;
+            n = sizeof b - outLeft;
+            if (!ok)
+                iconv(cd, NULL, NULL, NULL, NULL);
+        }
+        if (!ok) {
+            if (lossByte == 0)
+                break;
+            b[0] = lossByte;
+            n = 1;
+        }
+        if (!emit(b, n))
+            break;
+        done += units;
+    }
+    if (cd != (iconv_t)-1)
+        iconv_close(cd);
+    if (usedBytes) *usedBytes = used;
+    return done;
+}
