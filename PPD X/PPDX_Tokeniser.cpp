@@ -1,0 +1,334 @@
+// The tokeniser of the document base: tokens, quoted values and PostScript
+// strings, and the reading of whole lines from the document's current stream.
+//
+// Quoted values and PostScript strings may run past the line they were given;
+// their further lines come from the current stream (through NextStreamLine),
+// so the main loop goes on after the last line they took.
+#include "PPDX.h"
+
+#include <string.h>
+
+#include <new>
+
+#include "CString.h"
+#include "PPDFileStream.h"
+#include "PPDStream.h"
+#include "PPDXErrorObj.h"
+
+namespace {
+
+const unsigned long kTokenMax = 255;
+const unsigned long kPPDLineMax = 254; // characters a PPD line may hold
+const unsigned long kContinuationBuffer = 4096;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The first word of a line, for the keyword of an error about it.
+CString FirstWord(char const* line)
+{
+    char word[256];
+    unsigned long n = 0;
+    while (line[n] != 0 && !IsBlank(line[n]) && line[n] != ':' && n < sizeof word - 1) {
+        word[n] = line[n];
+        ++n;
+    }
+    word[n] = 0;
+    return CString(word);
+}
+
+} // namespace
+
+bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, bool strip)
+{
+    if (token == NULL)
+        return false;
+    unsigned long n = 0;
+    bool endedAtLineFeed = false;
+    char c;
+    while (n < kTokenMax) {
+        if (!stream.GetChar(c))
+            break;
+        if (c == '\n') {
+            endedAtLineFeed = true;
+            break;
+        }
+        if (c == '\r' && stream.PeekChar() != '\n')
+            break;
+        if (delimiters != NULL && c != 0 && strchr(delimiters, c) != NULL)
+            break;
+        token[n++] = c;
+    }
+    token[n] = 0;
+    if (endedAtLineFeed && n > 0 && token[n - 1] == '\r')
+        token[--n] = 0;
+    if (n == 0)
+        return false;
+    if (strip) {
+        StripLeadingWhiteSpace(token);
+        StripTrailingWhiteSpace(token);
+    }
+    return true;
+}
+
+void PPDX::StripLeadingWhiteSpace(char* text)
+{
+    if (text == NULL)
+        return;
+    size_t skip = 0;
+    while (IsBlank(text[skip]))
+        ++skip;
+    if (skip > 0)
+        memmove(text, text + skip, strlen(text + skip) + 1);
+}
+
+void PPDX::StripTrailingWhiteSpace(char* text)
+{
+    if (text == NULL || text[0] == 0)
+        return;
+    for (size_t i = strlen(text) - 1; i > 0 && IsBlank(text[i]); --i)
+        text[i] = 0;
+}
+
+unsigned long PPDX::GetQuotedString(PPDStream& stream, char* buffer, unsigned long const& limit)
+{
+    if (buffer == NULL || limit < 1)
+        return 0;
+    if (limit == 1) {
+        buffer[0] = 0;
+        return 0;
+    }
+    char c;
+    bool opened = false;
+    while (stream.GetChar(c)) {
+        if (c == '"') {
+            opened = true;
+            break;
+        }
+    }
+    unsigned long n = 0;
+    if (opened) {
+        while (stream.GetChar(c)) {
+            if (c == '"') {
+                buffer[n] = 0;
+                return n ? n + 1 : 0;
+            }
+            buffer[n++] = c;
+            if (n >= limit - 1) {
+                buffer[limit - 1] = 0;
+                return limit - 1;
+            }
+        }
+    }
+    // The value goes on on the following lines.
+    char line[256];
+    bool tooLong = false;
+    for (;;) {
+        if (!NextStreamLine(line, sizeof line, &tooLong))
+            return 0;
+        if (tooLong)
+            AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrLineTooLong, FirstWord(line), false));
+        if (line[0] == 0)
+            continue;
+        buffer[n++] = 0;
+        if (n >= limit - 1) {
+            buffer[limit - 1] = 0;
+            return limit - 1;
+        }
+        if (line[0] == '*')
+            return n;
+        for (char const* p = line; *p != 0; ++p) {
+            if (*p == '"') {
+                buffer[n] = 0;
+                return n + 1;
+            }
+            buffer[n++] = *p;
+            if (n >= limit - 1) {
+                buffer[limit - 1] = 0;
+                return limit - 1;
+            }
+        }
+    }
+}
+
+unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigned long const& limit)
+{
+    if (buffer == NULL || limit < 2)
+        return 0;
+    char c;
+    bool opened = false;
+    while (stream.GetChar(c)) {
+        if (c == '"') {
+            opened = true;
+            break;
+        }
+    }
+    if (!opened)
+        return 0;
+    unsigned long n = 0;
+    while (stream.GetChar(c)) {
+        if (c == '"') {
+            if (n == 0)
+                return 0;
+            buffer[n++] = '\n';
+            return n;
+        }
+        buffer[n++] = c;
+        if (n >= limit - 1) {
+            buffer[limit - 1] = '\n';
+            return limit;
+        }
+    }
+    // The string goes on on the following lines. They are read whole, so
+    // that a line longer than a PPD allows is not cut into the job's code.
+    char* line = new (std::nothrow) char[kContinuationBuffer];
+    if (line == NULL) {
+        buffer[n++] = '\n';
+        return n;
+    }
+    unsigned long result = 0;
+    bool tooLong = false;
+    for (;;) {
+        if (!NextStreamLine(line, kContinuationBuffer, &tooLong)) {
+            buffer[n++] = '\n';
+            result = n;
+            break;
+        }
+        if (tooLong)
+            AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrLineTooLong, FirstWord(line), false));
+        if (line[0] == 0)
+            continue;
+        buffer[n++] = '\n';
+        if (n >= limit - 1) {
+            buffer[limit - 1] = '\n';
+            result = limit;
+            break;
+        }
+        char const* p = line;
+        if (line[0] == '*') {
+            if (line[1] != '%') {
+                // A keyword line where the string should go on: the code is
+                // incomplete, so none of it may reach the job.
+                AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrPostScriptBroken, FirstWord(line), false));
+                if (strchr(line, '"') == NULL)
+                    SkipToClosingQuote();
+                result = 0;
+                break;
+            }
+            p = line + 2;
+        }
+        bool done = false;
+        for (; *p != 0; ++p) {
+            if (*p == '"') {
+                buffer[n++] = '\n';
+                result = n;
+                done = true;
+                break;
+            }
+            buffer[n++] = *p;
+            if (n >= limit - 1) {
+                buffer[limit - 1] = '\n';
+                result = limit;
+                done = true;
+                break;
+            }
+        }
+        if (done)
+            break;
+    }
+    delete[] line;
+    return result;
+}
+
+void PPDX::SkipToClosingQuote()
+{
+    char* line = new (std::nothrow) char[kContinuationBuffer];
+    if (line == NULL)
+        return;
+    bool tooLong = false;
+    while (NextStreamLine(line, kContinuationBuffer, &tooLong))
+        if (strchr(line, '"') != NULL)
+            break;
+    delete[] line;
+}
+
+bool PPDX::StreamGetChar(char& c)
+{
+    if (mStream->GetChar(c))
+        return true;
+    // At the end of a piece of a file read in pieces, load the next piece.
+    PPDFileStream* file = dynamic_cast<PPDFileStream*>(mStream);
+    if (file == NULL || !file->EndOfFile())
+        return false;
+    file->Setup();
+    if (!file->Good())
+        return false;
+    return file->GetChar(c);
+}
+
+int PPDX::StreamPeekChar()
+{
+    int next = mStream->PeekChar();
+    if (next != -1)
+        return next;
+    PPDFileStream* file = dynamic_cast<PPDFileStream*>(mStream);
+    if (file == NULL || file->Bad())
+        return -1;
+    file->Setup();
+    if (!file->Good())
+        return -1;
+    return file->PeekChar();
+}
+
+bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
+{
+    if (tooLong != NULL)
+        *tooLong = false;
+    if (line == NULL || capacity < 1)
+        return false;
+    if (mHasPendingLine) {
+        mHasPendingLine = false;
+        strncpy(line, mPendingLine, capacity - 1);
+        line[capacity - 1] = 0;
+        if (tooLong != NULL)
+            *tooLong = mPendingTooLong;
+        return true;
+    }
+    line[0] = 0;
+    if (mStream == NULL)
+        return false;
+    unsigned long stored = 0, total = 0;
+    bool any = false;
+    char c;
+    for (;;) {
+        if (!StreamGetChar(c))
+            break;
+        any = true;
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            if (StreamPeekChar() == '\n')
+                StreamGetChar(c);
+            break;
+        }
+        if (stored < capacity - 1)
+            line[stored++] = c;
+        ++total;
+    }
+    line[stored] = 0;
+    if (!any)
+        return false;
+    if (tooLong != NULL)
+        *tooLong = total > kPPDLineMax;
+    return true;
+}
+
+void PPDX::PushBackLine(char const* line, bool tooLong)
+{
+    strncpy(mPendingLine, line ? line : "", sizeof mPendingLine - 1);
+    mPendingLine[sizeof mPendingLine - 1] = 0;
+    mHasPendingLine = true;
+    mPendingTooLong = tooLong;
+}
