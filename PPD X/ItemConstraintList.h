@@ -1,0 +1,32 @@
+// The (key id, option id) pairs recorded for one option of one keyword.
+#ifndef ITEM_CONSTRAINT_LIST_H
+#define ITEM_CONSTRAINT_LIST_H
+
+#include <utility>
+#include <vector>
+
+class ItemConstraintList {
+public:
+    explicit ItemConstraintList(long optionId);
+    ItemConstraintList(ItemConstraintList const& other);
+    ItemConstraintList& operator=(ItemConstraintList const& other);
+    virtual ~ItemConstraintList();
+
+    void insert(std::pair<long, long> pair);
+    void insert(long keyId, long optionId);
+    ItemConstraintList& operator+=(ItemConstraintList const& other);
+    // Appends to this list and returns it.
+    ItemConstraintList& operator+(ItemConstraintList const& other);
+
+    unsigned long size() const { return (unsigned long)mPairs.size(); }
+    // A new copy of the pair at that position (the caller deletes it); NULL
+    // for a position outside the list.
+    std::pair<long, long>* operator[](unsigned long index) const;
+    long OptionId() const { return mOptionId; }
+
+private:
+    long mOptionId;
+    std::vector<std::pair<long, long> > mPairs;
+};
+
+#endif

@@ -1,0 +1,79 @@
+// A PPD option with a list of choices (PickOne or PickMany), or a popup made
+// from the print server's colour defaults.
+#ifndef PPDX_POPUP_CONTROL_H
+#define PPDX_POPUP_CONTROL_H
+
+#include "PPDXControl.h"
+
+// One choice of a popup. Whoever fills one hands its parts over to it: the
+// keyword (new CString), the localized name (one reference, released with the
+// item) and the PostScript (malloc'd, released with free).
+struct _PopupItem {
+    _PopupItem();
+    ~_PopupItem();
+
+    // The localized name in the system encoding, made on first use and kept;
+    // NULL without a localized name.
+    char const* displayName();
+
+    CString* mKeyword;
+    __CFString const* mLocalName;
+    unsigned char* mPostScript;
+    SInt32 mPSLength;
+    bool mSelected;
+    char* mDisplayName;
+
+private:
+    _PopupItem(_PopupItem const&) = delete;
+    _PopupItem& operator=(_PopupItem const&) = delete;
+};
+
+class PPDXPopupControl : public PPDXControl {
+public:
+    PPDXPopupControl();
+    // Takes over the _PopupItem* entries of `items` and the default keyword.
+    PPDXPopupControl(char const* keyword, __CFString const* localizedName, PointerList& controlFlags,
+                     bool const& visible, bool const& multiSelect, PointerList& items, CString* defaultKeyword);
+    PPDXPopupControl(Settings& settings, long const& id);
+    virtual ~PPDXPopupControl();
+
+    virtual short Save(Settings& settings, long const& id);
+    virtual void ResetToDefaultValue();
+    // The selected item framed as a feature; on a multi-select popup every
+    // selected item, one feature after the other, in item order.
+    virtual long PostScript(unsigned char* out);
+    virtual short Restore(Settings& settings, long const& id);
+
+    long ItemCount() const;
+    _PopupItem* FirstItem();
+    _PopupItem* NextItem();
+    void AppendPopupItem(_PopupItem* item);
+
+    long GetValue() const;
+    void SetValue(long value);
+    long DefaultValue() const;
+    bool CanSelectMultipleItems() const { return mMultiSelect; }
+    char const* GetDefaultKeyword() const;
+
+    bool SetKeywordSelect(char const* keyword, bool const& select);
+    bool IsKeywordSelected(char const* keyword) const;
+    long GetKeywordPSData(char const* keyword, unsigned char* out);
+    char const* GetKeywordLocalName(char const* keyword);
+    __CFString const* GetKeywordCFLocalName(char const* keyword) const;
+
+    bool Rebuild(char const* localizedName, PointerList& items, CString* defaultKeyword);
+
+private:
+    bool SelectionOnItem() const;
+    void DeleteItems();
+    long FrameItem(_PopupItem* item, unsigned char* out);
+
+    bool mMultiSelect;
+    CString* mDefaultKeyword;
+    PointerList mItems;
+    PointerListItr mItemCursor;
+    PointerListItr mSelection;
+    PointerList mLocalNames;  // CString* handed out by GetKeywordLocalName
+};
+
+#endif

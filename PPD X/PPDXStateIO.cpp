@@ -1,0 +1,99 @@
+#include "PPDXStateIO.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "PPDXStateRecord.h"
+#include "Settings.h"
+
+short PPDStateAdd(Settings& settings, UInt32 tag, SInt32 id, void const* data, SInt32 size)
+{
+    unsigned long const key = tag;
+    long const itemId = id;
+    return (short)settings.Add(key, itemId, const_cast<void*>(data), size);
+}
+
+short PPDStateAddByte(Settings& settings, UInt32 tag, SInt32 id, bool value)
+{
+    UInt8 byte = value ? 1 : 0;
+    return PPDStateAdd(settings, tag, id, &byte, 1);
+}
+
+short PPDStateAddSInt32(Settings& settings, UInt32 tag, SInt32 id, SInt32 value)
+{
+    return PPDStateAdd(settings, tag, id, &value, (SInt32)sizeof(value));
+}
+
+short PPDStateAddText(Settings& settings, UInt32 tag, SInt32 id, char const* text)
+{
+    if (text == NULL)
+        return 0;
+    return PPDStateAdd(settings, tag, id, text, (SInt32)strlen(text));
+}
+
+short PPDStateProbe(Settings& settings, UInt32 tag, SInt32 id, SInt32& size)
+{
+    unsigned long const key = tag;
+    long const itemId = id;
+    long probed = 0;
+    short status = (short)settings.Get(key, itemId, NULL, probed);
+    if (status == 0)
+        size = (SInt32)probed;
+    return status;
+}
+
+short PPDStateGetExact(Settings& settings, UInt32 tag, SInt32 id, void* out, SInt32 size)
+{
+    SInt32 stored = 0;
+    short status = PPDStateProbe(settings, tag, id, stored);
+    if (status != 0)
+        return status;
+    if (stored != size)
+        return kPPDStateBadItem;
+    unsigned long const key = tag;
+    long const itemId = id;
+    long got = size;
+    return (short)settings.Get(key, itemId, out, got);
+}
+
+bool PPDStateReadBool(Settings& settings, UInt32 tag, SInt32 id, bool& value)
+{
+    UInt8 byte = 0;
+    if (PPDStateGetExact(settings, tag, id, &byte, 1) != 0)
+        return false;
+    value = byte != 0;
+    return true;
+}
+
+bool PPDStateReadSInt32(Settings& settings, UInt32 tag, SInt32 id, SInt32& value)
+{
+    SInt32 read = 0;
+    if (PPDStateGetExact(settings, tag, id, &read, (SInt32)sizeof(read)) != 0)
+        return false;
+    value = read;
+    return true;
+}
+
+unsigned char* PPDStateReadBytes(Settings& settings, UInt32 tag, SInt32 id, SInt32& length)
+{
+    SInt32 size = 0;
+    if (PPDStateProbe(settings, tag, id, size) != 0 || size <= 0)
+        return NULL;
+    unsigned char* bytes = (unsigned char*)malloc((size_t)size);
+    if (bytes == NULL)
+        return NULL;
+    unsigned long const key = tag;
+    long const itemId = id;
+    long got = size;
+    if (settings.Get(key, itemId, bytes, got) != 0 || got != size) {
+        free(bytes);
+        return NULL;
+    }
+    length = size;
+    return bytes;
+}
+
+bool PPDStateReadCount(Settings& settings, UInt32 tag, SInt32 id, SInt32& count)
+{
+    return PPDStateReadSInt32(settings, tag, id, count);
+}
