@@ -1,0 +1,3 @@
+// The support functions every pane uses: bundle strings, the bundle cache,
+// identity values, embedding and debug messages.
+#include <gtest/gtest.h>

@@ -1,0 +1,159 @@
+#include "HostSession.h"
+
+#include <Harness/Harness.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <sstream>
+
+namespace {
+
+// The print dialog's sheet: room for a 525 x 200 pane and the dialog's own
+// controls around it.
+const Rect kDialogBounds = { 0, 0, 320, 600 };
+const Rect kUserPaneBounds = { 60, 30, 260, 570 };
+
+bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// "SIG:ID" into a signature and a number; the signature keeps its spaces.
+bool ParseControlID(const std::string& text, OSType& signature, SInt32& id)
+{
+    size_t colon = text.rfind(':');
+    if (colon != 4)
+        return false;
+    signature = 0;
+    for (size_t i = 0; i < 4; i++)
+        signature = (signature << 8) | (unsigned char)text[i];
+    char* end = NULL;
+    long value = strtol(text.c_str() + 5, &end, 10);
+    if (end == text.c_str() + 5 || *end != 0)
+        return false;
+    id = (SInt32)value;
+    return true;
+}
+
+}  // namespace
+
+HostSession::HostSession(const HostOptions& options)
+    : mOptions(options), mSession(NULL), mDialog(NULL), mUserPane(NULL), mValid(false)
+{
+    if (!options.ppd.empty() && !FileExists(options.ppd)) {
+        mError = "cannot read the PPD " + options.ppd;
+        return;
+    }
+    PMOrientation orientation = options.orientation == "landscape" ? kPMLandscape : kPMPortrait;
+    OSStatus status = HarnessCreatePrintSession(options.printer.c_str(), options.ppd.empty() ? NULL : options.ppd.c_str(),
+                                                options.deviceURI.c_str(), orientation, &mSession);
+    if (status != noErr) {
+        mError = "cannot make a print session (status " + std::to_string(status) + ")";
+        return;
+    }
+    if (!options.settings.empty() && FileExists(options.settings)) {
+        status = HarnessLoadPrintSettings(mSession, options.settings.c_str());
+        if (status != noErr) {
+            mError = "cannot load the print settings " + options.settings + " (status " + std::to_string(status) + ")";
+            return;
+        }
+    }
+
+    status = CreateNewWindow(kDocumentWindowClass, 0, &kDialogBounds, &mDialog);
+    if (status == noErr)
+        status = CreateUserPaneControl(mDialog, &kUserPaneBounds, 0, &mUserPane);
+    if (status != noErr) {
+        mError = "cannot make the dialog window (status " + std::to_string(status) + ")";
+        return;
+    }
+    SetWindowTitleWithCFString(mDialog, CFSTR("Print"));
+    ShowWindow(mDialog);
+    mValid = true;
+}
+
+HostSession::~HostSession()
+{
+    if (mDialog != NULL)
+        DisposeWindow(mDialog);
+    if (mSession != NULL)
+        PMRelease(mSession);
+}
+
+bool HostSession::PlayActions(const std::vector<std::string>& actions)
+{
+    for (const std::string& action : actions) {
+        if (!PlayAction(action)) {
+            fprintf(stderr, "pdehost: action failed: %s\n", action.c_str());
+            return false;
+        }
+        HarnessPumpOnce();
+    }
+    return true;
+}
+
+bool HostSession::PlayAction(const std::string& action)
+{
+    std::istringstream words(action);
+    std::string verb, target;
+    words >> verb;
+    printf("do: %s\n", action.c_str());
+    if (verb == "click" || verb == "select") {
+        // The control id may hold spaces inside its signature: take the rest
+        // of the line for click, all but the last word for select.
+        std::string rest = action.substr(verb.size() + 1);
+        std::string count;
+        if (verb == "select") {
+            size_t space = rest.rfind(' ');
+            if (space == std::string::npos)
+                return false;
+            count = rest.substr(space + 1);
+            rest = rest.substr(0, space);
+        }
+        OSType signature = 0;
+        SInt32 id = 0;
+        if (!ParseControlID(rest, signature, id))
+            return false;
+        ControlRef control = HarnessFindControlAnywhere(signature, id, NULL);
+        if (control == NULL)
+            return false;
+        if (verb == "click")
+            return HarnessClickControl(control) == noErr;
+        return HarnessSelectItem(control, (SInt32)atol(count.c_str())) == noErr;
+    }
+    fprintf(stderr, "pdehost: this host cannot play \"%s\" yet\n", verb.c_str());
+    return false;
+}
+
+bool HostSession::Render(const std::string&)
+{
+    fprintf(stderr, "pdehost: rendering is not available in this host\n");
+    return false;
+}
+
+void HostSession::ReportJob()
+{
+    PMTicketRef ticket = NULL;
+    if (HarnessGetPrintSettingsTicket(mSession, &ticket) != noErr || ticket == NULL) {
+        printf("print settings: (no ticket)\n");
+        return;
+    }
+    printf("print settings:\n");
+    fflush(stdout);
+    HarnessPrintTicketItems(ticket, stdout);
+    fflush(stdout);
+}
+
+bool HostSession::SaveSettings()
+{
+    if (mOptions.settings.empty())
+        return true;
+    OSStatus status = HarnessSavePrintSettings(mSession, mOptions.settings.c_str());
+    if (status != noErr) {
+        fprintf(stderr, "pdehost: cannot save the print settings to %s (status %d)\n", mOptions.settings.c_str(), (int)status);
+        return false;
+    }
+    return true;
+}

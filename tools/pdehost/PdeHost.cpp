@@ -1,0 +1,189 @@
+// pdehost: plays the print dialog for one print-dialog extension bundle.
+//
+// It makes a print session for the printer and its PPD, loads the bundle
+// through CFPlugIn, asks its factory for the PDE interface and drives the PDE
+// object from Prologue to Terminate, printing what every call answered and,
+// after the commit, what the job got.
+#include <Carbon/Carbon.h>
+#include <Harness/Harness.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "HostOptions.h"
+#include "HostSession.h"
+
+namespace {
+
+std::string ToString(CFStringRef string)
+{
+    if (string == NULL)
+        return "(none)";
+    CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+    std::string buffer((size_t)size, '\0');
+    if (!CFStringGetCString(string, &buffer[0], size, kCFStringEncodingUTF8))
+        return "(unconvertible)";
+    buffer.resize(strlen(buffer.c_str()));
+    return buffer;
+}
+
+std::string FourChars(OSType code)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = (char)((code >> shift) & 0xFF);
+        text += (c >= 32 && c < 127) ? c : '?';
+    }
+    return text;
+}
+
+int Fail(int code, const std::string& message)
+{
+    fprintf(stderr, "pdehost: %s\n", message.c_str());
+    return code;
+}
+
+// The plug-in's factory identifier listed first for the PDE type.
+CFUUIDRef CopyPDEFactory(CFBundleRef bundle)
+{
+    CFTypeRef types = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFPlugInTypes"));
+    if (types == NULL || CFGetTypeID(types) != CFDictionaryGetTypeID())
+        return NULL;
+    CFTypeRef factories = CFDictionaryGetValue((CFDictionaryRef)types, CFSTR(kPDEPlugInTypeIDStr));
+    if (factories == NULL || CFGetTypeID(factories) != CFArrayGetTypeID() || CFArrayGetCount((CFArrayRef)factories) < 1)
+        return NULL;
+    CFTypeRef first = CFArrayGetValueAtIndex((CFArrayRef)factories, 0);
+    if (first == NULL || CFGetTypeID(first) != CFStringGetTypeID())
+        return NULL;
+    return CFUUIDCreateFromString(kCFAllocatorDefault, (CFStringRef)first);
+}
+
+void PrintSummary(CFArrayRef titles, CFArrayRef values)
+{
+    if (titles == NULL || values == NULL) {
+        printf("  (no summary)\n");
+        return;
+    }
+    CFIndex count = CFArrayGetCount(titles);
+    for (CFIndex i = 0; i < count; i++) {
+        CFStringRef title = (CFStringRef)CFArrayGetValueAtIndex(titles, i);
+        CFStringRef value = i < CFArrayGetCount(values) ? (CFStringRef)CFArrayGetValueAtIndex(values, i) : NULL;
+        printf("  %s: %s\n", ToString(title).c_str(), ToString(value).c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    HostOptions options;
+    std::string error;
+    if (!options.Parse(argc, argv, error)) {
+        fprintf(stderr, "pdehost: %s\n%s", error.c_str(), HostOptions::Usage());
+        return 64;
+    }
+    if (options.help) {
+        fputs(HostOptions::Usage(), stdout);
+        return 0;
+    }
+
+    // ---- Load the bundle as the print dialog does.
+    CFStringRef path = CFStringCreateWithCString(kCFAllocatorDefault, options.bundle.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = path != NULL ? CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, true) : NULL;
+    CFPlugInRef plugIn = url != NULL ? CFPlugInCreate(kCFAllocatorDefault, url) : NULL;
+    if (url != NULL)
+        CFRelease(url);
+    if (path != NULL)
+        CFRelease(path);
+    if (plugIn == NULL || CFBundleGetIdentifier(CFPlugInGetBundle(plugIn)) == NULL)
+        return Fail(2, "no plug-in bundle at " + options.bundle);
+
+    CFBundleRef bundle = CFPlugInGetBundle(plugIn);
+    CFUUIDRef factory = CopyPDEFactory(bundle);
+    if (factory == NULL)
+        return Fail(3, options.bundle + " is not a print-dialog extension (no factory for the PDE type)");
+
+    HostSession session(options);
+    if (!session.Valid())
+        return Fail(4, session.Error());
+
+    IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(CFPlugInInstanceCreate(kCFAllocatorDefault, factory, kPDEPlugInTypeID));
+    CFRelease(factory);
+    if (instance == NULL)
+        return Fail(5, "the factory of " + options.bundle + " made no instance");
+
+    PDEInterface* pde = NULL;
+    HRESULT queried = (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(kPDEPlugInInterfaceID), reinterpret_cast<LPVOID*>(&pde));
+    // The interface object holds the instance from here on.
+    (*instance)->Release(instance);
+    if (queried != S_OK || pde == NULL)
+        return Fail(6, options.bundle + " does not answer the PDE interface");
+
+    printf("bundle: %s\n", ToString(CFBundleGetIdentifier(bundle)).c_str());
+    printf("Retain: %d\n", (int)pde->vtable->Retain(pde));
+
+    PMPlugInAPIVersion version = { 0, 0, 0, 0 };
+    OSStatus status = pde->vtable->GetAPIVersion(pde, &version);
+    printf("GetAPIVersion: %d (build %u.%u, base %u.%u)\n", (int)status, (unsigned)version.buildVersionMajor,
+           (unsigned)version.buildVersionMinor, (unsigned)version.baseVersionMajor, (unsigned)version.baseVersionMinor);
+
+    PMPDEContext context = NULL;
+    OSType creator = 0;
+    CFStringRef kind = NULL;
+    CFStringRef title = NULL;
+    UInt32 width = 0, height = 0;
+    status = pde->vtable->Prologue(&context, &creator, &kind, &title, &width, &height);
+    printf("Prologue: %d\n", (int)status);
+    int exitCode = 0;
+    if (status == noErr && context != NULL) {
+        printf("  title: %s\n", ToString(title).c_str());
+        printf("  pane size: %u x %u\n", (unsigned)width, (unsigned)height);
+        printf("  creator: %s\n", FourChars(creator).c_str());
+        printf("  kind: %s\n", ToString(kind).c_str());
+
+        PMPDEFlags flags = 0;
+        status = pde->vtable->Initialize(context, &flags, 1, session.UserPane(), session.Session());
+        printf("Initialize: %d (flags %u)%s\n", (int)status, (unsigned)flags,
+               status == 1 ? ", the pane stays out of the dialog" : "");
+
+        printf("Open: %d\n", (int)pde->vtable->Open(context));
+        if (!session.PlayActions(options.actions))
+            exitCode = 1;
+        if (!options.render.empty() && !session.Render(options.render))
+            exitCode = 1;
+        printf("Close: %d\n", (int)pde->vtable->Close(context));
+
+        if (options.cancel) {
+            printf("Sync: not called (cancelled)\n");
+        } else {
+            status = pde->vtable->Sync(context, session.Session(), false);
+            printf("Sync (commit): %d\n", (int)status);
+            session.ReportJob();
+            if (!session.SaveSettings())
+                exitCode = 1;
+        }
+
+        CFArrayRef titles = NULL;
+        CFArrayRef values = NULL;
+        status = pde->vtable->GetSummaryText(context, &titles, &values);
+        printf("GetSummaryText: %d\n", (int)status);
+        PrintSummary(titles, values);
+        if (titles != NULL)
+            CFRelease(titles);
+        if (values != NULL)
+            CFRelease(values);
+
+        printf("Terminate: %d\n", (int)pde->vtable->Terminate(context));
+    } else {
+        exitCode = 1;
+    }
+    if (kind != NULL)
+        CFRelease(kind);
+
+    PDEInterface* released = pde;
+    printf("Release: %d\n", (int)pde->vtable->Release(&released));
+    return exitCode;
+}
