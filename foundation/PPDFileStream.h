@@ -29,6 +29,12 @@ private:
     bool mTempMemory;
     bool mChunked;
     PPDFile* mFile;
+    // The last line ended at a CR that was the last byte of a piece.
+    bool mPendingCR;
+    // The last FixLine had to cut the joined line.
+    bool mLineCut;
+    // The last read found no more bytes.
+    bool mFileEnded;
 };
 
 #endif

@@ -1,0 +1,90 @@
+#include "PPDStream.h"
+
+#include <cstddef>
+
+PPDStream::PPDStream()
+    : mBegin(NULL), mEnd(NULL), mCursor(NULL), mStatus(kPPDStreamGood)
+{
+}
+
+PPDStream::PPDStream(char const* bytes, long length)
+    : mBegin(NULL), mEnd(NULL), mCursor(NULL), mStatus(kPPDStreamGood)
+{
+    Setup(bytes, length);
+}
+
+PPDStream::PPDStream(PPDStream const& other)
+    : mBegin(other.mBegin), mEnd(other.mEnd), mCursor(other.mCursor), mStatus(other.mStatus)
+{
+}
+
+PPDStream::~PPDStream()
+{
+}
+
+void PPDStream::Setup(char const* bytes, long length)
+{
+    if (bytes == NULL || length < 1) {
+        mStatus = kPPDStreamBad;
+        return;
+    }
+    mBegin = bytes;
+    mCursor = bytes;
+    mEnd = bytes + length;
+    mStatus = kPPDStreamGood;
+}
+
+bool PPDStream::GetChar(char& c)
+{
+    if (mCursor == NULL || mCursor >= mEnd) {
+        c = static_cast<char>(0xFF);
+        mStatus = kPPDStreamEnd;
+        return false;
+    }
+    c = *mCursor++;
+    mStatus = kPPDStreamGood;
+    return true;
+}
+
+int PPDStream::PeekChar()
+{
+    if (mCursor == NULL || mCursor >= mEnd)
+        return -1;
+    return static_cast<unsigned char>(*mCursor);
+}
+
+void PPDStream::SkipWhiteSpace()
+{
+    while (mCursor != NULL && mCursor < mEnd && (*mCursor == ' ' || *mCursor == '\t'))
+        ++mCursor;
+}
+
+bool PPDStream::GetLine(char* line)
+{
+    size_t stored = 0;
+    char c;
+    for (;;) {
+        if (!GetChar(c)) {
+            line[stored] = '\0';
+            return false;
+        }
+        if (c == '\n') {
+            line[stored] = '\0';
+            return true;
+        }
+        if (c == '\r') {
+            if (mCursor < mEnd && *mCursor == '\n')
+                ++mCursor;
+            line[stored] = '\0';
+            return true;
+        }
+        if (stored == kPPDLineBufferSize - 1) {
+            // The 256th byte is not a line end: the line is cut, and the byte
+            // stays unread.
+            --mCursor;
+            line[stored] = '\0';
+            return false;
+        }
+        line[stored++] = c;
+    }
+}
