@@ -10,7 +10,11 @@ NUV_EXTERN_C_BEGIN
 // TempNewHandle, NewPtr, NewPtrClear, and SetHandleSize when it grows a block)
 // fail with memFullErr. 0 cancels what is still pending.
 NUV_EXPORT void HarnessFailNextAllocations(UInt32 count);
-// Failures still pending from the last HarnessFailNextAllocations call.
+// A plan for the next allocations, one character each: 'x' fails, '.'
+// succeeds; after the plan allocations succeed again. NULL or "" cancels.
+// Example: "x.x" fails the next one, lets the second through, fails the third.
+NUV_EXPORT void HarnessPlanAllocations(const char* plan);
+// Allocations still covered by the current plan.
 NUV_EXPORT UInt32 HarnessPendingAllocationFailures(void);
 // Handles currently allocated and not yet disposed of (leak checks).
 NUV_EXPORT SInt32 HarnessLiveHandleCount(void);

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -19,18 +21,26 @@ struct HandleRecord {
 const UInt32 kHandleMagic = 0x48646C21;  // 'Hdl!'
 
 thread_local OSErr gMemError = noErr;
-std::atomic<UInt32> gFailuresPending(0);
 std::atomic<SInt32> gLiveHandles(0);
+
+// The harness's plan for the next allocations ('x' fails, '.' succeeds),
+// consumed from the front; gPlanned lets the common path skip the lock.
+std::mutex gPlanLock;
+std::string gPlan;
+std::atomic<bool> gPlanned(false);
 
 // True when the harness wants this allocation to fail.
 bool InjectedFailure()
 {
-    UInt32 pending = gFailuresPending.load();
-    while (pending > 0) {
-        if (gFailuresPending.compare_exchange_weak(pending, pending - 1))
-            return true;
-    }
-    return false;
+    if (!gPlanned.load())
+        return false;
+    std::lock_guard<std::mutex> guard(gPlanLock);
+    if (gPlan.empty())
+        return false;
+    bool fail = gPlan[0] == 'x';
+    gPlan.erase(0, 1);
+    gPlanned.store(!gPlan.empty());
+    return fail;
 }
 
 HandleRecord* RecordOf(Handle h)
@@ -219,14 +229,22 @@ void BlockMoveData(const void* srcPtr, void* destPtr, Size byteCount)
     BlockMove(srcPtr, destPtr, byteCount);
 }
 
+void HarnessPlanAllocations(const char* plan)
+{
+    std::lock_guard<std::mutex> guard(gPlanLock);
+    gPlan = plan != NULL ? plan : "";
+    gPlanned.store(!gPlan.empty());
+}
+
 void HarnessFailNextAllocations(UInt32 count)
 {
-    gFailuresPending.store(count);
+    HarnessPlanAllocations(std::string(count, 'x').c_str());
 }
 
 UInt32 HarnessPendingAllocationFailures(void)
 {
-    return gFailuresPending.load();
+    std::lock_guard<std::mutex> guard(gPlanLock);
+    return static_cast<UInt32>(gPlan.size());
 }
 
 SInt32 HarnessLiveHandleCount(void)
