@@ -1,0 +1,773 @@
+// XML property lists, read with expat and written by hand.
+#include "cf/CFInternal.h"
+
+#include <CoreFoundation/CFDate.h>
+#include <CoreFoundation/CFPropertyList.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <expat.h>
+
+namespace {
+
+// Deeper documents are refused rather than risking the stack.
+const size_t kMaxDepth = 512;
+
+enum FrameKind { kFramePlist, kFrameDict, kFrameArray, kFrameKey, kFrameLeaf };
+
+struct Frame {
+    FrameKind kind;
+    std::string name;
+    CFTypeRef container = NULL;  // dict or array (owned)
+    CFStringRef pendingKey = NULL;  // owned
+    bool hasValue = false;          // plist: its one value was seen
+    std::string text;
+};
+
+struct Reader {
+    XML_Parser parser = NULL;
+    CFOptionFlags options = 0;
+    std::vector<Frame> stack;
+    CFTypeRef root = NULL;
+    std::string error;
+
+    ~Reader()
+    {
+        for (Frame& f : stack) {
+            if (f.container) CFRelease(f.container);
+            if (f.pendingKey) CFRelease(f.pendingKey);
+        }
+        if (root) CFRelease(root);
+    }
+
+    void Fail(const std::string& what)
+    {
+        if (!error.empty())
+            return;
+        char line[64];
+        snprintf(line, sizeof line, " (line %lu)", (unsigned long)XML_GetCurrentLineNumber(parser));
+        error = what + line;
+        XML_StopParser(parser, XML_FALSE);
+    }
+};
+
+bool IsBlank(const std::string& s)
+{
+    for (char c : s) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && strchr(" \t\r\n", s[a])) a++;
+    while (b > a && strchr(" \t\r\n", s[b - 1])) b--;
+    return s.substr(a, b - a);
+}
+
+bool ParseInteger(const std::string& text, SInt64& out)
+{
+    std::string t = Trim(text);
+    if (t.empty())
+        return false;
+    size_t i = 0;
+    bool neg = false;
+    if (t[i] == '+' || t[i] == '-') {
+        neg = t[i] == '-';
+        i++;
+    }
+    int base = 10;
+    if (t.size() > i + 1 && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= t.size())
+        return false;
+    unsigned long long v = 0;
+    const unsigned long long limit = neg ? 9223372036854775808ULL : 9223372036854775807ULL;
+    for (; i < t.size(); i++) {
+        int d;
+        char c = t[i];
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        if (v > (limit - d) / base)
+            return false;
+        v = v * base + d;
+    }
+    out = neg ? (SInt64)(0 - v) : (SInt64)v;
+    return true;
+}
+
+bool ParseReal(const std::string& text, double& out)
+{
+    std::string t = Trim(text);
+    if (t.empty())
+        return false;
+    std::string lower = t;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    if (lower == "nan") { out = NAN; return true; }
+    if (lower == "+infinity" || lower == "infinity" || lower == "inf" || lower == "+inf") { out = INFINITY; return true; }
+    if (lower == "-infinity" || lower == "-inf") { out = -INFINITY; return true; }
+    for (char c : lower) {
+        if (!strchr("0123456789+-.e", c))
+            return false;
+    }
+    errno = 0;
+    char* end = NULL;
+    out = strtod(t.c_str(), &end);
+    if (!end || *end != 0)
+        return false;
+    if (errno == ERANGE && std::isinf(out))
+        return false;
+    return true;
+}
+
+bool ParseDate(const std::string& text, CFAbsoluteTime& out)
+{
+    std::string t = Trim(text);
+    int y, mo, d, h, mi, s;
+    char z = 0;
+    int consumed = 0;
+    if (sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &consumed) != 6)
+        return false;
+    std::string rest = t.substr(consumed);
+    double frac = 0;
+    if (!rest.empty() && rest[0] == '.') {
+        size_t k = 1;
+        while (k < rest.size() && isdigit((unsigned char)rest[k])) k++;
+        if (k == 1)
+            return false;
+        frac = strtod(("0" + rest.substr(0, k)).c_str(), NULL);
+        rest = rest.substr(k);
+    }
+    if (rest.size() != 1)
+        return false;
+    z = rest[0];
+    if (z != 'Z' || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60)
+        return false;
+    struct tm tmv;
+    memset(&tmv, 0, sizeof tmv);
+    tmv.tm_year = y - 1900;
+    tmv.tm_mon = mo - 1;
+    tmv.tm_mday = d;
+    tmv.tm_hour = h;
+    tmv.tm_min = mi;
+    tmv.tm_sec = s;
+    time_t secs = timegm(&tmv);
+    out = (double)secs - kCFAbsoluteTimeIntervalSince1970 + frac;
+    return true;
+}
+
+int Base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+bool DecodeBase64(const std::string& text, std::vector<UInt8>& out)
+{
+    unsigned acc = 0;
+    int bits = 0;
+    int pad = 0;
+    size_t symbols = 0;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (c == '=') {
+            pad++;
+            symbols++;
+            continue;
+        }
+        if (pad)
+            return false;  // data after padding
+        int v = Base64Value(c);
+        if (v < 0)
+            return false;
+        symbols++;
+        acc = (acc << 6) | (unsigned)v;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back((UInt8)(acc >> bits));
+            acc &= (1u << bits) - 1;
+        }
+    }
+    if (pad > 2 || (pad && symbols % 4 != 0))
+        return false;
+    // A lone sixth-bit group cannot hold a byte.
+    if ((symbols - pad) % 4 == 1)
+        return false;
+    return true;
+}
+
+bool MutableLeaves(const Reader& r) { return r.options == kCFPropertyListMutableContainersAndLeaves; }
+
+void AddValue(Reader& r, CFTypeRef value)
+{
+    if (r.stack.empty()) {
+        if (r.root) {
+            CFRelease(value);
+            r.Fail("more than one top-level value");
+            return;
+        }
+        r.root = value;
+        return;
+    }
+    Frame& parent = r.stack.back();
+    switch (parent.kind) {
+    case kFramePlist:
+        if (parent.hasValue) {
+            CFRelease(value);
+            r.Fail("more than one value in <plist>");
+            return;
+        }
+        parent.hasValue = true;
+        r.root = value;
+        return;
+    case kFrameArray:
+        CFArrayAppendValue((CFMutableArrayRef)parent.container, value);
+        CFRelease(value);
+        return;
+    case kFrameDict:
+        if (!parent.pendingKey) {
+            CFRelease(value);
+            r.Fail("dictionary value without a <key>");
+            return;
+        }
+        CFDictionarySetValue((CFMutableDictionaryRef)parent.container, parent.pendingKey, value);
+        CFRelease(parent.pendingKey);
+        parent.pendingKey = NULL;
+        CFRelease(value);
+        return;
+    default:
+        CFRelease(value);
+        r.Fail("value inside a leaf element");
+        return;
+    }
+}
+
+bool IsLeafName(const char* n)
+{
+    return !strcmp(n, "string") || !strcmp(n, "integer") || !strcmp(n, "real") || !strcmp(n, "true") ||
+           !strcmp(n, "false") || !strcmp(n, "date") || !strcmp(n, "data");
+}
+
+void XMLCALL OnStart(void* ud, const XML_Char* name, const XML_Char**)
+{
+    Reader& r = *static_cast<Reader*>(ud);
+    if (!r.error.empty())
+        return;
+    if (r.stack.size() >= kMaxDepth) {
+        r.Fail("nesting too deep");
+        return;
+    }
+    if (!r.stack.empty()) {
+        Frame& parent = r.stack.back();
+        if (parent.kind == kFrameKey || parent.kind == kFrameLeaf) {
+            r.Fail(std::string("element <") + name + "> inside <" + parent.name + ">");
+            return;
+        }
+        if (!IsBlank(parent.text)) {
+            r.Fail("text between elements");
+            return;
+        }
+        if (parent.kind == kFrameDict && strcmp(name, "key") != 0 && !parent.pendingKey) {
+            r.Fail(std::string("<") + name + "> in a dictionary without a <key>");
+            return;
+        }
+        if (parent.kind == kFrameDict && !strcmp(name, "key") && parent.pendingKey) {
+            r.Fail("<key> follows a <key> without a value");
+            return;
+        }
+    } else if (r.root) {
+        r.Fail("more than one top-level value");
+        return;
+    }
+    Frame f;
+    f.name = name;
+    if (!strcmp(name, "plist")) {
+        if (!r.stack.empty()) {
+            r.Fail("<plist> not at the top");
+            return;
+        }
+        f.kind = kFramePlist;
+    } else if (!strcmp(name, "dict")) {
+        f.kind = kFrameDict;
+        f.container = CFDictionaryCreateMutable(NULL, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    } else if (!strcmp(name, "array")) {
+        f.kind = kFrameArray;
+        f.container = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
+    } else if (!strcmp(name, "key")) {
+        if (r.stack.empty() || r.stack.back().kind != kFrameDict) {
+            r.Fail("<key> outside a dictionary");
+            return;
+        }
+        f.kind = kFrameKey;
+    } else if (IsLeafName(name)) {
+        f.kind = kFrameLeaf;
+    } else {
+        r.Fail(std::string("unknown element <") + name + ">");
+        return;
+    }
+    r.stack.push_back(f);
+}
+
+void XMLCALL OnEnd(void* ud, const XML_Char* name)
+{
+    Reader& r = *static_cast<Reader*>(ud);
+    if (!r.error.empty() || r.stack.empty())
+        return;
+    Frame f = r.stack.back();
+    r.stack.pop_back();
+    (void)name;
+    CFTypeRef value = NULL;
+    switch (f.kind) {
+    case kFramePlist:
+        if (!IsBlank(f.text)) {
+            r.Fail("text in <plist>");
+        } else if (!f.hasValue) {
+            r.Fail("empty <plist>");
+        }
+        return;
+    case kFrameDict:
+    case kFrameArray:
+        if (f.pendingKey) {
+            CFRelease(f.pendingKey);
+            CFRelease(f.container);
+            r.Fail("<key> without a value");
+            return;
+        }
+        if (!IsBlank(f.text)) {
+            CFRelease(f.container);
+            r.Fail("text in <" + f.name + ">");
+            return;
+        }
+        if (r.options == kCFPropertyListImmutable) {
+            if (f.kind == kFrameDict)
+                const_cast<__CFDictionary*>((CFDictionaryRef)f.container)->mMutable = false;
+            else
+                const_cast<__CFArray*>((CFArrayRef)f.container)->mMutable = false;
+        }
+        AddValue(r, f.container);
+        return;
+    case kFrameKey: {
+        CFStringRef key = NUVCFStringCreateFromUTF8(f.text);
+        if (!key) {
+            r.Fail("key is not UTF-8");
+            return;
+        }
+        r.stack.back().pendingKey = key;
+        return;
+    }
+    case kFrameLeaf:
+        break;
+    }
+    const std::string& n = f.name;
+    if (n == "string") {
+        CFStringRef s = NUVCFStringCreateFromUTF8(f.text);
+        if (!s) {
+            r.Fail("string is not UTF-8");
+            return;
+        }
+        if (MutableLeaves(r)) {
+            value = CFStringCreateMutableCopy(NULL, 0, s);
+            CFRelease(s);
+        } else {
+            value = s;
+        }
+    } else if (n == "integer") {
+        SInt64 v;
+        if (!ParseInteger(f.text, v)) {
+            r.Fail("bad <integer> \"" + f.text.substr(0, 40) + "\"");
+            return;
+        }
+        value = CFNumberCreate(NULL, kCFNumberSInt64Type, &v);
+    } else if (n == "real") {
+        double v;
+        if (!ParseReal(f.text, v)) {
+            r.Fail("bad <real> \"" + f.text.substr(0, 40) + "\"");
+            return;
+        }
+        value = CFNumberCreate(NULL, kCFNumberFloat64Type, &v);
+    } else if (n == "true" || n == "false") {
+        if (!IsBlank(f.text)) {
+            r.Fail("text in <" + n + ">");
+            return;
+        }
+        value = CFRetain(n == "true" ? kCFBooleanTrue : kCFBooleanFalse);
+    } else if (n == "date") {
+        CFAbsoluteTime t;
+        if (!ParseDate(f.text, t)) {
+            r.Fail("bad <date> \"" + f.text.substr(0, 40) + "\"");
+            return;
+        }
+        value = CFDateCreate(NULL, t);
+    } else if (n == "data") {
+        std::vector<UInt8> bytes;
+        if (!DecodeBase64(f.text, bytes)) {
+            r.Fail("bad Base64 in <data>");
+            return;
+        }
+        if (MutableLeaves(r)) {
+            CFMutableDataRef d = CFDataCreateMutable(NULL, 0);
+            CFDataAppendBytes(d, bytes.data(), bytes.size());
+            value = d;
+        } else {
+            value = CFDataCreate(NULL, bytes.data(), bytes.size());
+        }
+    }
+    if (value)
+        AddValue(r, value);
+}
+
+void XMLCALL OnText(void* ud, const XML_Char* s, int len)
+{
+    Reader& r = *static_cast<Reader*>(ud);
+    if (!r.error.empty())
+        return;
+    if (r.stack.empty()) {
+        if (!IsBlank(std::string(s, len)))
+            r.Fail("text outside the property list");
+        return;
+    }
+    Frame& f = r.stack.back();
+    if (f.kind == kFrameDict || f.kind == kFrameArray || f.kind == kFramePlist) {
+        if (!IsBlank(std::string(s, len)))
+            r.Fail("text in <" + f.name + ">");
+        return;
+    }
+    f.text.append(s, len);
+}
+
+void XMLCALL OnEntityDecl(void* ud, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
+                          const XML_Char*, const XML_Char*)
+{
+    // Property lists have no use for entity declarations; refusing them
+    // keeps entity expansion out of the reader.
+    static_cast<Reader*>(ud)->Fail("entity declarations are not allowed");
+}
+
+// ---- writer ----
+
+bool AppendEscaped(std::string& out, CFStringRef s)
+{
+    const std::u16string& c = NUVCFStringChars(s);
+    for (size_t i = 0; i < c.size(); i++) {
+        char16_t ch = c[i];
+        if ((ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || ch == 0xFFFE || ch == 0xFFFF)
+            return false;  // XML 1.0 cannot carry these characters
+        if (ch >= 0xD800 && ch <= 0xDBFF) {
+            if (i + 1 >= c.size() || c[i + 1] < 0xDC00 || c[i + 1] > 0xDFFF)
+                return false;
+        } else if (ch >= 0xDC00 && ch <= 0xDFFF && (i == 0 || c[i - 1] < 0xD800 || c[i - 1] > 0xDBFF)) {
+            return false;
+        }
+    }
+    std::string utf8 = NUVCFStringToUTF8(s);
+    for (char ch : utf8) {
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out.push_back(ch);
+        }
+    }
+    return true;
+}
+
+void EncodeBase64(const UInt8* p, size_t n, std::string& out, const std::string& indent)
+{
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string line;
+    for (size_t i = 0; i < n; i += 3) {
+        unsigned v = p[i] << 16;
+        if (i + 1 < n) v |= p[i + 1] << 8;
+        if (i + 2 < n) v |= p[i + 2];
+        line.push_back(kAlphabet[(v >> 18) & 63]);
+        line.push_back(kAlphabet[(v >> 12) & 63]);
+        line.push_back(i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=');
+        line.push_back(i + 2 < n ? kAlphabet[v & 63] : '=');
+        if (line.size() >= 68) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        out += indent + line + "\n";
+}
+
+std::string FormatReal(double d)
+{
+    if (std::isnan(d))
+        return "nan";
+    if (std::isinf(d))
+        return d > 0 ? "+infinity" : "-infinity";
+    char b[64];
+    for (int prec = 15; prec <= 17; prec++) {
+        snprintf(b, sizeof b, "%.*g", prec, d);
+        if (strtod(b, NULL) == d)
+            break;
+    }
+    return b;
+}
+
+bool Write(std::string& out, CFTypeRef obj, int depth)
+{
+    if (!obj || depth > (int)kMaxDepth)
+        return false;
+    std::string indent(depth, '\t');
+    CFTypeID t = CFGetTypeID(obj);
+    if (t == CFStringGetTypeID()) {
+        out += indent + "<string>";
+        if (!AppendEscaped(out, (CFStringRef)obj))
+            return false;
+        out += "</string>\n";
+    } else if (t == CFNumberGetTypeID()) {
+        if (CFNumberIsFloatType((CFNumberRef)obj)) {
+            double d;
+            CFNumberGetValue((CFNumberRef)obj, kCFNumberFloat64Type, &d);
+            out += indent + "<real>" + FormatReal(d) + "</real>\n";
+        } else {
+            SInt64 v;
+            CFNumberGetValue((CFNumberRef)obj, kCFNumberSInt64Type, &v);
+            out += indent + "<integer>" + std::to_string((long long)v) + "</integer>\n";
+        }
+    } else if (t == CFBooleanGetTypeID()) {
+        out += indent + (CFBooleanGetValue((CFBooleanRef)obj) ? "<true/>\n" : "<false/>\n");
+    } else if (t == CFDateGetTypeID()) {
+        double at = CFDateGetAbsoluteTime((CFDateRef)obj) + kCFAbsoluteTimeIntervalSince1970;
+        if (!(std::fabs(at) < 1e15))
+            return false;
+        time_t secs = (time_t)std::floor(at);
+        struct tm tmv;
+        if (!gmtime_r(&secs, &tmv))
+            return false;
+        char b[64];
+        strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &tmv);
+        out += indent + "<date>" + b + "</date>\n";
+    } else if (t == CFDataGetTypeID()) {
+        CFDataRef d = (CFDataRef)obj;
+        if (CFDataGetLength(d) == 0) {
+            out += indent + "<data>\n" + indent + "</data>\n";
+        } else {
+            out += indent + "<data>\n";
+            EncodeBase64(CFDataGetBytePtr(d), CFDataGetLength(d), out, indent);
+            out += indent + "</data>\n";
+        }
+    } else if (t == CFArrayGetTypeID()) {
+        CFArrayRef a = (CFArrayRef)obj;
+        CFIndex n = CFArrayGetCount(a);
+        if (n == 0) {
+            out += indent + "<array/>\n";
+            return true;
+        }
+        out += indent + "<array>\n";
+        for (CFIndex i = 0; i < n; i++) {
+            if (!Write(out, CFArrayGetValueAtIndex(a, i), depth + 1))
+                return false;
+        }
+        out += indent + "</array>\n";
+    } else if (t == CFDictionaryGetTypeID()) {
+        CFDictionaryRef d = (CFDictionaryRef)obj;
+        CFIndex n = CFDictionaryGetCount(d);
+        if (n == 0) {
+            out += indent + "<dict/>\n";
+            return true;
+        }
+        std::vector<const void*> keys(n), values(n);
+        CFDictionaryGetKeysAndValues(d, keys.data(), values.data());
+        std::vector<size_t> order(n);
+        for (CFIndex i = 0; i < n; i++) {
+            if (CFGetTypeID(keys[i]) != CFStringGetTypeID())
+                return false;
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            return NUVCFStringChars((CFStringRef)keys[x]) < NUVCFStringChars((CFStringRef)keys[y]);
+        });
+        out += indent + "<dict>\n";
+        for (size_t i : order) {
+            out += indent + "\t<key>";
+            if (!AppendEscaped(out, (CFStringRef)keys[i]))
+                return false;
+            out += "</key>\n";
+            if (!Write(out, values[i], depth + 1))
+                return false;
+        }
+        out += indent + "</dict>\n";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+CFTypeRef DeepCopy(CFTypeRef obj, CFOptionFlags opt, int depth)
+{
+    if (!obj || depth > (int)kMaxDepth)
+        return NULL;
+    CFTypeID t = CFGetTypeID(obj);
+    bool leaves = opt == kCFPropertyListMutableContainersAndLeaves;
+    bool containers = opt != kCFPropertyListImmutable;
+    if (t == CFStringGetTypeID())
+        return leaves ? (CFTypeRef)CFStringCreateMutableCopy(NULL, 0, (CFStringRef)obj) : CFStringCreateCopy(NULL, (CFStringRef)obj);
+    if (t == CFDataGetTypeID())
+        return leaves ? (CFTypeRef)CFDataCreateMutableCopy(NULL, 0, (CFDataRef)obj) : CFDataCreateCopy(NULL, (CFDataRef)obj);
+    if (t == CFNumberGetTypeID() || t == CFBooleanGetTypeID() || t == CFDateGetTypeID())
+        return CFRetain(obj);
+    if (t == CFArrayGetTypeID()) {
+        CFMutableArrayRef a = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
+        CFIndex n = CFArrayGetCount((CFArrayRef)obj);
+        for (CFIndex i = 0; i < n; i++) {
+            CFTypeRef v = DeepCopy(CFArrayGetValueAtIndex((CFArrayRef)obj, i), opt, depth + 1);
+            if (!v) {
+                CFRelease(a);
+                return NULL;
+            }
+            CFArrayAppendValue(a, v);
+            CFRelease(v);
+        }
+        if (!containers)
+            const_cast<__CFArray*>((CFArrayRef)a)->mMutable = false;
+        return a;
+    }
+    if (t == CFDictionaryGetTypeID()) {
+        CFDictionaryRef src = (CFDictionaryRef)obj;
+        CFIndex n = CFDictionaryGetCount(src);
+        std::vector<const void*> keys(n), values(n);
+        CFDictionaryGetKeysAndValues(src, keys.data(), values.data());
+        CFMutableDictionaryRef d = CFDictionaryCreateMutable(NULL, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        for (CFIndex i = 0; i < n; i++) {
+            CFTypeRef k = DeepCopy(keys[i], kCFPropertyListImmutable, depth + 1);
+            CFTypeRef v = DeepCopy(values[i], opt, depth + 1);
+            if (!k || !v) {
+                if (k) CFRelease(k);
+                if (v) CFRelease(v);
+                CFRelease(d);
+                return NULL;
+            }
+            CFDictionarySetValue(d, k, v);
+            CFRelease(k);
+            CFRelease(v);
+        }
+        if (!containers)
+            const_cast<__CFDictionary*>((CFDictionaryRef)d)->mMutable = false;
+        return d;
+    }
+    return NULL;
+}
+
+bool IsValid(CFTypeRef obj, int depth)
+{
+    if (!obj || depth > (int)kMaxDepth)
+        return false;
+    CFTypeID t = CFGetTypeID(obj);
+    if (t == CFStringGetTypeID() || t == CFDataGetTypeID() || t == CFNumberGetTypeID() || t == CFBooleanGetTypeID() ||
+        t == CFDateGetTypeID())
+        return true;
+    if (t == CFArrayGetTypeID()) {
+        CFIndex n = CFArrayGetCount((CFArrayRef)obj);
+        for (CFIndex i = 0; i < n; i++) {
+            if (!IsValid(CFArrayGetValueAtIndex((CFArrayRef)obj, i), depth + 1))
+                return false;
+        }
+        return true;
+    }
+    if (t == CFDictionaryGetTypeID()) {
+        CFIndex n = CFDictionaryGetCount((CFDictionaryRef)obj);
+        std::vector<const void*> keys(n), values(n);
+        CFDictionaryGetKeysAndValues((CFDictionaryRef)obj, keys.data(), values.data());
+        for (CFIndex i = 0; i < n; i++) {
+            if (CFGetTypeID(keys[i]) != CFStringGetTypeID() || !IsValid(values[i], depth + 1))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlData, CFOptionFlags mutabilityOption, CFStringRef* errorString)
+{
+    if (errorString)
+        *errorString = NULL;
+    if (!NUVCFIsType(xmlData, kNUVCFTypeIDData) || CFDataGetLength(xmlData) == 0) {
+        if (errorString)
+            *errorString = NUVCFStringCreateFromUTF8("no property list data");
+        return NULL;
+    }
+    Reader r;
+    r.options = mutabilityOption > (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves
+                    ? (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves : mutabilityOption;
+    r.parser = XML_ParserCreate(NULL);
+    if (!r.parser) {
+        if (errorString)
+            *errorString = NUVCFStringCreateFromUTF8("out of memory");
+        return NULL;
+    }
+    XML_SetUserData(r.parser, &r);
+    XML_SetElementHandler(r.parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(r.parser, OnText);
+    XML_SetEntityDeclHandler(r.parser, OnEntityDecl);
+    const char* bytes = (const char*)CFDataGetBytePtr(xmlData);
+    CFIndex left = CFDataGetLength(xmlData);
+    XML_Status status = XML_STATUS_OK;
+    while (left > 0 && status == XML_STATUS_OK && r.error.empty()) {
+        int chunk = left > (1 << 30) ? (1 << 30) : (int)left;
+        left -= chunk;
+        status = XML_Parse(r.parser, bytes, chunk, left == 0);
+        bytes += chunk;
+    }
+    if (status != XML_STATUS_OK && r.error.empty()) {
+        char b[256];
+        snprintf(b, sizeof b, "XML error at line %lu: %s", (unsigned long)XML_GetCurrentLineNumber(r.parser),
+                 XML_ErrorString(XML_GetErrorCode(r.parser)));
+        r.error = b;
+    }
+    if (r.error.empty() && (!r.stack.empty() || !r.root))
+        r.error = "no property list value";
+    XML_ParserFree(r.parser);
+    r.parser = NULL;
+    if (!r.error.empty()) {
+        if (errorString)
+            *errorString = NUVCFStringCreateFromUTF8(r.error);
+        return NULL;
+    }
+    CFTypeRef root = r.root;
+    r.root = NULL;
+    return root;
+}
+
+CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef, CFPropertyListRef propertyList)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+    if (!Write(out, propertyList, 0))
+        return NULL;
+    out += "</plist>\n";
+    return CFDataCreate(NULL, (const UInt8*)out.data(), out.size());
+}
+
+CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef propertyList, CFOptionFlags mutabilityOption)
+{
+    return DeepCopy(propertyList, mutabilityOption, 0);
+}
+
+Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format)
+{
+    return format == kCFPropertyListXMLFormat_v1_0 && IsValid(plist, 0);
+}
