@@ -111,6 +111,10 @@ protected:
     PPDStream* mStream;
     __CFArray const* mAcceptedNames;
     SInt32 mRefCount;
+    // The line handed back by PushBackLine.
+    char mPendingLine[256];
+    bool mHasPendingLine;
+    bool mPendingTooLong;
 
 private:
     PPDX(PPDX const&) = delete;
@@ -124,9 +128,6 @@ private:
     // read up to the line holding the closing quote.
     void SkipToClosingQuote();
 
-    char mPendingLine[256];
-    bool mHasPendingLine;
-    bool mPendingTooLong;
 };
 
 #endif

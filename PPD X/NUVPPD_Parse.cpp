@@ -1,0 +1,217 @@
+// The parse: the line loop, the header test and the dispatch of each line to
+// the handler its first token names.
+#include "NUVPPD.h"
+
+#include <string.h>
+
+#include <new>
+
+#include "KeywordTo_PPDControl.h"
+#include "PPDFile.h"
+#include "PPDFileStream.h"
+#include "PPDStream.h"
+#include "PPDXErrorObj.h"
+#include "PPDXErrors.h"
+#include "PPDXGroups.h"
+#include "PPDXRollDown.h"
+#include "TextConverter.h"
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+CString FirstWord(char const* line)
+{
+    char word[256];
+    unsigned long n = 0;
+    while (line[n] != 0 && !IsBlank(line[n]) && line[n] != ':' && n < sizeof word - 1) {
+        word[n] = line[n];
+        ++n;
+    }
+    word[n] = 0;
+    return CString(word);
+}
+
+} // namespace
+
+bool NUVPPD::ReadLine(char* line)
+{
+    bool tooLong = false;
+    while (NextStreamLine(line, 256, &tooLong)) {
+        if (!tooLong)
+            return true;
+        // A PPD line holds at most 254 characters: this one was read to its
+        // end and is not handled, but what follows still is.
+        AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrLineTooLong, FirstWord(line), false));
+    }
+    return false;
+}
+
+void NUVPPD::Parse()
+{
+    if (mProperties == NULL || mGroups == NULL || mControls == NULL) {
+        AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrCannotMake, true));
+        return;
+    }
+    if (mFile == NULL) {
+        if (mKeywordIndex != NULL)
+            mKeywordIndex->EndInsertion();
+        return;
+    }
+    PPDFileStream* file = new (std::nothrow) PPDFileStream(mFile, true);
+    if (file == NULL || file->Bad()) {
+        AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrCannotReadFile, true));
+        delete file;
+        if (mFile->dataForkOpen())
+            mFile->closeDataFork();
+        if (mKeywordIndex != NULL)
+            mKeywordIndex->EndInsertion();
+        return;
+    }
+    mStream = file;
+
+    char token[256];
+    char line[256];
+    PPDXErrorObj* headerError = NULL;
+    if (NextToken(*file, token, " \t:", true))
+        headerError = TestPPDFile(*file, token);
+
+    if (headerError != NULL) {
+        bool tooLong;
+        NextStreamLine(line, sizeof line, &tooLong); // the rest of the first line
+    } else {
+        while (ReadLine(line)) {
+            PPDStream stream(line, (long)strlen(line));
+            if (!NextToken(stream, token, " \t:", true))
+                continue;
+            PPDXErrorObj* error;
+            if (strcmp(token, "*UIConstraints") == 0 || strcmp(token, "*%NUVUIConstraints") == 0)
+                error = ParseUIConstraint(stream, false);
+            else if (strcmp(token, "*%NUVPropPage") == 0)
+                error = ParsePropertyPage(stream);
+            else if (strcmp(token, "*%NUVGroupName") == 0)
+                error = ParseGroupName(stream);
+            else if (strcmp(token, "*%NUVParent") == 0)
+                error = ParseParent(stream);
+            else if (strcmp(token, "*%NUVFlags") == 0)
+                error = ParseControl(stream);
+            else if (strcmp(token, "*%NVShortcut") == 0)
+                error = ParseShortcut(stream);
+            else if (strcmp(token, "*%NUVSpecialOption") == 0)
+                error = ParseSpecialOption(stream);
+            else if (strcmp(token, "*%NUVJobNote") == 0)
+                error = ParseJobNote(stream);
+            else if (strcmp(token, "*%NUVUIRequires") == 0)
+                error = ParseUIConstraint(stream, true);
+            else
+                error = ParsePSKeywords(stream, token);
+            if (error == NULL)
+                continue;
+            bool stop = error->IsFatal() || mAllErrorsFatal;
+            AddError(error);
+            if (stop)
+                break;
+        }
+    }
+
+    ResolveShortcuts();
+    CollectOrphanGroups();
+    ClearGroupNameList();
+    mStream = NULL;
+    mHasPendingLine = false;
+    delete file;
+    if (mFile->dataForkOpen())
+        mFile->closeDataFork();
+    if (headerError != NULL)
+        AddError(headerError);
+    if (mKeywordIndex != NULL)
+        mKeywordIndex->EndInsertion();
+}
+
+PPDXErrorObj* NUVPPD::TestPPDFile(PPDStream& stream, char const* token)
+{
+    if (token != NULL && strcmp(token, "*PPD-Adobe") == 0) {
+        char value[256];
+        if (GetQuotedString(stream, value, sizeof value) != 0 && strcmp(value, "4.3") == 0) {
+            mValidPPD = true;
+            return NULL;
+        }
+    }
+    return new (std::nothrow) PPDXErrorObj(kPPDXErrBadHeader, true);
+}
+
+PPDXErrorObj* NUVPPD::ParsePSKeywords(PPDStream& stream, char const* keyword)
+{
+    if (keyword == NULL)
+        return NULL;
+    bool fileVersion = strcmp(keyword, "*%NVFileVersion") == 0;
+    if (fileVersion || strcmp(keyword, "*%NVVersion") == 0) {
+        char value[256];
+        if (NextToken(stream, value, "\n\r", true) && value[0] != 0) {
+            CString*& field = fileVersion ? mNVFileVersion : mNVVersion;
+            CString* replacement = new (std::nothrow) CString(value);
+            if (replacement != NULL) {
+                delete field;
+                field = replacement;
+            }
+        }
+        return NULL;
+    }
+    if (strcmp(keyword, "*OpenGroup") == 0) {
+        char name[256];
+        if (!NextToken(stream, name, "/:", true) || strcmp(name, "InstallableOptions") != 0)
+            return NULL;
+        mInstallableOptions = true;
+        char translation[256];
+        bool translated = NextToken(stream, translation, "/:", true);
+        if (mInstallableRollDown == NULL && mGroups != NULL) {
+            __CFString const* title = LocalizedName(translated ? translation : name);
+            mInstallableRollDown = new (std::nothrow) PPDXRollDown("InstallableOptions", title, true);
+            if (title != NULL)
+                CFRelease(title);
+            if (mInstallableRollDown != NULL)
+                mGroups->Add(mInstallableRollDown);
+        }
+        return NULL;
+    }
+    if (strcmp(keyword, "*CloseGroup") == 0) {
+        char name[256];
+        if (NextToken(stream, name, "/:", true) && strcmp(name, "InstallableOptions") == 0)
+            mInstallableOptions = false;
+        return NULL;
+    }
+    return PPDX::ParsePSKeywords(stream, keyword);
+}
+
+__CFString const* NUVPPD::LocalizedName(char const* translation)
+{
+    if (translation == NULL)
+        translation = "";
+    __CFString const* name = NULL;
+    if (mConverter != NULL)
+        name = mConverter->ConvertToCFString(translation, 256);
+    if (name != NULL)
+        return name;
+    // No converter yet (the language lines come later or never), or bytes
+    // that are not valid in the declared encoding: every byte is a character
+    // in Mac Roman, so the element still gets a readable name.
+    size_t length = strlen(translation);
+    char* decoded = new (std::nothrow) char[length + 1];
+    if (decoded == NULL)
+        return CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingMacRoman);
+    memcpy(decoded, translation, length + 1);
+    char* work = new (std::nothrow) char[length + 1];
+    if (work != NULL) {
+        TextConverter::DehexBufferFill(decoded, work);
+        name = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(work),
+                                       (CFIndex)strlen(work), kCFStringEncodingMacRoman, false);
+        delete[] work;
+    }
+    delete[] decoded;
+    if (name == NULL)
+        name = CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingMacRoman);
+    return name;
+}
