@@ -1,0 +1,242 @@
+#include "PropertyListFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Property-list files of this system are a few kilobytes; anything far
+// larger is not one of them and is not read into memory.
+const off_t kMaxFileSize = 16L * 1024 * 1024;
+
+bool FileSystemPath(CFURLRef url, std::string& path)
+{
+    if (url == NULL)
+        return false;
+    std::vector<char> buffer(PATH_MAX + 1);
+    if (!CFURLGetFileSystemRepresentation(url, true, (UInt8*)buffer.data(), (CFIndex)buffer.size()))
+        return false;
+    path = buffer.data();
+    return !path.empty();
+}
+
+OSStatus StatusFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return fnfErr;
+    case ENOTDIR:
+        return dirNFErr;
+    case EACCES:
+    case EPERM:
+        return permErr;
+    case ENOSPC:
+        return -34;  // dskFulErr
+    default:
+        return ioErr;
+    }
+}
+
+OSStatus ReadFile(std::string const& path, std::vector<UInt8>& bytes)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return StatusFromErrno(errno);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
+        close(fd);
+        return ioErr;
+    }
+    bytes.resize((size_t)info.st_size);
+    size_t got = 0;
+    OSStatus status = noErr;
+    while (got < bytes.size()) {
+        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            status = ioErr;
+        if (n <= 0)
+            break;
+        got += (size_t)n;
+    }
+    close(fd);
+    bytes.resize(got);
+    return status;
+}
+
+OSStatus WriteFileReplacing(std::string const& path, const UInt8* bytes, size_t length)
+{
+    std::string pattern = path + ".XXXXXX";
+    std::vector<char> temp(pattern.begin(), pattern.end());
+    temp.push_back(0);
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return StatusFromErrno(errno);
+    OSStatus status = noErr;
+    size_t written = 0;
+    while (written < length) {
+        ssize_t n = write(fd, bytes + written, length - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            status = n < 0 ? StatusFromErrno(errno) : ioErr;
+            break;
+        }
+        written += (size_t)n;
+    }
+    if (status == noErr && fsync(fd) != 0)
+        status = StatusFromErrno(errno);
+    // mkstemp makes the file private to its owner; a preferences file is an
+    // ordinary one of the user's.
+    if (status == noErr)
+        fchmod(fd, 0644);
+    if (close(fd) != 0 && status == noErr)
+        status = ioErr;
+    if (status == noErr && rename(temp.data(), path.c_str()) != 0)
+        status = StatusFromErrno(errno);
+    if (status != noErr)
+        unlink(temp.data());
+    return status;
+}
+
+} // namespace
+
+PropertyListFile::PropertyListFile(__CFURL const* fileURL, bool flag, CFPropertyListMutabilityOptions options)
+    : mFileURL(NULL), mXMLData(NULL), mPropertyList(NULL), mFlag(flag), mValid(false), mError(noErr)
+{
+    if (fileURL != NULL)
+        mFileURL = CFURLCopyAbsoluteURL(fileURL);
+    Read(options);
+}
+
+PropertyListFile::PropertyListFile(__CFURL const* folderURL, __CFString const* fileName, bool flag,
+                                   CFPropertyListMutabilityOptions options)
+    : mFileURL(NULL), mXMLData(NULL), mPropertyList(NULL), mFlag(flag), mValid(false), mError(noErr)
+{
+    if (folderURL != NULL && fileName != NULL)
+        mFileURL = CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, folderURL, fileName, false);
+    Read(options);
+}
+
+PropertyListFile::PropertyListFile(char const* pathBelowHome, bool flag, CFPropertyListMutabilityOptions options)
+    : mFileURL(NULL), mXMLData(NULL), mPropertyList(NULL), mFlag(flag), mValid(false), mError(noErr)
+{
+    // An unset or empty HOME would put the file at the root of the disk or
+    // below the current folder; it means there is no per-user file.
+    char const* home = getenv("HOME");
+    if (home != NULL && home[0] != 0 && pathBelowHome != NULL) {
+        std::string path = std::string(home) + pathBelowHome;
+        CFStringRef pathString = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), NUVGetApplicationEncoding());
+        if (pathString != NULL) {
+            mFileURL = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, pathString, kCFURLPOSIXPathStyle, false);
+            CFRelease(pathString);
+        }
+    } else {
+        mError = fnfErr;
+    }
+    Read(options);
+}
+
+PropertyListFile::~PropertyListFile()
+{
+    if (mFileURL != NULL)
+        CFRelease(mFileURL);
+    if (mXMLData != NULL)
+        CFRelease(mXMLData);
+    if (mPropertyList != NULL)
+        CFRelease(mPropertyList);
+}
+
+void PropertyListFile::Read(CFPropertyListMutabilityOptions options)
+{
+    if (mFileURL == NULL)
+        return;
+    mValid = true;
+    CreatePropertyListFromFile(mFileURL, options);
+}
+
+bool PropertyListFile::CreatePropertyListFromFile(__CFURL const* fileURL, CFPropertyListMutabilityOptions options)
+{
+    if (mXMLData != NULL) {
+        CFRelease(mXMLData);
+        mXMLData = NULL;
+    }
+    if (mPropertyList != NULL) {
+        CFRelease(mPropertyList);
+        mPropertyList = NULL;
+    }
+    std::string path;
+    if (!FileSystemPath(fileURL, path)) {
+        mError = paramErr;
+        return false;
+    }
+    std::vector<UInt8> bytes;
+    mError = ReadFile(path, bytes);
+    if (mError != noErr)
+        return false;
+    mXMLData = CFDataCreate(kCFAllocatorDefault, bytes.data(), (CFIndex)bytes.size());
+    if (mXMLData == NULL) {
+        mError = memFullErr;
+        return false;
+    }
+    CFStringRef errorString = NULL;
+    mPropertyList = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, mXMLData, options, &errorString);
+    if (errorString != NULL)
+        CFRelease(errorString);
+    return true;
+}
+
+__CFArray const* PropertyListFile::GetAsArray()
+{
+    if (mPropertyList == NULL || CFGetTypeID(mPropertyList) != CFArrayGetTypeID())
+        return NULL;
+    return (CFArrayRef)mPropertyList;
+}
+
+bool PropertyListFile::CreateParentFolders()
+{
+    std::string path;
+    if (!FileSystemPath(mFileURL, path))
+        return false;
+    size_t slash = path.find('/', 1);
+    while (slash != std::string::npos) {
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+        slash = path.find('/', slash + 1);
+    }
+    return true;
+}
+
+bool PropertyListFile::Save(__CFArray* propertyList)
+{
+    mError = noErr;
+    if (propertyList == NULL || mFileURL == NULL) {
+        mError = paramErr;
+        return false;
+    }
+    CFDataRef data = CFPropertyListCreateXMLData(kCFAllocatorDefault, propertyList);
+    if (data == NULL) {
+        mError = memFullErr;
+        return false;
+    }
+    if (mXMLData != NULL)
+        CFRelease(mXMLData);
+    mXMLData = data;
+    std::string path;
+    if (!FileSystemPath(mFileURL, path)) {
+        mError = paramErr;
+        return false;
+    }
+    mError = WriteFileReplacing(path, CFDataGetBytePtr(mXMLData), (size_t)CFDataGetLength(mXMLData));
+    return mError == noErr;
+}
