@@ -1,0 +1,250 @@
+// Strings: encodings both ways, C-string limits, the external UTF-16 form,
+// formats, comparison and mutation.
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::u16string Chars(CFStringRef s)
+{
+    std::u16string out(CFStringGetLength(s), 0);
+    CFStringGetCharacters(s, CFRangeMake(0, out.size()), (UniChar*)&out[0]);
+    return out;
+}
+
+std::string Utf8(CFStringRef s)
+{
+    char buf[1024];
+    EXPECT_TRUE(CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingUTF8));
+    return buf;
+}
+
+struct EncodingCase {
+    const char* name;
+    CFStringEncoding encoding;
+    std::string bytes;
+    std::u16string text;
+};
+
+TEST(CFStringEncodings, BytesToStringAndBack)
+{
+    const EncodingCase cases[] = {
+        { "Mac Roman", kCFStringEncodingMacRoman, "caf\x8E \xA5 \xD2x\xD3", u"caf\u00E9 \u2022 \u201Cx\u201D" },
+        { "ISO Latin 1", kCFStringEncodingISOLatin1, "caf\xE9 \xFF", u"caf\u00E9 \u00FF" },
+        { "ISO Latin 2", kCFStringEncodingISOLatin2, "\xB1\xE6", u"\u0105\u0107" },
+        { "ISO Latin 5", kCFStringEncodingISOLatin5, "\xF0\xFD", u"\u011F\u0131" },
+        { "Windows Latin 1", kCFStringEncodingWindowsLatin1, "\x80 \x93q\x94", u"\u20AC \u201Cq\u201D" },
+        { "Shift-JIS", kCFStringEncodingShiftJIS, "\x93\xFA\x96\x7B", u"\u65E5\u672C" },
+        { "DOS Japanese", kCFStringEncodingDOSJapanese, "\x82\xA0\xB1", u"\u3042\uFF71" },
+        { "UTF-8", kCFStringEncodingUTF8, "\xE2\x82\xAC\xF0\x9F\x98\x80", u"\u20AC\U0001F600" },
+        { "ASCII", kCFStringEncodingASCII, "plain", u"plain" },
+    };
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFStringRef s = CFStringCreateWithBytes(NULL, (const UInt8*)c.bytes.data(), c.bytes.size(), c.encoding, false);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(Chars(s), c.text);
+        char buf[64];
+        ASSERT_TRUE(CFStringGetCString(s, buf, sizeof buf, c.encoding));
+        EXPECT_EQ(std::string(buf), c.bytes);
+        // Exactly enough room works; one byte less fails.
+        EXPECT_TRUE(CFStringGetCString(s, buf, c.bytes.size() + 1, c.encoding));
+        EXPECT_FALSE(CFStringGetCString(s, buf, c.bytes.size(), c.encoding));
+        CFIndex used = 0;
+        EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, CFStringGetLength(s)), c.encoding, 0, false, NULL, 0, &used), CFStringGetLength(s));
+        EXPECT_EQ((size_t)used, c.bytes.size());
+        CFRelease(s);
+    }
+}
+
+TEST(CFStringEncodings, UnconvertibleCharactersFailOrTakeTheLossByte)
+{
+    CFStringRef s = CFStringCreateWithCharacters(NULL, (const UniChar*)u"a\u65E5b", 3);
+    char buf[16];
+    EXPECT_FALSE(CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingMacRoman));
+    EXPECT_FALSE(CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingISOLatin1));
+    EXPECT_FALSE(CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingASCII));
+    UInt8 bytes[16];
+    CFIndex used = 0;
+    EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, 3), kCFStringEncodingMacRoman, '?', false, bytes, sizeof bytes, &used), 3);
+    EXPECT_EQ(std::string((char*)bytes, used), "a?b");
+    // Without a loss byte the conversion stops before the character.
+    EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, 3), kCFStringEncodingMacRoman, 0, false, bytes, sizeof bytes, &used), 1);
+    EXPECT_EQ(used, 1);
+    CFRelease(s);
+
+    // Bytes that are not text in the encoding make no string.
+    EXPECT_EQ(CFStringCreateWithCString(NULL, "\xC3\x28", kCFStringEncodingUTF8), nullptr);
+    EXPECT_EQ(CFStringCreateWithCString(NULL, "\x80", kCFStringEncodingASCII), nullptr);
+    EXPECT_EQ(CFStringCreateWithCString(NULL, "\xED\xA0\x80", kCFStringEncodingUTF8), nullptr);
+}
+
+TEST(CFStringEncodings, ExternalRepresentation)
+{
+    CFDataRef d = CFStringCreateExternalRepresentation(NULL, CFSTR("abc"), kCFStringEncodingUnicode, 0);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(CFDataGetLength(d), 8);
+    EXPECT_EQ(memcmp(CFDataGetBytePtr(d), "\xFF\xFE" "a\0b\0c\0", 8), 0);
+    CFStringRef back = CFStringCreateFromExternalRepresentation(NULL, d, kCFStringEncodingUnicode);
+    EXPECT_TRUE(CFEqual(back, CFSTR("abc")));
+    CFRelease(back);
+    CFRelease(d);
+
+    struct { const char* bytes; size_t n; const char16_t* text; } cases[] = {
+        { "\xFE\xFF\0a\0b", 6, u"ab" },
+        { "\xFF\xFE" "a\0b\0", 6, u"ab" },
+        { "\0a\0b", 4, u"ab" },  // no BOM: big-endian
+    };
+    for (auto& c : cases) {
+        CFDataRef data = CFDataCreate(NULL, (const UInt8*)c.bytes, c.n);
+        CFStringRef s = CFStringCreateFromExternalRepresentation(NULL, data, kCFStringEncodingUnicode);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(Chars(s), std::u16string(c.text));
+        CFRelease(s);
+        CFRelease(data);
+    }
+    CFDataRef odd = CFDataCreate(NULL, (const UInt8*)"\xFF\xFE" "a", 3);
+    EXPECT_EQ(CFStringCreateFromExternalRepresentation(NULL, odd, kCFStringEncodingUnicode), nullptr);
+    CFRelease(odd);
+}
+
+TEST(CFStringEncodings, SystemEncodingAndCompatibleEncodings)
+{
+    EXPECT_EQ(CFStringGetSystemEncoding(), (CFStringEncoding)kCFStringEncodingMacRoman);
+    NUVSetSystemEncoding(kCFStringEncodingWindowsLatin1);
+    EXPECT_EQ(CFStringGetSystemEncoding(), (CFStringEncoding)kCFStringEncodingWindowsLatin1);
+    NUVSetSystemEncoding(kCFStringEncodingMacRoman);
+    EXPECT_EQ(CFStringGetMostCompatibleMacStringEncoding(kCFStringEncodingUTF8), (CFStringEncoding)256);
+    EXPECT_EQ(CFStringGetMostCompatibleMacStringEncoding(kCFStringEncodingShiftJIS), (CFStringEncoding)kCFStringEncodingMacJapanese);
+    EXPECT_EQ(CFStringGetMaximumSizeForEncoding(10, kCFStringEncodingUTF8), 30);
+    EXPECT_TRUE(CFEqual(CFStringConvertEncodingToIANACharSetName(kCFStringEncodingMacRoman), CFSTR("macintosh")));
+}
+
+TEST(CFStringBasics, PascalStringsAndCStringPointers)
+{
+    const unsigned char p[] = "\x05h\x8Allo";
+    CFStringRef s = CFStringCreateWithPascalString(NULL, p, kCFStringEncodingMacRoman);
+    EXPECT_EQ(Chars(s), u"h\u00E4llo");
+    Str255 out;
+    ASSERT_TRUE(CFStringGetPascalString(s, out, sizeof out, kCFStringEncodingMacRoman));
+    EXPECT_EQ(memcmp(out, p, 6), 0);
+    unsigned char small[5];
+    EXPECT_FALSE(CFStringGetPascalString(s, small, sizeof small, kCFStringEncodingMacRoman));
+    // Not ASCII: no direct pointer; ASCII constants have one.
+    EXPECT_EQ(CFStringGetCStringPtr(s, kCFStringEncodingMacRoman), nullptr);
+    ASSERT_NE(CFStringGetCStringPtr(CFSTR("plain"), kCFStringEncodingMacRoman), nullptr);
+    EXPECT_STREQ(CFStringGetCStringPtr(CFSTR("plain"), kCFStringEncodingMacRoman), "plain");
+    CFRelease(s);
+}
+
+TEST(CFStringBasics, ConstantsAreInternedAndImmortal)
+{
+    CFStringRef a = CFSTR("interned");
+    EXPECT_EQ(a, CFSTR("interned"));
+    EXPECT_NE(a, CFSTR("other"));
+    CFRelease(a);  // an over-release does not free it
+    EXPECT_EQ(CFStringGetLength(a), 8);
+
+    std::vector<std::thread> threads;
+    std::vector<CFStringRef> seen(8);
+    for (int i = 0; i < 8; i++)
+        threads.emplace_back([&seen, i] { seen[i] = CFSTR("from a thread"); });
+    for (auto& t : threads)
+        t.join();
+    for (CFStringRef s : seen)
+        EXPECT_EQ(s, seen[0]);
+}
+
+TEST(CFStringBasics, Format)
+{
+    struct { CFStringRef got; const char* want; } cases[] = {
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("%d|%5d|%-4d|%05d"), 42, 7, 3, -12), "42|    7|3   |-0012" },
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("%ld %u %x %X"), (long)1 << 40, 4000000000u, 255, 255), "1099511627776 4000000000 ff FF" },
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("%.2f %6.1f %g"), 3.14159, 2.5, 0.5), "3.14    2.5 0.5" },
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("<%@> <%@> %%"), CFSTR("obj"), NULL), "<obj> <(null)> %" },
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("%s|%.3s|%6s"), "abc", "abcdef", "r"), "abc|abc|     r" },
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("%2$@ %1$d"), 5, CFSTR("five")), "five 5" },
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("%*d|%c"), 4, 9, 'z'), "   9|z" },
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("%@"), CFSTR("\u00E9t\u00E9")), "\xC3\xA9t\xC3\xA9" },
+    };
+    for (auto& c : cases) {
+        ASSERT_NE(c.got, nullptr);
+        EXPECT_EQ(Utf8(c.got), c.want);
+        CFRelease(c.got);
+    }
+    // %s reads bytes in the system encoding (Mac Roman here).
+    CFStringRef s = CFStringCreateWithFormat(NULL, NULL, CFSTR("%s"), "\x8E");
+    EXPECT_EQ(Chars(s), u"\u00E9");
+    CFRelease(s);
+    CFMutableStringRef m = CFStringCreateMutable(NULL, 0);
+    CFStringAppendFormat(m, NULL, CFSTR("%d-%@"), 1, CFSTR("x"));
+    CFStringAppendFormat(m, NULL, CFSTR("/%d"), 2);
+    EXPECT_EQ(Utf8(m), "1-x/2");
+    CFRelease(m);
+}
+
+TEST(CFStringBasics, CompareFindAndValues)
+{
+    EXPECT_EQ(CFStringCompare(CFSTR("abc"), CFSTR("ABC"), 0), kCFCompareGreaterThan);
+    EXPECT_EQ(CFStringCompare(CFSTR("abc"), CFSTR("ABC"), kCFCompareCaseInsensitive), kCFCompareEqualTo);
+    EXPECT_EQ(CFStringCompare(CFSTR("\u00C9t\u00E9"), CFSTR("\u00E9T\u00C9"), kCFCompareCaseInsensitive), kCFCompareEqualTo);
+    EXPECT_EQ(CFStringCompare(CFSTR("file9"), CFSTR("file10"), kCFCompareNumerically), kCFCompareLessThan);
+    EXPECT_EQ(CFStringCompare(CFSTR("ab"), CFSTR("abc"), 0), kCFCompareLessThan);
+
+    CFRange r = CFStringFind(CFSTR("one two two"), CFSTR("TWO"), kCFCompareCaseInsensitive);
+    EXPECT_EQ(r.location, 4);
+    r = CFStringFind(CFSTR("one two two"), CFSTR("two"), kCFCompareBackwards);
+    EXPECT_EQ(r.location, 8);
+    r = CFStringFind(CFSTR("one"), CFSTR("x"), 0);
+    EXPECT_EQ(r.location, kCFNotFound);
+    EXPECT_TRUE(CFStringHasPrefix(CFSTR("*PPD-Adobe"), CFSTR("*PPD")));
+    EXPECT_TRUE(CFStringHasSuffix(CFSTR("name.plist"), CFSTR(".plist")));
+    EXPECT_FALSE(CFStringHasSuffix(CFSTR("a"), CFSTR("ba")));
+
+    EXPECT_EQ(CFStringGetIntValue(CFSTR("  -42abc")), -42);
+    EXPECT_EQ(CFStringGetIntValue(CFSTR("x1")), 0);
+    EXPECT_EQ(CFStringGetIntValue(CFSTR("99999999999")), 2147483647);
+    EXPECT_DOUBLE_EQ(CFStringGetDoubleValue(CFSTR(" 2.5e1")), 25.0);
+
+    CFArrayRef parts = CFStringCreateArrayBySeparatingStrings(NULL, CFSTR("a, b,, c"), CFSTR(","));
+    ASSERT_EQ(CFArrayGetCount(parts), 4);
+    EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(parts, 1), CFSTR(" b")));
+    EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(parts, 2), CFSTR("")));
+    CFRelease(parts);
+}
+
+TEST(CFStringBasics, Mutation)
+{
+    CFMutableStringRef m = CFStringCreateMutableCopy(NULL, 0, CFSTR("Hello"));
+    CFStringAppend(m, CFSTR(", "));
+    CFStringAppendCString(m, "w\x8Frld", kCFStringEncodingMacRoman);
+    EXPECT_EQ(Chars(m), u"Hello, w\u00E8rld");
+    CFStringAppend(m, m);  // appending itself
+    EXPECT_EQ(CFStringGetLength(m), 24);
+    CFStringReplaceAll(m, CFSTR("a-b-c"));
+    EXPECT_EQ(CFStringFindAndReplace(m, CFSTR("-"), CFSTR("+-+"), CFRangeMake(0, CFStringGetLength(m)), 0), 2);
+    EXPECT_EQ(Utf8(m), "a+-+b+-+c");
+    CFStringReplace(m, CFRangeMake(0, 1), CFSTR("AA"));
+    CFStringReplace(m, CFRangeMake(100, 1), CFSTR("ignored"));
+    EXPECT_EQ(Utf8(m), "AA+-+b+-+c");
+    CFStringRef copy = CFStringCreateCopy(NULL, m);
+    CFStringAppend(m, CFSTR("!"));
+    EXPECT_EQ(Utf8(copy), "AA+-+b+-+c");
+    CFStringRef sub = CFStringCreateWithSubstring(NULL, copy, CFRangeMake(2, 3));
+    EXPECT_EQ(Utf8(sub), "+-+");
+    EXPECT_EQ(CFStringCreateWithSubstring(NULL, copy, CFRangeMake(8, 5)), nullptr);
+    // An immutable string does not change.
+    CFStringAppend((CFMutableStringRef)copy, CFSTR("x"));
+    EXPECT_EQ(CFStringGetLength(copy), 10);
+    CFRelease(sub);
+    CFRelease(copy);
+    CFRelease(m);
+}
+
+} // namespace
