@@ -15,6 +15,12 @@ NUV_EXTERN_C_BEGIN
 
 typedef SInt16 ResFileRefNum;
 
+enum {
+    // The file is not a resource map of ours (not a property list of the
+    // shape above).
+    mapReadErr = -199
+};
+
 // Status of the last Resource Manager call.
 NUV_EXPORT OSErr ResError(void);
 // The current resource file; 0 when none is open.

@@ -238,7 +238,8 @@ void HarnessPlanAllocations(const char* plan)
 
 void HarnessFailNextAllocations(UInt32 count)
 {
-    HarnessPlanAllocations(std::string(count, 'x').c_str());
+    // A plan longer than any test needs is cut.
+    HarnessPlanAllocations(std::string(count < (1u << 20) ? count : (1u << 20), 'x').c_str());
 }
 
 UInt32 HarnessPendingAllocationFailures(void)

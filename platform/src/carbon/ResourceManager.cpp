@@ -1,0 +1,299 @@
+// Resource Manager over resource maps kept as XML property lists:
+//   { "STR#" = { "<id>" = ( "string 1", "string 2", ... ), ... }, ... }
+// A file is read and checked whole when it is opened; the maps live in a
+// chain in opening order, searched from the current file towards the oldest.
+#include <Carbon/Resources.h>
+
+#include "CarbonFileTables.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Larger files are not resource maps of ours.
+const long kMaxResourceFile = 16L * 1024 * 1024;
+
+struct ResourceMap {
+    ResFileRefNum mRefNum;
+    std::map<SInt16, CFArrayRef> mStringLists;  // retained arrays of CFStrings
+};
+
+struct Chain {
+    std::mutex mLock;
+    std::vector<ResourceMap> mMaps;  // in opening order
+    ResFileRefNum mCurrent = 0;
+    OSErr mError = noErr;
+};
+
+Chain& TheChain()
+{
+    static Chain* chain = new Chain;
+    return *chain;
+}
+
+void SetError(OSErr err)
+{
+    Chain& c = TheChain();
+    std::lock_guard<std::mutex> guard(c.mLock);
+    c.mError = err;
+}
+
+bool ReadFile(std::string const& path, std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == NULL)
+        return false;
+    bytes.clear();
+    char buffer[65536];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) {
+        bytes.append(buffer, n);
+        if (static_cast<long>(bytes.size()) > kMaxResourceFile) {
+            ok = false;
+            break;
+        }
+    }
+    if (std::ferror(f))
+        ok = false;
+    std::fclose(f);
+    return ok;
+}
+
+// A resource id written as a decimal SInt16.
+bool ParseId(CFStringRef key, SInt16& id)
+{
+    char text[16];
+    if (key == NULL || CFGetTypeID(key) != CFStringGetTypeID() ||
+        !CFStringGetCString(key, text, sizeof(text), kCFStringEncodingASCII))
+        return false;
+    char* end = NULL;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (text[0] == '\0' || *end != '\0' || errno != 0 || value < SHRT_MIN || value > SHRT_MAX)
+        return false;
+    id = static_cast<SInt16>(value);
+    return true;
+}
+
+void ReleaseLists(ResourceMap& map)
+{
+    for (auto& list : map.mStringLists)
+        CFRelease(list.second);
+    map.mStringLists.clear();
+}
+
+// The string lists of a parsed map; false when its shape is not ours.
+bool TakeStringLists(CFPropertyListRef root, ResourceMap& map)
+{
+    if (root == NULL || CFGetTypeID(root) != CFDictionaryGetTypeID())
+        return false;
+    CFTypeRef lists = CFDictionaryGetValue(static_cast<CFDictionaryRef>(root), CFSTR("STR#"));
+    if (lists == NULL)
+        return true;
+    if (CFGetTypeID(lists) != CFDictionaryGetTypeID())
+        return false;
+    CFDictionaryRef dict = static_cast<CFDictionaryRef>(lists);
+    CFIndex count = CFDictionaryGetCount(dict);
+    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+    if (count > 0)
+        CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+    for (CFIndex i = 0; i < count; ++i) {
+        SInt16 id = 0;
+        CFTypeRef value = values[i];
+        if (!ParseId(static_cast<CFStringRef>(keys[i]), id) || value == NULL ||
+            CFGetTypeID(value) != CFArrayGetTypeID())
+            return false;
+        CFArrayRef strings = static_cast<CFArrayRef>(value);
+        for (CFIndex k = 0; k < CFArrayGetCount(strings); ++k) {
+            CFTypeRef s = CFArrayGetValueAtIndex(strings, k);
+            if (s == NULL || CFGetTypeID(s) != CFStringGetTypeID())
+                return false;
+        }
+        CFRetain(strings);
+        map.mStringLists[id] = strings;
+    }
+    return true;
+}
+
+ResFileRefNum OpenMap(std::string const& path)
+{
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+        SetError(errno == ENOENT ? static_cast<OSErr>(fnfErr) : static_cast<OSErr>(ioErr));
+        return -1;
+    }
+    CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(bytes.data()),
+                                  static_cast<CFIndex>(bytes.size()));
+    if (data == NULL) {
+        SetError(memFullErr);
+        return -1;
+    }
+    CFStringRef error = NULL;
+    CFPropertyListRef root = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, &error);
+    CFRelease(data);
+    if (error != NULL)
+        CFRelease(error);
+    ResourceMap map;
+    bool ok = TakeStringLists(root, map);
+    if (root != NULL)
+        CFRelease(root);
+    if (!ok) {
+        ReleaseLists(map);
+        SetError(mapReadErr);
+        return -1;
+    }
+    map.mRefNum = carbonfiles::NewRefNum();
+    if (map.mRefNum == 0) {
+        ReleaseLists(map);
+        SetError(-42);  // tmfoErr: too many files open
+        return -1;
+    }
+    Chain& c = TheChain();
+    std::lock_guard<std::mutex> guard(c.mLock);
+    c.mMaps.push_back(map);
+    c.mCurrent = map.mRefNum;
+    c.mError = noErr;
+    return map.mRefNum;
+}
+
+}  // namespace
+
+OSErr ResError(void)
+{
+    Chain& c = TheChain();
+    std::lock_guard<std::mutex> guard(c.mLock);
+    return c.mError;
+}
+
+ResFileRefNum CurResFile(void)
+{
+    Chain& c = TheChain();
+    std::lock_guard<std::mutex> guard(c.mLock);
+    return c.mCurrent;
+}
+
+void UseResFile(ResFileRefNum refNum)
+{
+    Chain& c = TheChain();
+    std::lock_guard<std::mutex> guard(c.mLock);
+    if (refNum == 0) {
+        c.mCurrent = 0;
+        c.mError = noErr;
+        return;
+    }
+    for (ResourceMap const& map : c.mMaps) {
+        if (map.mRefNum == refNum) {
+            c.mCurrent = refNum;
+            c.mError = noErr;
+            return;
+        }
+    }
+    c.mError = resFNotFound;
+}
+
+ResFileRefNum FSpOpenResFile(const FSSpec* spec, SInt8 permission)
+{
+    (void)permission;  // maps are read-only here
+    std::string path;
+    OSErr err = spec != NULL ? carbonfiles::PathOfSpec(*spec, path) : static_cast<OSErr>(paramErr);
+    if (err != noErr) {
+        SetError(err);
+        return -1;
+    }
+    return OpenMap(path);
+}
+
+void CloseResFile(ResFileRefNum refNum)
+{
+    Chain& c = TheChain();
+    std::unique_lock<std::mutex> guard(c.mLock);
+    for (size_t i = 0; i < c.mMaps.size(); ++i) {
+        if (c.mMaps[i].mRefNum != refNum)
+            continue;
+        ReleaseLists(c.mMaps[i]);
+        // Closing the current file makes the one opened before it current.
+        if (c.mCurrent == refNum)
+            c.mCurrent = i > 0 ? c.mMaps[i - 1].mRefNum : 0;
+        c.mMaps.erase(c.mMaps.begin() + static_cast<long>(i));
+        c.mError = noErr;
+        guard.unlock();
+        carbonfiles::ReleaseRefNum(refNum);
+        return;
+    }
+    c.mError = resFNotFound;
+}
+
+void GetIndString(Str255 theString, SInt16 strListID, SInt16 index)
+{
+    if (theString == NULL)
+        return;
+    theString[0] = 0;
+    Chain& c = TheChain();
+    std::lock_guard<std::mutex> guard(c.mLock);
+    size_t start = c.mMaps.size();
+    for (size_t i = 0; i < c.mMaps.size(); ++i) {
+        if (c.mMaps[i].mRefNum == c.mCurrent)
+            start = i + 1;
+    }
+    if (c.mCurrent == 0)
+        start = 0;
+    for (size_t i = start; i-- > 0;) {
+        auto found = c.mMaps[i].mStringLists.find(strListID);
+        if (found == c.mMaps[i].mStringLists.end())
+            continue;
+        CFArrayRef strings = found->second;
+        if (index < 1 || index > CFArrayGetCount(strings)) {
+            c.mError = resNotFound;
+            return;
+        }
+        CFStringRef text = static_cast<CFStringRef>(CFArrayGetValueAtIndex(strings, index - 1));
+        CFIndex used = 0;
+        CFStringGetBytes(text, CFRangeMake(0, CFStringGetLength(text)), CFStringGetSystemEncoding(), '?', false,
+                         theString + 1, 255, &used);
+        theString[0] = static_cast<UInt8>(used > 255 ? 255 : used);
+        c.mError = noErr;
+        return;
+    }
+    c.mError = resNotFound;
+}
+
+ResFileRefNum CFBundleOpenBundleResourceMap(CFBundleRef bundle)
+{
+    if (bundle == NULL) {
+        SetError(paramErr);
+        return -1;
+    }
+    CFTypeRef executable = CFBundleGetValueForInfoDictionaryKey(bundle, kCFBundleExecutableKey);
+    char name[256];
+    if (executable == NULL || CFGetTypeID(executable) != CFStringGetTypeID() ||
+        !CFStringGetFileSystemRepresentation(static_cast<CFStringRef>(executable), name, sizeof(name)) ||
+        name[0] == '\0' || std::strchr(name, '/') != NULL) {
+        SetError(resFNotFound);
+        return -1;
+    }
+    CFURLRef bundleURL = CFBundleCopyBundleURL(bundle);
+    UInt8 base[PATH_MAX];
+    bool ok = bundleURL != NULL && CFURLGetFileSystemRepresentation(bundleURL, true, base, sizeof(base));
+    if (bundleURL != NULL)
+        CFRelease(bundleURL);
+    if (!ok) {
+        SetError(resFNotFound);
+        return -1;
+    }
+    std::string path = std::string(reinterpret_cast<char*>(base)) + "/Contents/Resources/" + name + ".rsrc";
+    return OpenMap(path);
+}
+
+void CFBundleCloseBundleResourceMap(CFBundleRef bundle, ResFileRefNum refNum)
+{
+    (void)bundle;
+    CloseResFile(refNum);
+}

@@ -1,0 +1,291 @@
+#include "MemoryStream.h"
+#include "Settings.h"
+
+#include <Harness/HarnessMemory.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct Item {
+    unsigned long tag;
+    long id;
+    std::string value;
+    long attributes;
+    bool operator==(Item const& o) const
+    {
+        return std::tie(tag, id, value, attributes) == std::tie(o.tag, o.id, o.value, o.attributes);
+    }
+};
+
+std::vector<Item> Items(Settings& s)
+{
+    std::vector<Item> items;
+    unsigned long tag;
+    long id, size, attributes;
+    for (OSStatus err = s.First(tag, id, size, attributes); err == 0; err = s.Next(tag, id, size, attributes)) {
+        std::string value(static_cast<size_t>(size), '\0');
+        long got = size;
+        EXPECT_EQ(s.Get(tag, id, value.empty() ? nullptr : &value[0], got), 0);
+        if (value.empty()) {
+            long probe = -1;
+            EXPECT_EQ(s.Get(tag, id, nullptr, probe), 0);
+            EXPECT_EQ(probe, 0);
+        }
+        items.push_back({tag, id, value, attributes});
+    }
+    return items;
+}
+
+void AddText(Settings& s, unsigned long tag, long id, char const* text)
+{
+    ASSERT_EQ(s.Add(tag, id, const_cast<char*>(text), static_cast<long>(std::strlen(text))), 0);
+}
+
+// A store of mixed items, flattened into a stream.
+std::string SavedBytes()
+{
+    Settings s;
+    AddText(s, 'KyWd', 5001, "*ColorModel");
+    SInt32 count = 3;
+    s.Add(5000, 5002, &count, sizeof(count));
+    AddText(s, 'PCIK', 500200, "CMYK");
+    s.Add('BlnC', 5003, nullptr, 0);
+    MemoryStream stream;
+    EXPECT_EQ(s.Save(&stream), 0);
+    return stream.mBytes;
+}
+
+class SettingsMemory : public ::testing::Test {
+protected:
+    void TearDown() override { HarnessPlanAllocations(nullptr); }
+};
+
+}  // namespace
+
+TEST(Settings, AddReplacesInPlaceAndProbesSizes)
+{
+    Settings s;
+    ASSERT_TRUE(s.Valid());
+    AddText(s, 'KyWd', 1, "first");
+    AddText(s, 'LcNm', 1, "second");
+    AddText(s, 'KyWd', 1, "replaced value");
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_EQ(Items(s), (std::vector<Item>{{'KyWd', 1, "replaced value", 0}, {'LcNm', 1, "second", 0}}));
+
+    long size = 0;
+    EXPECT_EQ(s.Get('KyWd', 1, nullptr, size), 0);
+    EXPECT_EQ(size, 14);
+
+    // A missing item: -5751, size untouched, no string.
+    size = 1234;
+    EXPECT_EQ(s.Get('KyWd', 2, nullptr, size), -5751);
+    EXPECT_EQ(size, 1234);
+    EXPECT_EQ(s.LastError(), -5751);
+    EXPECT_EQ(GetSettingsString(s, 'KyWd', 2), nullptr);
+    EXPECT_EQ(GetSettingsCFString(s, 'KyWd', 2), nullptr);
+
+    // Set keeps the place and never adds.
+    EXPECT_EQ(s.Set('LcNm', 9, (void*)"x", 1), -5751);
+    EXPECT_EQ(s.Set('KyWd', 1, (void*)"x", 1), 0);
+    EXPECT_EQ(Items(s).front(), (Item{'KyWd', 1, "x", 0}));
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.Remove('KyWd', 1), 0);
+    EXPECT_EQ(s.Count(), 1);
+}
+
+TEST(Settings, FourByteNumbersAndStrings)
+{
+    Settings s;
+    SInt32 value = -1024;
+    ASSERT_EQ(s.Add(1000, 1001, &value, sizeof(value)), 0);
+    long size = 0;
+    ASSERT_EQ(s.Get(1000, 1001, nullptr, size), 0);
+    EXPECT_EQ(size, 4);
+    SInt32 back = 0;
+    ASSERT_EQ(s.Get(1000, 1001, &back, size), 0);
+    EXPECT_EQ(back, -1024);
+
+    // An empty item exists but is no string; a NUL ends the text.
+    s.Add('PrNm', 7, nullptr, 0);
+    size = -1;
+    EXPECT_EQ(s.Get('PrNm', 7, nullptr, size), 0);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(GetSettingsString(s, 'PrNm', 7), nullptr);
+    s.Add('KyWd', 7, (void*)"ab\0cd", 5);
+    CString* text = GetSettingsString(s, 'KyWd', 7);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(*text, "ab");
+    delete text;
+
+    CFStringRef name = CFStringCreateWithCString(nullptr, "abc", kCFStringEncodingUTF8);
+    long length = 0;
+    unsigned char* external = CFStringToExternal(name, &length);
+    ASSERT_NE(external, nullptr);
+    EXPECT_EQ(length, 8);
+    s.Add('LcCF', 7, external, length);
+    delete[] external;
+    CFStringRef back2 = GetSettingsCFString(s, 'LcCF', 7);
+    ASSERT_NE(back2, nullptr);
+    EXPECT_TRUE(CFEqual(back2, name));
+    CFRelease(back2);
+    CFRelease(name);
+}
+
+TEST(Settings, WalksWithFirstAndNext)
+{
+    Settings s;
+    unsigned long tag = 9;
+    long id = 9, size = 9, attributes = 9;
+    EXPECT_EQ(s.First(tag, id, size, attributes), 1001);
+    EXPECT_EQ(s.Next(tag, id, size, attributes), 1001);
+
+    AddText(s, 'aaaa', 1, "1");
+    AddText(s, 'bbbb', -2, "22");
+    ASSERT_EQ(s.Lock('bbbb', -2), 0);
+    EXPECT_EQ(s.First(tag, id, size, attributes), 0);
+    EXPECT_EQ(tag, static_cast<unsigned long>('aaaa'));
+    EXPECT_EQ(s.Next(tag, id, size, attributes), 0);
+    EXPECT_EQ(id, -2);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(static_cast<UInt32>(attributes), 0x80000000u);
+    tag = 9;
+    id = 9;
+    size = 9;
+    attributes = 9;
+    EXPECT_EQ(s.Next(tag, id, size, attributes), 1002);
+    EXPECT_EQ(tag, 0u);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(attributes, 0);
+    EXPECT_EQ(s.Next(tag, id, size, attributes), 1002);
+
+    // A locked item refuses changes until unlocked.
+    EXPECT_EQ(s.Add('bbbb', -2, (void*)"x", 1), collectionItemLockedErr);
+    EXPECT_EQ(s.Unlock('bbbb', -2), 0);
+    EXPECT_EQ(s.Add('bbbb', -2, (void*)"x", 1), 0);
+}
+
+TEST(Settings, SaveAndReadRoundTripKeepsOrderAndMerges)
+{
+    std::string bytes = SavedBytes();
+    MemoryStream stream(bytes);
+    Settings restored;
+    AddText(restored, 'PCIK', 500200, "old");
+    AddText(restored, 'keep', 1, "mine");
+    ASSERT_EQ(restored.Read(&stream, 0), 0);
+    SInt32 three = 3;
+    EXPECT_EQ(Items(restored), (std::vector<Item>{{'PCIK', 500200, "CMYK", 0},
+                                                  {'keep', 1, "mine", 0},
+                                                  {'KyWd', 5001, "*ColorModel", 0},
+                                                  {5000, 5002, std::string((char*)&three, 4), 0},
+                                                  {'BlnC', 5003, "", 0}}));
+
+    // The handle form builds the same store.
+    char** handle = nullptr;
+    ASSERT_EQ(restored.GetSettingsHandle(&handle), 0);
+    Settings fromHandle(handle);
+    DisposeHandle(handle);
+    EXPECT_TRUE(fromHandle.Valid());
+    EXPECT_EQ(Items(fromHandle), Items(restored));
+    Settings copy(fromHandle);
+    EXPECT_EQ(Items(copy), Items(restored));
+}
+
+TEST(Settings, ReadAndSaveRefuseBadStreamsAndBadBlocks)
+{
+    Settings s;
+    EXPECT_EQ(s.Read(nullptr, 0), 201);
+    EXPECT_EQ(s.Save(nullptr), 201);
+    MemoryStream invalid;
+    invalid.setValid(false);
+    EXPECT_EQ(s.Read(&invalid, 0), 201);
+    MemoryStream empty;
+    EXPECT_EQ(s.Read(&empty, 0), 0);
+    EXPECT_EQ(Settings(static_cast<char**>(nullptr)).LastError(), -50);
+
+    // A stream that refuses the bytes fails the save.
+    AddText(s, 'KyWd', 1, "x");
+    MemoryStream refusing;
+    refusing.mRefuseOut = true;
+    EXPECT_NE(s.Save(&refusing), 0);
+    EXPECT_NE(s.LastError(), 0);
+
+    std::string bytes = SavedBytes();
+    struct Case {
+        char const* name;
+        std::string block;
+        unsigned long deliverShort;
+    };
+    std::string badCount = bytes;
+    badCount[8] = '\x7F';  // item count far beyond the block
+    std::string badLength = bytes;
+    badLength[12 + 15] = '\x40';  // first item's value length beyond the block
+    std::string badMagic = bytes;
+    badMagic[0] = 'X';
+    std::vector<Case> cases = {
+        {"delivered short", bytes, 3},
+        {"truncated by one", bytes.substr(0, bytes.size() - 1), 0},
+        {"header only", bytes.substr(0, 12), 0},
+        {"count beyond block", badCount, 0},
+        {"length beyond block", badLength, 0},
+        {"bad magic", badMagic, 0},
+        {"trailing bytes", bytes + "zz", 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings target;
+        AddText(target, 'KyWd', 5001, "untouched");
+        MemoryStream stream(c.block);
+        stream.mDeliverShort = c.deliverShort;
+        EXPECT_NE(target.Read(&stream, 0), 0);
+        EXPECT_EQ(Items(target), (std::vector<Item>{{'KyWd', 5001, "untouched", 0}}));
+    }
+
+    // Every cut of a flattened store fails and adds nothing.
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+        Settings target;
+        MemoryStream stream(bytes.substr(0, cut));
+        EXPECT_NE(target.Read(&stream, 0), 0) << cut;
+        EXPECT_EQ(target.Count(), 0) << cut;
+    }
+}
+
+TEST_F(SettingsMemory, OutOfMemoryReachesTheStatus)
+{
+    Settings s;
+    AddText(s, 'KyWd', 1, "x");
+    MemoryStream stream;
+
+    // Neither heap has room: -108.
+    HarnessFailNextAllocations(2);
+    EXPECT_EQ(s.Save(&stream), -108);
+    EXPECT_EQ(stream.mBytes.size(), 0u);
+
+    // Temporary memory takes over from the application heap.
+    HarnessFailNextAllocations(1);
+    EXPECT_EQ(s.Save(&stream), 0);
+    EXPECT_GT(stream.mBytes.size(), 0u);
+
+    // Flattening into the temporary block fails: releasing that block must
+    // not turn the failure into success.
+    MemoryStream other;
+    HarnessPlanAllocations("x.x");
+    EXPECT_EQ(s.Save(&other), -108);
+    EXPECT_EQ(other.mBytes.size(), 0u);
+
+    Settings target;
+    MemoryStream source(stream.mBytes);
+    HarnessFailNextAllocations(2);
+    EXPECT_EQ(target.Read(&source, 0), -108);
+    EXPECT_EQ(target.Count(), 0);
+
+    char** handle = reinterpret_cast<char**>(1);
+    HarnessFailNextAllocations(1);
+    EXPECT_EQ(s.GetSettingsHandle(&handle), -108);
+    EXPECT_EQ(handle, nullptr);
+}

@@ -1,0 +1,199 @@
+#include <Carbon/Collections.h>
+#include <Harness/HarnessMemory.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    CollectionTag tag;
+    SInt32 id;
+    std::string value;
+    SInt32 attributes;
+    bool operator==(Entry const& o) const
+    {
+        return tag == o.tag && id == o.id && value == o.value && attributes == o.attributes;
+    }
+};
+
+std::vector<Entry> Entries(Collection c)
+{
+    std::vector<Entry> entries;
+    for (SInt32 i = 1; i <= CountCollectionItems(c); ++i) {
+        Entry e;
+        SInt32 size = 0;
+        EXPECT_EQ(GetIndexedCollectionItemInfo(c, i, &e.tag, &e.id, &size, &e.attributes), noErr);
+        e.value.assign(static_cast<size_t>(size), '\0');
+        EXPECT_EQ(GetCollectionItem(c, e.tag, e.id, nullptr, size > 0 ? &e.value[0] : nullptr), noErr);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+void Add(Collection c, CollectionTag tag, SInt32 id, std::string const& value)
+{
+    ASSERT_EQ(AddCollectionItem(c, tag, id, static_cast<SInt32>(value.size()), value.data()), noErr);
+}
+
+std::string Flat(Collection c)
+{
+    Handle h = NewHandle(0);
+    EXPECT_EQ(FlattenCollectionToHdl(c, h), noErr);
+    std::string bytes(*h, static_cast<size_t>(GetHandleSize(h)));
+    DisposeHandle(h);
+    return bytes;
+}
+
+OSErr Unflatten(Collection c, std::string const& bytes)
+{
+    Handle h = NewHandle(static_cast<Size>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(*h, bytes.data(), bytes.size());
+    OSErr err = UnflattenCollectionFromHdl(c, h);
+    DisposeHandle(h);
+    return err;
+}
+
+void PutU32(std::string& bytes, size_t at, UInt32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+TEST(CollectionManager, ItemsKeepInsertionOrderAndReplaceInPlace)
+{
+    Collection c = NewCollection();
+    ASSERT_NE(c, nullptr);
+    Add(c, 'KyWd', 1, "one");
+    Add(c, 'KyWd', 2, "two");
+    Add(c, 1000, -1, "");
+    Add(c, 'KyWd', 1, "uno");
+    EXPECT_EQ(Entries(c), (std::vector<Entry>{{'KyWd', 1, "uno", 0}, {'KyWd', 2, "two", 0}, {1000, -1, "", 0}}));
+
+    SInt32 size = 77;
+    EXPECT_EQ(GetCollectionItem(c, 'none', 1, &size, nullptr), collectionItemNotFoundErr);
+    EXPECT_EQ(size, 77);
+    EXPECT_EQ(GetCollectionItem(c, 'KyWd', 2, &size, nullptr), noErr);
+    EXPECT_EQ(size, 3);
+
+    SInt32 index = 0;
+    EXPECT_EQ(GetCollectionItemInfo(c, 1000, -1, &index, nullptr, nullptr), noErr);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(GetIndexedCollectionItemInfo(c, 0, nullptr, nullptr, nullptr, nullptr), collectionIndexRangeErr);
+    EXPECT_EQ(GetIndexedCollectionItemInfo(c, 4, nullptr, nullptr, nullptr, nullptr), collectionIndexRangeErr);
+
+    // The lock bit guards the item.
+    EXPECT_EQ(SetCollectionItemInfo(c, 'KyWd', 2, kCollectionLockMask, kCollectionLockMask), noErr);
+    EXPECT_EQ(AddCollectionItem(c, 'KyWd', 2, 1, "x"), collectionItemLockedErr);
+    EXPECT_EQ(RemoveCollectionItem(c, 'KyWd', 2), collectionItemLockedErr);
+    SInt32 attributes = 0;
+    GetCollectionItemInfo(c, 'KyWd', 2, nullptr, nullptr, &attributes);
+    EXPECT_EQ(static_cast<UInt32>(attributes), 0x80000000u);
+    EXPECT_EQ(SetCollectionItemInfo(c, 'KyWd', 2, kCollectionLockMask, 0), noErr);
+    EXPECT_EQ(ReplaceIndexedCollectionItem(c, 2, 3, "dos"), noErr);
+    EXPECT_EQ(RemoveCollectionItem(c, 'KyWd', 1), noErr);
+    EXPECT_EQ(Entries(c), (std::vector<Entry>{{'KyWd', 2, "dos", 0}, {1000, -1, "", 0}}));
+    // Keys still resolve after the removal moved the others.
+    EXPECT_EQ(GetCollectionItemInfo(c, 1000, -1, &index, nullptr, nullptr), noErr);
+    EXPECT_EQ(index, 2);
+
+    Collection copy = CopyCollection(c, nullptr);
+    ASSERT_NE(copy, nullptr);
+    Add(copy, 'new ', 1, "n");
+    EXPECT_EQ(CountCollectionItems(c), 2);
+    EXPECT_EQ(CountCollectionItems(copy), 3);
+    DisposeCollection(copy);
+    DisposeCollection(c);
+}
+
+TEST(CollectionManager, FlattenAndUnflattenMergeItems)
+{
+    Collection source = NewCollection();
+    Add(source, 'KyWd', 1, "one");
+    Add(source, 'PSDt', 7, std::string("\0\xFF\x01", 3));
+    SetCollectionItemInfo(source, 'PSDt', 7, kCollectionLockMask, kCollectionLockMask);
+    std::string bytes = Flat(source);
+    ASSERT_EQ(bytes.size(), 12u + 16 + 3 + 16 + 3);
+    EXPECT_EQ(bytes.substr(0, 4), "NUVc");
+
+    Collection target = NewCollection();
+    Add(target, 'PSDt', 7, "old");
+    Add(target, 'mine', 1, "kept");
+    ASSERT_EQ(Unflatten(target, bytes), noErr);
+    EXPECT_EQ(Entries(target), (std::vector<Entry>{{'PSDt', 7, std::string("\0\xFF\x01", 3), kCollectionLockMask},
+                                                   {'mine', 1, "kept", 0},
+                                                   {'KyWd', 1, "one", 0}}));
+    // Merging again would replace the locked item: the block is refused.
+    EXPECT_EQ(Unflatten(target, bytes), collectionItemLockedErr);
+    DisposeCollection(target);
+    DisposeCollection(source);
+}
+
+TEST(CollectionManager, BadBlocksFailAndAddNothing)
+{
+    Collection source = NewCollection();
+    Add(source, 'KyWd', 1, "one");
+    Add(source, 'KyWd', 2, "two!");
+    std::string bytes = Flat(source);
+    DisposeCollection(source);
+
+    struct Case {
+        char const* name;
+        std::string block;
+        OSErr expected;
+    };
+    std::vector<Case> cases;
+    std::string b;
+    cases.push_back({"empty", "", collectionVersionErr});
+    b = bytes;
+    b[1] = 'x';
+    cases.push_back({"bad magic", b, collectionVersionErr});
+    b = bytes;
+    PutU32(b, 4, 2);
+    cases.push_back({"unknown version", b, collectionVersionErr});
+    b = bytes;
+    PutU32(b, 8, 3);
+    cases.push_back({"count one too many", b, paramErr});
+    b = bytes;
+    PutU32(b, 8, 0xFFFFFFFFu);
+    cases.push_back({"huge count", b, paramErr});
+    b = bytes;
+    PutU32(b, 8, 1);
+    cases.push_back({"count one too few", b, paramErr});
+    b = bytes;
+    PutU32(b, 12 + 12, 0x7FFFFFF0u);
+    cases.push_back({"huge item length", b, paramErr});
+    b = bytes;
+    PutU32(b, 12 + 16 + 3 + 12, 5);
+    cases.push_back({"last item one byte long", b, paramErr});
+    cases.push_back({"trailing byte", bytes + "x", paramErr});
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        cases.push_back({"truncated", bytes.substr(0, cut), cut < 12 ? OSErr(collectionVersionErr) : OSErr(paramErr)});
+
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.block.size()));
+        Collection target = NewCollection();
+        Add(target, 'KyWd', 1, "mine");
+        EXPECT_EQ(Unflatten(target, c.block), c.expected);
+        EXPECT_EQ(Entries(target), (std::vector<Entry>{{'KyWd', 1, "mine", 0}}));
+        DisposeCollection(target);
+    }
+}
+
+TEST(CollectionManager, FlattenReportsMemoryFailure)
+{
+    Collection c = NewCollection();
+    Add(c, 'KyWd', 1, "one");
+    Handle h = NewHandle(0);
+    HarnessFailNextAllocations(1);
+    EXPECT_EQ(FlattenCollectionToHdl(c, h), memFullErr);
+    HarnessPlanAllocations(nullptr);
+    EXPECT_EQ(GetHandleSize(h), 0);
+    DisposeHandle(h);
+    DisposeCollection(c);
+}

@@ -1,0 +1,194 @@
+#include <Carbon/Files.h>
+#include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+static_assert(sizeof(FSSpec) == 70, "packed specification");
+static_assert(sizeof(FSRef) == 80, "opaque reference");
+
+class FileManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/nuvfilesXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        mDir = pattern;
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(mDir.c_str()), &ref, nullptr), noErr);
+        FSCatalogInfo info;
+        ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr), noErr);
+        mDirID = static_cast<SInt32>(info.nodeID);
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + mDir + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    static void PName(std::string const& name, Str255 out)
+    {
+        out[0] = static_cast<UInt8>(name.size());
+        std::memcpy(out + 1, name.data(), name.size());
+    }
+
+    std::string mDir;
+    SInt32 mDirID = 0;
+};
+
+}  // namespace
+
+TEST_F(FileManager, CreatesWritesAndReadsDataForks)
+{
+    Str255 name;
+    PName("data.bin", name);
+    FSSpec spec;
+    EXPECT_EQ(FSMakeFSSpec(kVolumeRefNum, mDirID, name, &spec), fnfErr);
+    EXPECT_EQ(spec.parID, mDirID);
+    FInfo info;
+    EXPECT_EQ(FSpGetFInfo(&spec, &info), fnfErr);
+    SInt16 ref = 0;
+    EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), fnfErr);
+
+    ASSERT_EQ(HCreate(spec.vRefNum, spec.parID, spec.name, 'NUVc', 'TEXT'), noErr);
+    EXPECT_EQ(HCreate(spec.vRefNum, spec.parID, spec.name, 'NUVc', 'TEXT'), dupFNErr);
+    EXPECT_EQ(FSMakeFSSpec(kVolumeRefNum, mDirID, name, &spec), noErr);
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(info.fdCreator, static_cast<OSType>('NUVc'));
+    EXPECT_EQ(info.fdType, static_cast<OSType>('TEXT'));
+
+    ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+    SInt32 count = 6;
+    EXPECT_EQ(FSWrite(ref, &count, "abcdef"), noErr);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(FSClose(ref), noErr);
+    EXPECT_EQ(FSClose(ref), fnOpnErr);
+    count = 1;
+    char buffer[16];
+    EXPECT_EQ(FSRead(ref, &count, buffer), fnOpnErr);
+    EXPECT_EQ(FSWrite(ref, &count, buffer), fnOpnErr);
+
+    HParamBlockRec pb;
+    std::memset(&pb, 0, sizeof(pb));
+    pb.fileParam.ioNamePtr = name;
+    pb.fileParam.ioVRefNum = spec.vRefNum;
+    pb.fileParam.ioDirID = spec.parID;
+    EXPECT_EQ(PBHGetFInfoSync(&pb), noErr);
+    EXPECT_EQ(pb.fileParam.ioResult, noErr);
+    EXPECT_EQ(pb.fileParam.ioFlLgLen, 6);
+
+    ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr);
+    count = 4;
+    EXPECT_EQ(FSRead(ref, &count, buffer), noErr);
+    EXPECT_EQ(count, 4);
+    count = 4;
+    EXPECT_EQ(FSRead(ref, &count, buffer), eofErr);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(std::string(buffer, 2), "ef");
+    count = 4;
+    EXPECT_EQ(FSRead(ref, &count, buffer), eofErr);
+    EXPECT_EQ(count, 0);
+    count = 1;
+    EXPECT_EQ(FSWrite(ref, &count, "x"), wrPermErr);
+    EXPECT_EQ(FSClose(ref), noErr);
+
+    Str255 missing;
+    PName("missing", missing);
+    pb.fileParam.ioNamePtr = missing;
+    EXPECT_EQ(PBHGetFInfoSync(&pb), fnfErr);
+    EXPECT_EQ(pb.fileParam.ioResult, fnfErr);
+}
+
+TEST_F(FileManager, SpecificationsReferencesAndPathsAgree)
+{
+    std::string path = mDir + "/file.ppd";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x", f);
+    std::fclose(f);
+
+    FSRef ref;
+    Boolean isDirectory = true;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(path.c_str()), &ref, &isDirectory), noErr);
+    EXPECT_FALSE(isDirectory);
+    FSSpec spec;
+    FSCatalogInfo info;
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoGettableInfo, &info, nullptr, &spec, nullptr), noErr);
+    EXPECT_EQ(info.dataLogicalSize, 1u);
+    EXPECT_EQ(static_cast<SInt32>(info.parentDirID), mDirID);
+    EXPECT_EQ(spec.parID, mDirID);
+    EXPECT_EQ(spec.vRefNum, kVolumeRefNum);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]), "file.ppd");
+
+    FSRef again;
+    ASSERT_EQ(FSpMakeFSRef(&spec, &again), noErr);
+    UInt8 back[1024];
+    ASSERT_EQ(FSRefMakePath(&again, back, sizeof(back)), noErr);
+    char real[4096];
+    ASSERT_NE(realpath(path.c_str(), real), nullptr);
+    EXPECT_STREQ(reinterpret_cast<char*>(back), real);
+    EXPECT_EQ(FSRefMakePath(&again, back, 4), paramErr);
+
+    CFURLRef url = CFURLCreateFromFSRef(nullptr, &again);
+    ASSERT_NE(url, nullptr);
+    FSRef fromURL;
+    EXPECT_TRUE(CFURLGetFSRef(url, &fromURL));
+    EXPECT_EQ(std::memcmp(&fromURL, &again, sizeof(FSRef)), 0);
+    CFRelease(url);
+
+    // Missing files have no reference.
+    std::string gone = mDir + "/gone.ppd";
+    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(gone.c_str()), &ref, nullptr), fnfErr);
+    CFURLRef goneURL = CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<UInt8 const*>(gone.c_str()), static_cast<CFIndex>(gone.size()), false);
+    EXPECT_FALSE(CFURLGetFSRef(goneURL, &ref));
+    CFRelease(goneURL);
+    Str255 goneName;
+    PName("gone.ppd", goneName);
+    EXPECT_EQ(FSMakeFSSpec(kVolumeRefNum, mDirID, goneName, &spec), fnfErr);
+    EXPECT_EQ(FSpMakeFSRef(&spec, &ref), fnfErr);
+
+    // A forged reference names nothing.
+    FSRef forged;
+    std::memset(&forged, 0x5A, sizeof(forged));
+    EXPECT_NE(FSRefMakePath(&forged, back, sizeof(back)), noErr);
+    EXPECT_EQ(CFURLCreateFromFSRef(nullptr, &forged), nullptr);
+}
+
+TEST_F(FileManager, NamesAreCheckedAndLongNamesAliased)
+{
+    FSSpec spec;
+    Str255 name;
+    PName("a/b", name);
+    EXPECT_EQ(FSMakeFSSpec(kVolumeRefNum, mDirID, name, &spec), bdNamErr);
+    PName("x", name);
+    EXPECT_EQ(FSMakeFSSpec(kVolumeRefNum, 999999, name, &spec), dirNFErr);
+    unsigned char empty[1] = {0};
+    EXPECT_EQ(FSMakeFSSpec(0, 0, empty, &spec), paramErr);
+    EXPECT_EQ(spec.parID, 0);
+    EXPECT_EQ(spec.name[0], 0);
+
+    std::string longName(100, 'L');
+    std::string path = mDir + "/" + longName;
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("long", f);
+    std::fclose(f);
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(path.c_str()), &ref, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+    EXPECT_EQ(spec.name[0], 63);
+    SInt16 fork = 0;
+    ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &fork), noErr);
+    char buffer[8];
+    SInt32 count = 8;
+    EXPECT_EQ(FSRead(fork, &count, buffer), eofErr);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(count)), "long");
+    EXPECT_EQ(FSClose(fork), noErr);
+}
