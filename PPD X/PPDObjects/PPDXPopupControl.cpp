@@ -158,6 +158,14 @@ bool PPDXPopupControl::SelectionOnItem() const
     return mSelection != PointerListItr((PNode*)NULL) && mSelection != ((PointerList&)mItems).End();
 }
 
+bool PPDXPopupControl::HasKeyword(char const* keyword) const
+{
+    for (ConstPointerListItr it = mItems.Begin(); it != mItems.End(); ++it)
+        if (ItemHasKeyword((_PopupItem const*)*it, keyword))
+            return true;
+    return false;
+}
+
 long PPDXPopupControl::ItemCount() const
 {
     return mItems.Size();
@@ -373,7 +381,9 @@ bool PPDXPopupControl::Rebuild(char const* localizedName, PointerList& items, CS
     mDefaultKeyword = defaultKeyword;
     if (mDefaultKeyword != NULL)
         SetKeywordSelect(*mDefaultKeyword, true);
-    if (!remembered.Empty())
+    // The earlier choice wins over the default only when the new items hold
+    // it; otherwise the default stays chosen.
+    if (!remembered.Empty() && HasKeyword(remembered))
         SetKeywordSelect(remembered, true);
     return true;
 }

@@ -65,6 +65,7 @@ public:
 
 private:
     bool SelectionOnItem() const;
+    bool HasKeyword(char const* keyword) const;
     void DeleteItems();
     long FrameItem(_PopupItem* item, unsigned char* out);
 
