@@ -63,7 +63,7 @@ TEST_F(FileMacTest, DataForkOperationsNeedAnOpenFork)
     file.getFileInfo(&volume, &directory, back);
     EXPECT_STREQ(back, "new.txt");
     EXPECT_EQ(volume, spec.vRefNum);
-    EXPECT_EQ(directory, spec.parID);
+    EXPECT_EQ(directory, SInt32(spec.parID));
 
     // No memory for the parameter block: no size.
     HarnessFailNextAllocations(1);
@@ -105,7 +105,7 @@ TEST_F(FileMacTest, PPDFilesAreNeverValidButKeepTheirSpecification)
     PPDFile nothing(none);
     EXPECT_FALSE(nothing.valid());
     EXPECT_EQ(nothing.getFileInfo()->name[0], 0);
-    EXPECT_EQ(nothing.getFileInfo()->parID, 0);
+    EXPECT_EQ(SInt32(nothing.getFileInfo()->parID), 0);
     CFRelease(none);
 
     char name[] = "printer.ppd";

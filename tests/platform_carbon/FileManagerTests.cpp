@@ -50,7 +50,7 @@ TEST_F(FileManager, CreatesWritesAndReadsDataForks)
     PName("data.bin", name);
     FSSpec spec;
     EXPECT_EQ(FSMakeFSSpec(kVolumeRefNum, mDirID, name, &spec), fnfErr);
-    EXPECT_EQ(spec.parID, mDirID);
+    EXPECT_EQ(SInt32(spec.parID), mDirID);
     FInfo info;
     EXPECT_EQ(FSpGetFInfo(&spec, &info), fnfErr);
     SInt16 ref = 0;
@@ -122,8 +122,8 @@ TEST_F(FileManager, SpecificationsReferencesAndPathsAgree)
     ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoGettableInfo, &info, nullptr, &spec, nullptr), noErr);
     EXPECT_EQ(info.dataLogicalSize, 1u);
     EXPECT_EQ(static_cast<SInt32>(info.parentDirID), mDirID);
-    EXPECT_EQ(spec.parID, mDirID);
-    EXPECT_EQ(spec.vRefNum, kVolumeRefNum);
+    EXPECT_EQ(SInt32(spec.parID), mDirID);
+    EXPECT_EQ(SInt16(spec.vRefNum), kVolumeRefNum);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]), "file.ppd");
 
     FSRef again;
@@ -171,7 +171,7 @@ TEST_F(FileManager, NamesAreCheckedAndLongNamesAliased)
     EXPECT_EQ(FSMakeFSSpec(kVolumeRefNum, 999999, name, &spec), dirNFErr);
     unsigned char empty[1] = {0};
     EXPECT_EQ(FSMakeFSSpec(0, 0, empty, &spec), paramErr);
-    EXPECT_EQ(spec.parID, 0);
+    EXPECT_EQ(SInt32(spec.parID), 0);
     EXPECT_EQ(spec.name[0], 0);
 
     std::string longName(100, 'L');
