@@ -1,4 +1,5 @@
-// Windows of the substitute Carbon platform.
+// Windows of the substitute Carbon platform (headless: a window is its content
+// rectangle, its class, title, visibility and root control).
 #ifndef NUV_CARBON_WINDOWS_H
 #define NUV_CARBON_WINDOWS_H
 
@@ -11,6 +12,78 @@ typedef struct OpaqueWindowPtr* WindowRef;
 typedef WindowRef WindowPtr;
 typedef struct OpaqueGrafPtr* GrafPtr;
 typedef GrafPtr CGrafPtr;
+
+// Application reference values (window and control references) are
+// pointer-sized, so a C++ object can be kept in them.
+typedef void* SRefCon;
+typedef void* URefCon;
+
+typedef UInt32 WindowClass;
+enum {
+    kAlertWindowClass = 1,
+    kMovableAlertWindowClass = 2,
+    kModalWindowClass = 3,
+    kMovableModalWindowClass = 4,
+    kFloatingWindowClass = 5,
+    kDocumentWindowClass = 6,
+    kUtilityWindowClass = 8,
+    kHelpWindowClass = 10,
+    kSheetWindowClass = 11,
+    kToolbarWindowClass = 12,
+    kPlainWindowClass = 13,
+    kOverlayWindowClass = 14,
+    kSheetAlertWindowClass = 15,
+    kAltPlainWindowClass = 16,
+    kSimpleWindowClass = 18,
+    kDrawerWindowClass = 20
+};
+
+typedef UInt32 WindowAttributes;
+enum {
+    kWindowNoAttributes = 0,
+    kWindowCloseBoxAttribute = (1u << 0),
+    kWindowCompositingAttribute = (1u << 19),
+    kWindowStandardHandlerAttribute = (1u << 25)
+};
+
+typedef UInt16 WindowRegionCode;
+enum {
+    kWindowTitleBarRgn = 0,
+    kWindowTitleTextRgn = 1,
+    kWindowStructureRgn = 32,
+    kWindowContentRgn = 33,
+    kWindowUpdateRgn = 34,
+    kWindowOpaqueRgn = 35,
+    kWindowGlobalPortRgn = 40
+};
+
+enum {
+    errInvalidWindowRef = -5600,
+    errWindowRegionCodeInvalid = -5604
+};
+
+// A new, hidden window whose content has the given global bounds; it has a
+// root control from the start.
+NUV_EXPORT OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
+                                    WindowRef* outWindow);
+// Disposes of the window, its controls and its handlers.
+NUV_EXPORT void DisposeWindow(WindowRef window);
+NUV_EXPORT OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
+
+NUV_EXPORT OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
+// A new reference to the title (the caller releases it).
+NUV_EXPORT OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
+
+// Headless windows have no frame: the structure and content regions coincide.
+NUV_EXPORT OSStatus GetWindowBounds(WindowRef window, WindowRegionCode region, Rect* outBounds);
+NUV_EXPORT OSStatus SetWindowBounds(WindowRef window, WindowRegionCode region, const Rect* bounds);
+
+NUV_EXPORT void ShowWindow(WindowRef window);
+NUV_EXPORT void HideWindow(WindowRef window);
+NUV_EXPORT Boolean IsWindowVisible(WindowRef window);
+NUV_EXPORT void SelectWindow(WindowRef window);
+
+NUV_EXPORT CGrafPtr GetWindowPort(WindowRef window);
 
 NUV_EXTERN_C_END
 

@@ -1,0 +1,143 @@
+// Internal layout of the headless toolbox: windows, controls, event targets,
+// handlers and events, shared by the toolbox and harness sources.
+//
+// Windows, controls and handlers live on the main thread only. Events are
+// reference counted atomically and may be built and posted on any thread.
+#ifndef NUV_HITOOLBOX_TOOLBOXINTERNAL_H
+#define NUV_HITOOLBOX_TOOLBOXINTERNAL_H
+
+#include <Carbon/Carbon.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct OpaqueEventHandlerRef;
+
+struct OpaqueEventTargetRef {
+    enum Kind { kApplication, kDispatcher, kWindow, kControl };
+    OpaqueEventTargetRef(Kind kind, void* owner);
+    ~OpaqueEventTargetRef();
+
+    Kind mKind;
+    void* mOwner;  // WindowRef or ControlRef
+    // Newest first.
+    std::vector<OpaqueEventHandlerRef*> mHandlers;
+};
+
+struct OpaqueEventHandlerRef {
+    OpaqueEventTargetRef* mTarget;  // NULL once removed
+    EventHandlerUPP mProc;
+    void* mUserData;
+    std::vector<EventTypeSpec> mTypes;
+    int mUses;  // 1 while installed, +1 for each dispatch holding it
+    bool Wants(EventClass c, EventKind k) const;
+};
+
+struct OpaqueEventRef {
+    struct Param {
+        EventParamType type;
+        std::vector<UInt8> bytes;
+    };
+    std::atomic<long> mCount;
+    EventClass mClass;
+    EventKind mKind;
+    EventTime mTime;
+    EventAttributes mAttributes;
+    std::mutex mLock;
+    std::map<EventParamName, Param> mParams;
+    std::atomic<bool> mQueued;
+};
+
+struct OpaqueGrafPtr {
+    OpaqueWindowPtr* mWindow;
+};
+
+struct OpaqueControlRef {
+    OpaqueWindowPtr* mWindow;
+    OpaqueControlRef* mParent;
+    std::vector<OpaqueControlRef*> mChildren;
+    ControlID mID;
+    UInt32 mCommand;
+    OSType mKind;
+    UInt32 mFeatures;
+    Rect mBounds;
+    CFStringRef mTitle;  // never NULL
+    CFStringRef mText;   // static and edit text; never NULL
+    SInt32 mValue;
+    SInt32 mMinimum;
+    SInt32 mMaximum;
+    SRefCon mReference;
+    bool mVisible;
+    bool mEnabled;
+    bool mActive;
+    bool mAutoToggle;
+    OpaqueEventTargetRef* mTarget;
+    std::map<std::pair<ControlPartCode, ResType>, std::vector<UInt8>> mData;
+    std::vector<CFStringRef> mItems;  // popup menu item titles
+};
+
+struct OpaqueWindowPtr {
+    WindowClass mClass;
+    WindowAttributes mAttributes;
+    CFStringRef mTitle;  // never NULL
+    Rect mBounds;        // content, global coordinates
+    bool mVisible;
+    OpaqueControlRef* mRoot;
+    OpaqueControlRef* mDefaultButton;
+    OpaqueControlRef* mCancelButton;
+    OpaqueEventTargetRef* mTarget;
+    OpaqueGrafPtr mPort;
+    UInt64 mSelectStamp;
+};
+
+// --- shared helpers ---------------------------------------------------------
+
+bool NUVIsMainThread();
+
+bool NUVControlIsLive(ControlRef c);
+bool NUVWindowIsLive(WindowRef w);
+bool NUVTargetIsLive(EventTargetRef t);
+void NUVRegisterTarget(EventTargetRef t);
+void NUVUnregisterTarget(EventTargetRef t);
+
+// Every open window, oldest first.
+const std::vector<OpaqueWindowPtr*>& NUVOpenWindows();
+
+// A new control of the kind in the window, embedded in the root control
+// (not in any container when the window has none); NULL without memory.
+OpaqueControlRef* NUVNewControl(WindowRef window, OSType kind, const Rect& bounds);
+// Keeps the values of a radio group's buttons in step with its value.
+void NUVSyncRadioGroup(ControlRef group);
+bool NUVControlIsEmbedder(ControlRef c);
+
+// Removes every handler of the target and frees it. A dispatch under way
+// keeps the handlers it collected alive and skips the removed ones.
+void NUVDisposeTarget(EventTargetRef t);
+// The toolbox's own behaviour for an event that no handler consumed (the
+// end of every dispatch chain); eventNotHandledErr when there is none.
+OSStatus NUVStandardBehaviour(EventTargetRef origin, EventRef event);
+// Wakes a pump waiting on the main run loop (thread-safe).
+void NUVNotifyMainLoop();
+
+// Sends {'cntl', kind} about the control to it, with the part.
+OSStatus NUVSendControlEvent(ControlRef control, EventKind kind, ControlPartCode part);
+// Sends {'cmds',1} carrying the command to the target.
+OSStatus NUVSendCommand(EventTargetRef target, UInt32 commandID, UInt32 attributes);
+
+// The CF string from UTF-8 (the empty string for NULL).
+CFStringRef NUVCFStringFromUTF8(const char* utf8);
+
+// Pumping (run loop and main queue), used by the harness.
+UInt32 NUVPerformSignalledSources();
+UInt32 NUVDispatchQueuedEvents();
+void NUVWaitForActivity(double seconds);
+UInt32 NUVDroppedEventCount();
+void NUVAdvanceClock(EventTime seconds);
+UInt32 NUVBeepCount(bool reset);
+OSStatus NUVCreateNibReferenceFromPath(const std::string& path, IBNibRef* outNibRef);
+
+#endif
