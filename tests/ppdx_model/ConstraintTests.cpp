@@ -23,6 +23,7 @@ protected:
     void SetUp() override
     {
         mSavedTable = gConstraintStrings;
+        EXPECT_EQ(NULL, mSavedTable);  // no table until a document makes one
         gConstraintStrings = &mTable;
         mPageSize.reset(Popup("*PageSize", {"A4", "Letter"}));
         mInputSlot.reset(Popup("*InputSlot", {"Upper", "Lower"}));

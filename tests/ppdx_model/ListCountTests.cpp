@@ -181,3 +181,23 @@ TEST_F(ListCounts, GroupsCountAndFind)
     EXPECT_EQ(&orphan, groups.Find("Orph", false));
     PPDXProcessOptions::DisplayOption(mSaved);
 }
+
+TEST(ProcessValues, StartValuesAndScopedChanges)
+{
+    // Nothing in this program changes the job-note level or leaves a table.
+    EXPECT_EQ(kExtensionsAll, PPDXProcessOptions::Extensions());
+    EXPECT_EQ(kDisplayDefault, PPDXProcessOptions::DisplayOption());
+    {
+        PPDXDisplayOptionScope all(kDisplayAll);
+        EXPECT_EQ(kDisplayAll, PPDXProcessOptions::DisplayOption());
+        {
+            PPDXDisplayOptionScope hidden(kDisplayIncludeHidden);
+            EXPECT_EQ(kDisplayIncludeHidden, PPDXProcessOptions::DisplayOption());
+        }
+        EXPECT_EQ(kDisplayAll, PPDXProcessOptions::DisplayOption());
+    }
+    EXPECT_EQ(kDisplayDefault, PPDXProcessOptions::DisplayOption());
+    PPDXProcessOptions::Extensions(kExtensionsLevel1);
+    EXPECT_EQ(kExtensionsLevel1, PPDXProcessOptions::Extensions());
+    PPDXProcessOptions::Extensions(kExtensionsAll);
+}
