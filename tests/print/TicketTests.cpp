@@ -2,6 +2,8 @@
 
 #include "PrintTestSupport.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,6 +193,40 @@ TEST(TicketHandles, MapBackToTheirTicketAndDieWithIt)
     EXPECT_EQ(nullptr, back);
     EXPECT_EQ(kPMInvalidTicket, PMTicketRelease(first)) << "a released ticket is recognised";
     PMTicketRelease(second);
+}
+
+TEST(TicketThreads, WorkersReadAndWriteWhileTicketsComeAndGo)
+{
+    PMTicketRef shared = NULL;
+    ASSERT_EQ(noErr, PMTicketCreate(kCFAllocatorDefault, kPMPrinterInfoTicketType, &shared));
+    ASSERT_EQ(noErr, PMTicketSetSInt32(shared, CFSTR("c"), CFSTR("n"), 0, kPMUnlocked));
+    std::atomic<int> failures(0);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < 500; ++i) {
+                if (w % 2 == 0) {
+                    if (PMTicketSetSInt32(shared, CFSTR("c"), CFSTR("n"), i, kPMUnlocked) != noErr)
+                        ++failures;
+                } else {
+                    SInt32 n = -1;
+                    if (PMTicketGetSInt32(shared, kTop, kTop, CFSTR("n"), &n) != noErr || n < 0)
+                        ++failures;
+                }
+                PMTicketRef own = NULL;
+                SInt32 handle = 0;
+                PMTicketRef back = NULL;
+                if (PMTicketCreate(kCFAllocatorDefault, kPMPageFormatTicketType, &own) != noErr
+                    || PMTicketGetHandle(own, &handle) != noErr || PMTicketFromHandle(handle, &back) != noErr || back != own)
+                    ++failures;
+                PMTicketRelease(own);
+            }
+        });
+    }
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(0, failures.load());
+    PMTicketRelease(shared);
 }
 
 // ---- XML form -----------------------------------------------------------------

@@ -75,11 +75,13 @@ bool IsTopLevel(UInt32 nodeIndex1, UInt32 nodeIndex2)
     return nodeIndex1 == kPMTopLevel && nodeIndex2 == kPMTopLevel;
 }
 
-const CFStringRef kXMLTypeKey = CFSTR("PMTicketType");
-const CFStringRef kXMLItemsKey = CFSTR("PMTicketItems");
-const CFStringRef kXMLClientKey = CFSTR("PMTicketClient");
-const CFStringRef kXMLValueKey = CFSTR("PMTicketValue");
-const CFStringRef kXMLLockedKey = CFSTR("PMTicketLocked");
+// Keys of the saved form; made at use, not during static initialisation,
+// when the CF string table may not exist yet.
+#define kXMLTypeKey CFSTR("PMTicketType")
+#define kXMLItemsKey CFSTR("PMTicketItems")
+#define kXMLClientKey CFSTR("PMTicketClient")
+#define kXMLValueKey CFSTR("PMTicketValue")
+#define kXMLLockedKey CFSTR("PMTicketLocked")
 
 // Looks the item up; the status tells why there is none.
 OSStatus FindItem(PMTicketRef ticket, UInt32 nodeIndex1, UInt32 nodeIndex2, CFStringRef key, TicketItem** item)
@@ -436,6 +438,8 @@ OSStatus PMTicketGetSInt32(PMTicketRef ticket, UInt32 n1, UInt32 n2, CFStringRef
     if (value == NULL)
         return paramErr;
     *value = 0;
+    // The number is read under the lock: a set on another thread may release it.
+    std::lock_guard<std::recursive_mutex> lock(NUVPrintLock());
     CFTypeRef number = NULL;
     OSStatus status = GetTyped(ticket, n1, n2, key, CFNumberGetTypeID(), &number);
     if (status != noErr)
