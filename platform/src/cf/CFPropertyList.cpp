@@ -461,6 +461,12 @@ void XMLCALL OnEntityDecl(void* ud, const XML_Char*, int, const XML_Char*, int, 
     static_cast<Reader*>(ud)->Fail("entity declarations are not allowed");
 }
 
+void XMLCALL OnSkippedEntity(void* ud, const XML_Char* name, int)
+{
+    // An entity no one declared would silently drop text.
+    static_cast<Reader*>(ud)->Fail(std::string("undefined entity &") + name + ";");
+}
+
 // ---- writer ----
 
 bool AppendEscaped(std::string& out, CFStringRef s)
@@ -724,6 +730,7 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlD
     XML_SetElementHandler(r.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(r.parser, OnText);
     XML_SetEntityDeclHandler(r.parser, OnEntityDecl);
+    XML_SetSkippedEntityHandler(r.parser, OnSkippedEntity);
     const char* bytes = (const char*)CFDataGetBytePtr(xmlData);
     CFIndex left = CFDataGetLength(xmlData);
     XML_Status status = XML_STATUS_OK;

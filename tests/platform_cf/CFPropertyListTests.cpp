@@ -1,0 +1,233 @@
+// XML property lists: round trips of every type and malformed documents.
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+CFDataRef DataOf(const std::string& s)
+{
+    return CFDataCreate(NULL, (const UInt8*)s.data(), s.size());
+}
+
+CFPropertyListRef Parse(const std::string& xml, CFOptionFlags opt, std::string* error)
+{
+    CFDataRef d = DataOf(xml);
+    CFStringRef err = NULL;
+    CFPropertyListRef p = CFPropertyListCreateFromXMLData(NULL, d, opt, &err);
+    CFRelease(d);
+    if (error) {
+        error->clear();
+        if (err) {
+            char buf[512];
+            CFStringGetCString(err, buf, sizeof buf, kCFStringEncodingUTF8);
+            *error = buf;
+        }
+    }
+    if (err)
+        CFRelease(err);
+    return p;
+}
+
+std::string Wrap(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Example//DTD PLIST 1.0//EN\" \"http://example.invalid/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
+TEST(CFPropertyList, RoundTripOfEveryType)
+{
+    CFMutableDictionaryRef root = CFDictionaryCreateMutable(NULL, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(root, CFSTR("plain"), CFSTR("text"));
+    CFDictionarySetValue(root, CFSTR("escapes <&>\"'"), CFSTR("a < b && c > d\r\n\ttab"));
+    CFDictionarySetValue(root, CFSTR("non-ascii \u00E9\u65E5"), CFSTR("\u00FCber \u20AC \U0001F600"));
+    CFDictionarySetValue(root, CFSTR("empty"), CFSTR(""));
+    SInt64 ints[] = { 0, -1, 2147483648LL, -9223372036854775807LL - 1 };
+    CFMutableArrayRef numbers = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
+    for (SInt64 v : ints) {
+        CFNumberRef n = CFNumberCreate(NULL, kCFNumberSInt64Type, &v);
+        CFArrayAppendValue(numbers, n);
+        CFRelease(n);
+    }
+    double reals[] = { 0.1, -2.5e-300, 1e300, INFINITY };
+    for (double v : reals) {
+        CFNumberRef n = CFNumberCreate(NULL, kCFNumberDoubleType, &v);
+        CFArrayAppendValue(numbers, n);
+        CFRelease(n);
+    }
+    CFDictionarySetValue(root, CFSTR("numbers"), numbers);
+    CFDictionarySetValue(root, CFSTR("yes"), kCFBooleanTrue);
+    CFDictionarySetValue(root, CFSTR("no"), kCFBooleanFalse);
+    CFDateRef date = CFDateCreate(NULL, 123456789.0);
+    CFDictionarySetValue(root, CFSTR("date"), date);
+    std::string bytes;
+    for (int i = 0; i < 300; i++)
+        bytes.push_back((char)(i * 7));
+    CFDataRef data = DataOf(bytes);
+    CFDictionarySetValue(root, CFSTR("data"), data);
+    CFDataRef empty = DataOf("");
+    CFDictionarySetValue(root, CFSTR("emptydata"), empty);
+    CFMutableArrayRef nest = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
+    CFMutableDictionaryRef inner = CFDictionaryCreateMutable(NULL, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFArrayAppendValue(nest, inner);
+    CFArrayRef emptyArray = CFArrayCreate(NULL, NULL, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(nest, emptyArray);
+    CFDictionarySetValue(root, CFSTR("nest"), nest);
+
+    CFDataRef xml = CFPropertyListCreateXMLData(NULL, root);
+    ASSERT_NE(xml, nullptr);
+    CFStringRef err = NULL;
+    CFPropertyListRef back = CFPropertyListCreateFromXMLData(NULL, xml, kCFPropertyListImmutable, &err);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(err, nullptr);
+    EXPECT_TRUE(CFEqual(back, root));
+    // Writing is deterministic (keys sorted).
+    CFDataRef again = CFPropertyListCreateXMLData(NULL, back);
+    EXPECT_TRUE(CFEqual(again, xml));
+
+    CFRelease(again);
+    CFRelease(back);
+    CFRelease(xml);
+    CFRelease(emptyArray);
+    CFRelease(inner);
+    CFRelease(nest);
+    CFRelease(empty);
+    CFRelease(data);
+    CFRelease(date);
+    CFRelease(numbers);
+    CFRelease(root);
+}
+
+TEST(CFPropertyList, ReadsValuesAndMutability)
+{
+    std::string xml = Wrap("<dict><key>a</key><array><integer> 0x1F </integer><real>-1.5</real><string>&lt;&#233;&gt;</string>"
+                           "<date>2001-01-01T00:01:00Z</date><data>aGVs\nbG8=</data></array>"
+                           "<key>b</key><string/></dict>");
+    CFPropertyListRef p = Parse(xml, kCFPropertyListImmutable, NULL);
+    ASSERT_NE(p, nullptr);
+    CFArrayRef a = (CFArrayRef)CFDictionaryGetValue((CFDictionaryRef)p, CFSTR("a"));
+    ASSERT_EQ(CFArrayGetCount(a), 5);
+    int i = 0;
+    CFNumberGetValue((CFNumberRef)CFArrayGetValueAtIndex(a, 0), kCFNumberIntType, &i);
+    EXPECT_EQ(i, 31);
+    EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(a, 2), CFSTR("<\u00E9>")));
+    EXPECT_EQ(CFDateGetAbsoluteTime((CFDateRef)CFArrayGetValueAtIndex(a, 3)), 60.0);
+    CFDataRef d = (CFDataRef)CFArrayGetValueAtIndex(a, 4);
+    EXPECT_EQ(std::string((const char*)CFDataGetBytePtr(d), CFDataGetLength(d)), "hello");
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue((CFDictionaryRef)p, CFSTR("b")), CFSTR("")));
+    // Immutable: changes are refused.
+    CFArrayAppendValue((CFMutableArrayRef)a, CFSTR("x"));
+    EXPECT_EQ(CFArrayGetCount(a), 5);
+    CFRelease(p);
+
+    p = Parse(xml, kCFPropertyListMutableContainers, NULL);
+    a = (CFArrayRef)CFDictionaryGetValue((CFDictionaryRef)p, CFSTR("a"));
+    CFArrayAppendValue((CFMutableArrayRef)a, CFSTR("x"));
+    EXPECT_EQ(CFArrayGetCount(a), 6);
+    CFMutableStringRef s = (CFMutableStringRef)CFArrayGetValueAtIndex(a, 2);
+    CFStringAppend(s, CFSTR("!"));
+    EXPECT_EQ(CFStringGetLength(s), 3);  // leaves stay immutable
+    CFRelease(p);
+
+    p = Parse(xml, kCFPropertyListMutableContainersAndLeaves, NULL);
+    a = (CFArrayRef)CFDictionaryGetValue((CFDictionaryRef)p, CFSTR("a"));
+    s = (CFMutableStringRef)CFArrayGetValueAtIndex(a, 2);
+    CFStringAppend(s, CFSTR("!"));
+    EXPECT_EQ(CFStringGetLength(s), 4);
+    CFRelease(p);
+
+    // A bare top-level value (no <plist> element) is read too.
+    p = Parse("<string>lone</string>", kCFPropertyListImmutable, NULL);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(CFEqual(p, CFSTR("lone")));
+    CFRelease(p);
+}
+
+TEST(CFPropertyList, MalformedDocumentsGiveNullAndAnError)
+{
+    std::string deep;
+    for (int i = 0; i < 2000; i++) deep += "<array>";
+    for (int i = 0; i < 2000; i++) deep += "</array>";
+    const std::string cases[] = {
+        "",
+        "not xml at all",
+        "<?xml version=\"1.0\"?>",
+        Wrap(""),
+        Wrap("<dict><key>a</key></dict>"),
+        Wrap("<dict><string>no key</string></dict>"),
+        Wrap("<dict><key>a</key><key>b</key><string>x</string></dict>"),
+        Wrap("<array><string>x</array></string>"),
+        Wrap("<array><key>k</key></array>"),
+        Wrap("<array>"),
+        Wrap("<string>a</string><string>b</string>"),
+        Wrap("<unknown/>"),
+        Wrap("<string><string>x</string></string>"),
+        Wrap("<integer>12abc</integer>"),
+        Wrap("<integer></integer>"),
+        Wrap("<integer>99999999999999999999999</integer>"),
+        Wrap("<integer>-9223372036854775809</integer>"),
+        Wrap("<real>1.5.5</real>"),
+        Wrap("<real>1e99999</real>"),
+        Wrap("<real></real>"),
+        Wrap("<true>yes</true>"),
+        Wrap("<date>yesterday</date>"),
+        Wrap("<date>2001-13-01T00:00:00Z</date>"),
+        Wrap("<data>!!!!</data>"),
+        Wrap("<data>QQ=A</data>"),
+        Wrap("<data>Q</data>"),
+        Wrap("<dict>stray text<key>a</key><string>b</string></dict>"),
+        Wrap("<plist><string>x</string></plist>"),
+        Wrap("<string>bad &entity; here</string>"),
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]><plist><string>&b;</string></plist>",
+        Wrap(deep),
+        std::string("<plist><string>\xFF\xFE</string></plist>"),
+        std::string("<plist><string>a\0b</string></plist>", 30),
+    };
+    for (const std::string& xml : cases) {
+        SCOPED_TRACE(xml.size() > 400 ? xml.substr(0, 120) : xml);
+        std::string error;
+        CFPropertyListRef p = Parse(xml, kCFPropertyListMutableContainersAndLeaves, &error);
+        EXPECT_EQ(p, nullptr);
+        EXPECT_FALSE(error.empty());
+        if (p)
+            CFRelease(p);
+    }
+    // NULL input and an error string that is not asked for.
+    EXPECT_EQ(CFPropertyListCreateFromXMLData(NULL, NULL, 0, NULL), nullptr);
+    CFDataRef bad = DataOf(Wrap("<dict><key>a</key></dict>"));
+    EXPECT_EQ(CFPropertyListCreateFromXMLData(NULL, bad, 0, NULL), nullptr);
+    CFRelease(bad);
+}
+
+TEST(CFPropertyList, ObjectsThatAreNotPropertyListsAreNotWritten)
+{
+    CFUUIDRef u = CFUUIDCreate(NULL);
+    EXPECT_EQ(CFPropertyListCreateXMLData(NULL, u), nullptr);
+    const void* keys[] = { u };
+    const void* values[] = { CFSTR("v") };
+    CFDictionaryRef d = CFDictionaryCreate(NULL, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    EXPECT_EQ(CFPropertyListCreateXMLData(NULL, d), nullptr);
+    EXPECT_FALSE(CFPropertyListIsValid(d, kCFPropertyListXMLFormat_v1_0));
+    // A control character XML cannot carry.
+    EXPECT_EQ(CFPropertyListCreateXMLData(NULL, CFSTR("bell\x07")), nullptr);
+    CFRelease(d);
+    CFRelease(u);
+}
+
+TEST(CFPropertyList, DeepCopyIsIndependent)
+{
+    CFPropertyListRef p = Parse(Wrap("<dict><key>a</key><array><string>x</string></array></dict>"), kCFPropertyListImmutable, NULL);
+    ASSERT_NE(p, nullptr);
+    CFMutableDictionaryRef copy = (CFMutableDictionaryRef)CFPropertyListCreateDeepCopy(NULL, p, kCFPropertyListMutableContainers);
+    EXPECT_TRUE(CFEqual(copy, p));
+    CFArrayAppendValue((CFMutableArrayRef)CFDictionaryGetValue(copy, CFSTR("a")), CFSTR("y"));
+    EXPECT_FALSE(CFEqual(copy, p));
+    CFRelease(copy);
+    CFRelease(p);
+}
+
+} // namespace
