@@ -229,6 +229,24 @@ TEST_F(HomeTest, WithoutHomeThereIsNoListAndNothingIsWritten)
     ASSERT_EQ(0, chdir(cwd));
 }
 
+TEST_F(HomeTest, AHomeFolderWithLettersBeyondASCIIKeepsItsExactPath)
+{
+    std::string home = mHome + "/Jos\xC3\xA9 M\xC3\xBCller";
+    ASSERT_EQ(0, mkdir(home.c_str(), 0755));
+    setenv("HOME", home.c_str(), 1);
+    {
+        NUVTessaryPrinterPList list;
+        CString name("Ardex");
+        CString address("1.2.3.4");
+        ASSERT_TRUE(list.Add(&name, &address, true));
+        ASSERT_TRUE(list.Save());
+    }
+    struct stat info;
+    EXPECT_EQ(0, stat((home + kListPath).c_str(), &info));
+    NUVTessaryPrinterPList again;
+    EXPECT_NE(nullptr, again.Find(CFSTR("ardex")));
+}
+
 TEST_F(HomeTest, SaveReplacesTheFileThroughARename)
 {
     WriteList("<array><string>A</string><string>1.1.1.1</string><true/></array>");

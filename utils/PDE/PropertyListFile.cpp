@@ -134,12 +134,12 @@ PropertyListFile::PropertyListFile(char const* pathBelowHome, bool flag, CFPrope
     // below the current folder; it means there is no per-user file.
     char const* home = getenv("HOME");
     if (home != NULL && home[0] != 0 && pathBelowHome != NULL) {
+        // The path's bytes are taken as the file system has them: read as
+        // text in the application encoding, a home folder with letters beyond
+        // ASCII would name another file.
         std::string path = std::string(home) + pathBelowHome;
-        CFStringRef pathString = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), NUVGetApplicationEncoding());
-        if (pathString != NULL) {
-            mFileURL = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, pathString, kCFURLPOSIXPathStyle, false);
-            CFRelease(pathString);
-        }
+        mFileURL = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (const UInt8*)path.c_str(),
+                                                           (CFIndex)path.size(), false);
     } else {
         mError = fnfErr;
     }
