@@ -1,5 +1,6 @@
 #include "FileMac.h"
 #include "PPDFile.h"
+#include "StringUtils.h"
 #include "TempFiles.h"
 
 #include <Harness/HarnessMemory.h>
@@ -111,4 +112,45 @@ TEST_F(FileMacTest, PPDFilesAreNeverValidButKeepTheirSpecification)
     char name[] = "printer.ppd";
     EXPECT_FALSE(PPDFile(spec.vRefNum, spec.parID, name).valid());
     EXPECT_FALSE(PPDFile(static_cast<unsigned char>(0)).valid());
+}
+
+TEST_F(FileMacTest, ResourceForkJoinsTheChainWhileInUse)
+{
+    mDir.Write("errors.rsrc",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>STR#</key><dict>"
+               "<key>-8900</key><array><string>Unknown keyword</string><string></string></array>"
+               "</dict></dict></plist>\n");
+    mDir.Write("broken.rsrc", "<plist><dict>");
+    short before = CurResFile();
+
+    FileMac broken(mDir.Spec("broken.rsrc"));
+    EXPECT_NE(broken.OpenResourceFork(fsRdPerm), noErr);
+    EXPECT_FALSE(broken.ResourceForkOpen());
+    EXPECT_EQ(broken.GetResourceForkRefNum(), -1);
+    EXPECT_FALSE(broken.Use());
+    EXPECT_FALSE(broken.Restore());
+
+    FileMac file(mDir.Spec("errors.rsrc"));
+    ASSERT_EQ(file.OpenResourceFork(fsRdPerm), noErr);
+    EXPECT_TRUE(file.ResourceForkOpen());
+    short refNum = file.GetResourceForkRefNum();
+    EXPECT_GT(refNum, 0);
+
+    UseResFile(0);
+    char text[256];
+    EXPECT_EQ(getIndString(-8900, 1, text), nullptr);
+    ASSERT_TRUE(file.Use());
+    EXPECT_EQ(CurResFile(), refNum);
+    EXPECT_STREQ(getIndString(-8900, 1, text), "Unknown keyword");
+    // An empty string or a missing index gives NULL.
+    EXPECT_EQ(getIndString(-8900, 2, text), nullptr);
+    EXPECT_EQ(getIndString(-8900, 3, text), nullptr);
+    EXPECT_TRUE(file.Restore());
+    EXPECT_EQ(CurResFile(), 0);
+    EXPECT_FALSE(file.Restore());
+
+    EXPECT_EQ(file.CloseResourceFork(), noErr);
+    EXPECT_FALSE(file.ResourceForkOpen());
+    EXPECT_EQ(file.CloseResourceFork(), noErr);
+    UseResFile(before);
 }
