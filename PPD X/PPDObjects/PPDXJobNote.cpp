@@ -134,10 +134,10 @@ char const* PPDXJobNote::GetDefaultNotes() const
 void PPDXJobNote::SetNotes(char const* notes)
 {
     DropCachedPostScript();
-    if (notes != NULL && mNotes != NULL && notes == (char const*)*mNotes)
-        return;  // its own text
+    // Copy first: the text may lie inside the notes being replaced.
+    CString* fresh = new CString(notes);
     DropNotes();
-    mNotes = new CString(notes);
+    mNotes = fresh;
 }
 
 void PPDXJobNote::ResetToDefaultValue()

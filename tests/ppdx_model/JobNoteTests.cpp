@@ -66,6 +66,8 @@ TEST(JobNote, NotesDefaultsAndCache)
     EXPECT_EQ(Feature("*Notes1", "changed", "%%NUVCustom1: changed\n"), TwoPassPostScript(*note));
     note->SetNotes(note->GetNotes());  // its own text
     EXPECT_STREQ("changed", note->GetNotes());
+    note->SetNotes(note->GetNotes() + 2);  // a part of it
+    EXPECT_STREQ("anged", note->GetNotes());
     note->ResetToDefaultValue();
     EXPECT_STREQ("default", note->GetNotes());
     note->SetNotes(NULL);
