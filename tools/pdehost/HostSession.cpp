@@ -64,7 +64,7 @@ HostSession::HostSession(const HostOptions& options)
 
     status = CreateNewWindow(kDocumentWindowClass, 0, &kDialogBounds, &mDialog);
     if (status == noErr)
-        status = CreateUserPaneControl(mDialog, &kUserPaneBounds, 0, &mUserPane);
+        status = CreateUserPaneControl(mDialog, &kUserPaneBounds, kControlSupportsEmbedding, &mUserPane);
     if (status != noErr) {
         mError = "cannot make the dialog window (status " + std::to_string(status) + ")";
         return;
