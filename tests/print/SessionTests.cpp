@@ -84,15 +84,17 @@ TEST(PrintSession, PrinterOfAHarnessSession)
 
 TEST(PrintSession, PrinterWithoutPPDOrURI)
 {
-    PMPrintSession session = NULL;
-    ASSERT_EQ(noErr, HarnessCreatePrintSession(NULL, NULL, NULL, kPMLandscape, &session));
-    PMPrinter printer = NULL;
-    ASSERT_EQ(noErr, PMSessionGetCurrentPrinter(session, &printer));
-    EXPECT_EQ(nullptr, PMPrinterGetName(printer));
-    CFURLRef url = NULL;
-    EXPECT_EQ(fnfErr, PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, &url));
-    EXPECT_EQ(kPMInvalidPrinter, PMPrinterCopyDeviceURI(printer, &url));
-    PMRelease(session);
+    for (const char* none : { (const char*)NULL, "" }) {
+        PMPrintSession session = NULL;
+        ASSERT_EQ(noErr, HarnessCreatePrintSession(NULL, none, none, kPMLandscape, &session));
+        PMPrinter printer = NULL;
+        ASSERT_EQ(noErr, PMSessionGetCurrentPrinter(session, &printer));
+        EXPECT_EQ(nullptr, PMPrinterGetName(printer));
+        CFURLRef url = NULL;
+        EXPECT_EQ(fnfErr, PMPrinterCopyDescriptionURL(printer, kPMPPDDescriptionType, &url));
+        EXPECT_EQ(kPMInvalidPrinter, PMPrinterCopyDeviceURI(printer, &url));
+        PMRelease(session);
+    }
 }
 
 } // namespace

@@ -79,6 +79,11 @@ OSStatus CreateTicketInSession(PMPrintSession session, const char* type, const c
 OSStatus BuildSession(PMPrintSession session, const char* printerName, const char* ppdPath, const char* deviceURI,
                       PMOrientation orientation)
 {
+    // An empty path or URI means none, as NULL does.
+    if (ppdPath != NULL && ppdPath[0] == 0)
+        ppdPath = NULL;
+    if (deviceURI != NULL && deviceURI[0] == 0)
+        deviceURI = NULL;
     OpaquePMPrinter* printer = new OpaquePMPrinter();
     OSStatus status = noErr;
     std::string absolutePPD;
