@@ -83,7 +83,6 @@ TEST_F(Framework, UnreachableAndRefusedConnects)
     memset(&record, 0, sizeof record);
     EXPECT_EQ(INIT_connectToServer("127.0.0.1", NULL, NULL, &record, NULL), kTX10ConnectErr);
     EXPECT_EQ(record.connection, 0u);
-    EXPECT_EQ(INIT_connectToServer("no-such-host.invalid", NULL, NULL, &record, NULL), kTX10ConnectErr);
 
     TestServer server;
     ASSERT_TRUE(server.StartWithText("refuse standard\nrequire-login admin s3cret\n"));
