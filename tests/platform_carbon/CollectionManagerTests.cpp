@@ -197,3 +197,34 @@ TEST(CollectionManager, FlattenReportsMemoryFailure)
     DisposeHandle(h);
     DisposeCollection(c);
 }
+
+TEST(CollectionManager, MutatedBlocksNeverHalfMerge)
+{
+    Collection source = NewCollection();
+    Add(source, 'KyWd', 1, "keyword");
+    Add(source, 'PSDt', 2, std::string(40, 'p'));
+    Add(source, 1000, 1001, std::string("\x00\x04\x00\x00", 4));
+    std::string bytes = Flat(source);
+    DisposeCollection(source);
+
+    UInt32 seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string block = bytes;
+        int changes = 1 + static_cast<int>(next() % 4);
+        for (int i = 0; i < changes; ++i)
+            block[next() % block.size()] = static_cast<char>(next() & 0xFF);
+        if (next() % 4 == 0)
+            block.resize(next() % (block.size() + 1));
+        Collection target = NewCollection();
+        Add(target, 'mine', 1, "kept");
+        OSErr err = Unflatten(target, block);
+        if (err != noErr) {
+            EXPECT_EQ(Entries(target), (std::vector<Entry>{{'mine', 1, "kept", 0}})) << round;
+        }
+        DisposeCollection(target);
+    }
+}
