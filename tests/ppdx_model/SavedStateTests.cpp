@@ -11,6 +11,7 @@
 #include "ModelTestSupport.h"
 #include "PPDXBooleanControl.h"
 #include "PPDXControls.h"
+#include "PPDXFloatRangeControl.h"
 #include "PPDXGroups.h"
 #include "PPDXJobNote.h"
 #include "PPDXPopupControl.h"
@@ -648,4 +649,35 @@ TEST(SavedState, ValueRereadsRefuseItemsOfTheWrongSize)
     EXPECT_EQ(-5751, duplex->Restore(empty, 5001));
     EXPECT_EQ(-5751, paper->Restore(empty, 5002));
     EXPECT_EQ(-5751, controls.FindRangeControl("*NVCopies", true)->Restore(empty, 5003));
+}
+
+TEST(SavedState, WritersReportTheStoresRefusal)
+{
+    Settings broken((char**)NULL);  // a store without collection
+    ASSERT_FALSE(broken.Valid());
+    std::unique_ptr<Model> model = SmallModel();
+    EXPECT_EQ(kSettingsNoCollection, model->Save(broken));
+    PPDXDisplayOptionScope all(kDisplayAll);
+    CNTL_TYPE type;
+    for (PPDXControl* c = model->controls->First(type); c; c = model->controls->Next(type))
+        EXPECT_EQ(kSettingsNoCollection, c->Save(broken, 5001)) << c->Keyword();
+}
+
+TEST(SavedState, FloatRangeComesBackAsAnIntegerRange)
+{
+    PointerList flags;
+    PPDXFloatRangeControl scale("*NVScale", ScopedName("Scale"), flags, NULL, 0, 0, 10, 0, 2, true);
+    PPDXControls controls;
+    controls.Add(&scale);
+    Settings store;
+    PPDXDisplayOptionScope all(kDisplayAll);
+    ASSERT_EQ(0, controls.Save(store));
+    PPDXControls rebuilt(store);
+    PPDXRangeControl* range = rebuilt.FirstRangeControl();
+    ASSERT_TRUE(range != NULL);
+    float const two = 2.0f;
+    SInt32 bits = 0;
+    memcpy(&bits, &two, 4);
+    EXPECT_EQ(bits, range->GetValue());  // the stored pattern, read as a number
+    delete range;
 }
