@@ -148,6 +148,58 @@ TEST_F(ToolboxTest, UnknownWindowNameFailsAndCreatesNothing)
     EXPECT_EQ(0u, HarnessGetOpenWindows(NULL, 0, false));
 }
 
+void CopyFile(const std::string& from, const std::string& to)
+{
+    FILE* in = fopen(from.c_str(), "rb");
+    FILE* out = fopen(to.c_str(), "wb");
+    ASSERT_TRUE(in != NULL && out != NULL);
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0)
+        fwrite(buffer, 1, n, out);
+    fclose(in);
+    fclose(out);
+}
+
+TEST(NibBundle, OpensNibsFromTheResourcesAndTheirLocalisedFolders)
+{
+    char root[] = "/tmp/nibbundleXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(root));
+    std::string bundlePath = std::string(root) + "/Test.plugin";
+    std::string resources = bundlePath + "/Contents/Resources";
+    ASSERT_EQ(0, system(("mkdir -p '" + resources + "/English.lproj'").c_str()));
+    FILE* info = fopen((bundlePath + "/Contents/Info.plist").c_str(), "w");
+    fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+          "<key>CFBundleIdentifier</key><string>com.example.nibtest</string>"
+          "<key>CFBundleDevelopmentRegion</key><string>English</string></dict></plist>",
+          info);
+    fclose(info);
+    CopyFile(kToolboxNib, resources + "/Plain.nib");
+    CopyFile(kToolboxNib, resources + "/English.lproj/Localized.nib");
+
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(NULL, (const UInt8*)bundlePath.c_str(),
+                                                           (CFIndex)bundlePath.size(), true);
+    CFBundleRef bundle = CFBundleCreate(NULL, url);
+    CFRelease(url);
+    ASSERT_NE(nullptr, bundle);
+    for (const char* name : { "Plain", "Localized" }) {
+        CFStringRef s = CFStringCreateWithCString(NULL, name, kCFStringEncodingUTF8);
+        IBNibRef nib = NULL;
+        EXPECT_EQ(noErr, CreateNibReferenceWithCFBundle(bundle, s, &nib)) << name;
+        WindowRef w = NULL;
+        EXPECT_EQ(noErr, CreateWindowFromNib(nib, CFSTR("Main"), &w)) << name;
+        DisposeWindow(w);
+        DisposeNibReference(nib);
+        CFRelease(s);
+    }
+    IBNibRef nib = (IBNibRef)1;
+    EXPECT_EQ(fnfErr, CreateNibReferenceWithCFBundle(bundle, CFSTR("Missing"), &nib));
+    EXPECT_EQ(nullptr, nib);
+    EXPECT_EQ(paramErr, CreateNibReferenceWithCFBundle(NULL, CFSTR("Plain"), &nib));
+    CFRelease(bundle);
+    system(("rm -rf '" + std::string(root) + "'").c_str());
+}
+
 struct BadNib {
     const char* what;
     std::string text;  // "<none>": no file at all

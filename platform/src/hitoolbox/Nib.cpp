@@ -485,6 +485,23 @@ OSStatus NUVCreateNibReferenceFromPath(const std::string& path, IBNibRef* outNib
     return noErr;
 }
 
+OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName, IBNibRef* outNibRef)
+{
+    if (outNibRef != NULL)
+        *outNibRef = NULL;
+    if (bundle == NULL || nibName == NULL || outNibRef == NULL)
+        return paramErr;
+    CFURLRef url = CFBundleCopyResourceURL(bundle, nibName, CFSTR("nib"), NULL);
+    if (url == NULL)
+        return fnfErr;
+    char path[PATH_MAX];
+    Boolean ok = CFURLGetFileSystemRepresentation(url, true, (UInt8*)path, sizeof(path));
+    CFRelease(url);
+    if (!ok)
+        return fnfErr;
+    return NUVCreateNibReferenceFromPath(path, outNibRef);
+}
+
 void DisposeNibReference(IBNibRef nibRef)
 {
     delete nibRef;
