@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +98,19 @@ TEST_F(FileManager, CreatesWritesAndReadsDataForks)
     count = 1;
     EXPECT_EQ(FSWrite(ref, &count, "x"), wrPermErr);
     EXPECT_EQ(FSClose(ref), noErr);
+
+    // The current permission falls back to reading a file that refuses writes
+    // (unless the tests run with the rights to write anyway).
+    std::string path = mDir + "/data.bin";
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(FSpOpenDF(&spec, fsCurPerm, &ref), noErr);
+    count = 6;
+    EXPECT_EQ(FSRead(ref, &count, buffer), noErr);
+    EXPECT_EQ(std::string(buffer, 6), "abcdef");
+    EXPECT_EQ(FSClose(ref), noErr);
+    if (geteuid() != 0) {
+        EXPECT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), permErr);
+    }
 
     Str255 missing;
     PName("missing", missing);

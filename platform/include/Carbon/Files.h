@@ -144,8 +144,8 @@ NUV_EXPORT OSErr FSpGetFInfo(const FSSpec* spec, FInfo* fndrInfo);
 // in ioResult.
 NUV_EXPORT OSErr PBHGetFInfoSync(HParmBlkPtr paramBlock);
 
-// Opens the data fork; fsRdPerm opens read-only, any other permission
-// read/write.
+// Opens the data fork; fsRdPerm opens read-only, fsCurPerm read/write when
+// the file allows it and read-only otherwise, any other permission read/write.
 NUV_EXPORT OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
 // Reads up to *count bytes from the fork's position; at end of file *count
 // holds the bytes read and the result is eofErr. fnOpnErr for a fork that is

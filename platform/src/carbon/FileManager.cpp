@@ -497,6 +497,11 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum)
         return fnfErr;
     bool writable = permission != fsRdPerm;
     int fd = open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // The current permission is whatever the file allows.
+    if (fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        writable = false;
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0)
         return StatusOfErrno(errno);
     SInt16 ref = carbonfiles::NewRefNum();
