@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,21 @@ TEST(NibBundle, OpensNibsFromTheResourcesAndTheirLocalisedFolders)
     EXPECT_EQ(paramErr, CreateNibReferenceWithCFBundle(NULL, CFSTR("Plain"), &nib));
     CFRelease(bundle);
     system(("rm -rf '" + std::string(root) + "'").c_str());
+}
+
+// Every NIB the deliverables carry must be one the toolbox can read.
+TEST(NibBundle, EveryNibOfTheDeliverablesParses)
+{
+    int seen = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(NUV_SOURCE_DIR) + "/bundles")) {
+        if (entry.path().extension() != ".nib")
+            continue;
+        ++seen;
+        IBNibRef nib = NULL;
+        EXPECT_EQ(noErr, HarnessCreateNibReferenceFromFile(entry.path().c_str(), &nib)) << entry.path();
+        DisposeNibReference(nib);
+    }
+    EXPECT_GT(seen, 0);
 }
 
 struct BadNib {
