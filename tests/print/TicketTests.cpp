@@ -187,6 +187,8 @@ TEST(TicketHandles, MapBackToTheirTicketAndDieWithIt)
     // Retain/release count like CF objects; the handle goes with the last one.
     EXPECT_EQ(noErr, PMTicketRetain(first));
     EXPECT_EQ(noErr, PMTicketRelease(first));
+    EXPECT_EQ(noErr, PMRetain(first));
+    EXPECT_EQ(noErr, PMRelease(first));
     EXPECT_EQ(noErr, PMTicketFromHandle(h1, &back));
     EXPECT_EQ(noErr, PMTicketRelease(first));
     EXPECT_EQ(kPMInvalidTicket, PMTicketFromHandle(h1, &back));

@@ -40,8 +40,8 @@ typedef UInt16 PMOrientation;
 // A new session with empty session data and no printer; the caller releases
 // it with PMRelease.
 NUV_EXPORT OSStatus PMCreateSession(PMPrintSession* printSession);
-// Reference counting of sessions and printers; NULL gives paramErr, an object
-// that is not a live session or printer kPMInvalidPrintSession.
+// Reference counting of sessions, printers and tickets; NULL gives paramErr,
+// an object that is none of them (or already released) kPMInvalidPrintSession.
 NUV_EXPORT OSStatus PMRetain(PMObject object);
 NUV_EXPORT OSStatus PMRelease(PMObject object);
 

@@ -149,7 +149,7 @@ OSStatus PMRetain(PMObject object)
     if (object == NULL)
         return paramErr;
     std::lock_guard<std::recursive_mutex> lock(NUVPrintLock());
-    if (LiveSessions().count(object) == 0 && LivePrinters().count(object) == 0)
+    if (LiveSessions().count(object) == 0 && LivePrinters().count(object) == 0 && !NUVPrintIsLiveTicket(object))
         return kPMInvalidPrintSession;
     CFRetain(object);
     return noErr;
@@ -161,7 +161,7 @@ OSStatus PMRelease(PMObject object)
         return paramErr;
     {
         std::lock_guard<std::recursive_mutex> lock(NUVPrintLock());
-        if (LiveSessions().count(object) == 0 && LivePrinters().count(object) == 0)
+        if (LiveSessions().count(object) == 0 && LivePrinters().count(object) == 0 && !NUVPrintIsLiveTicket(object))
             return kPMInvalidPrintSession;
     }
     CFRelease(object);

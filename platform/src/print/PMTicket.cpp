@@ -170,6 +170,11 @@ std::recursive_mutex& NUVPrintLock()
     return sLock;
 }
 
+bool NUVPrintIsLiveTicket(const void* object)
+{
+    return object != NULL && LiveTickets().count(static_cast<const OpaquePMTicketRef*>(object)) != 0;
+}
+
 bool NUVPrintIsString(CFTypeRef value)
 {
     return value != NULL && CFGetTypeID(value) == CFStringGetTypeID();

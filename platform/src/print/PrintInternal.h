@@ -13,6 +13,10 @@
 // consistent (the print system is not hot).
 std::recursive_mutex& NUVPrintLock();
 
+// True when the object is a ticket that has not been released; call with
+// NUVPrintLock() held.
+bool NUVPrintIsLiveTicket(const void* object);
+
 // True when the object is a CF string (NULL is not).
 bool NUVPrintIsString(CFTypeRef value);
 
