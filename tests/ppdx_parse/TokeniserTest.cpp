@@ -1,0 +1,223 @@
+// The tokeniser: tokens, quoted values and PostScript strings, with their
+// continuation lines taken from the document's current stream.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "PPDStream.h"
+#include "PPDX.h"
+#include "PPDXErrors.h"
+
+namespace {
+
+// A document base whose current stream is a text in memory.
+class Tokeniser : public PPDX {
+public:
+    explicit Tokeniser(std::string const& rest = "") : mRest(rest), mRestStream(mRest.data(), (long)mRest.size())
+    {
+        mErrors = new PPDXErrors;
+        mStream = mRest.empty() ? NULL : &mRestStream;
+    }
+    ~Tokeniser() { mStream = NULL; }
+    virtual void Parse() {}
+    std::string NextLine()
+    {
+        char line[256];
+        bool tooLong;
+        return NextStreamLine(line, sizeof line, &tooLong) ? line : "(end)";
+    }
+
+private:
+    std::string mRest;
+    PPDStream mRestStream;
+};
+
+std::string Token(Tokeniser& t, PPDStream& s, char const* delimiters, bool strip, bool* got = NULL)
+{
+    char token[256];
+    bool ok = t.NextToken(s, token, delimiters, strip);
+    if (got)
+        *got = ok;
+    return ok ? token : "(none)";
+}
+
+} // namespace
+
+TEST(TokeniserTest, NextToken)
+{
+    Tokeniser t;
+    std::string text = " *Key: value";
+    PPDStream s(text.data(), (long)text.size());
+    EXPECT_EQ("(none)", Token(t, s, " \t:", true)); // a leading delimiter is consumed, no token
+    EXPECT_EQ("*Key", Token(t, s, " \t:", true));
+    EXPECT_EQ("value", Token(t, s, ":", true));
+
+    std::string colon = "  spaced words :rest";
+    PPDStream c(colon.data(), (long)colon.size());
+    EXPECT_EQ("spaced words", Token(t, c, ":", true));
+    EXPECT_EQ("rest", Token(t, c, NULL, false)); // no delimiters: the rest of the line
+
+    std::string blanks = "   ";
+    PPDStream b(blanks.data(), (long)blanks.size());
+    bool got = false;
+    EXPECT_EQ("", Token(t, b, ":", true, &got));
+    EXPECT_TRUE(got);
+
+    std::string crlf = "abc\r\nx";
+    PPDStream l(crlf.data(), (long)crlf.size());
+    EXPECT_EQ("abc", Token(t, l, NULL, false));
+    EXPECT_EQ("x", Token(t, l, NULL, false));
+
+    std::string cr = "ab\rcd";
+    PPDStream r(cr.data(), (long)cr.size());
+    EXPECT_EQ("ab", Token(t, r, NULL, false));
+}
+
+TEST(TokeniserTest, TokensHold255Characters)
+{
+    Tokeniser t;
+    std::string text(300, 'a');
+    PPDStream s(text.data(), (long)text.size());
+    EXPECT_EQ(std::string(255, 'a'), Token(t, s, ":", false));
+    EXPECT_EQ(std::string(45, 'a'), Token(t, s, ":", false));
+    char token[4];
+    EXPECT_FALSE(t.NextToken(s, NULL, ":", false));
+    (void)token;
+}
+
+TEST(TokeniserTest, StripWhiteSpace)
+{
+    Tokeniser t;
+    char a[] = " \t x y \t";
+    t.StripLeadingWhiteSpace(a);
+    EXPECT_STREQ("x y \t", a);
+    t.StripTrailingWhiteSpace(a);
+    EXPECT_STREQ("x y", a);
+    char blanks[] = " \t ";
+    t.StripLeadingWhiteSpace(blanks);
+    EXPECT_STREQ("", blanks);
+    char empty[] = "";
+    t.StripTrailingWhiteSpace(empty);
+    EXPECT_STREQ("", empty);
+}
+
+TEST(TokeniserTest, QuotedString)
+{
+    Tokeniser t;
+    char buffer[256];
+    std::string text = " \"4.3\" ";
+    PPDStream s(text.data(), (long)text.size());
+    EXPECT_EQ(4u, t.GetQuotedString(s, buffer, 256));
+    EXPECT_STREQ("4.3", buffer);
+
+    std::string empty = "\"\"";
+    PPDStream e(empty.data(), (long)empty.size());
+    EXPECT_EQ(0u, t.GetQuotedString(e, buffer, 256));
+
+    std::string longValue = "\"" + std::string(300, 'v') + "\"";
+    PPDStream l(longValue.data(), (long)longValue.size());
+    EXPECT_EQ(255u, t.GetQuotedString(l, buffer, 256));
+    EXPECT_EQ(std::string(255, 'v'), buffer);
+    EXPECT_EQ(0u, t.GetQuotedString(l, NULL, 256));
+}
+
+TEST(TokeniserTest, QuotedStringContinuesOnLaterLines)
+{
+    Tokeniser t("second\n\nthird\"\n*Next: x\n");
+    char buffer[256];
+    std::string text = "\"first";
+    PPDStream s(text.data(), (long)text.size());
+    unsigned long n = t.GetQuotedString(s, buffer, 256);
+    EXPECT_EQ(std::string("first"), buffer); // as a C string: the first line only
+    EXPECT_EQ(5u + 1 + 6 + 1 + 5 + 1, n);
+    EXPECT_EQ(0, memcmp(buffer, "first\0second\0third", 18));
+    EXPECT_EQ("*Next: x", t.NextLine());
+
+    Tokeniser stop("*Keyword line\nafter\n");
+    PPDStream s2(text.data(), (long)text.size());
+    EXPECT_EQ(6u, stop.GetQuotedString(s2, buffer, 256)); // the keyword line ends it
+    EXPECT_EQ("after", stop.NextLine());
+
+    Tokeniser none("");
+    PPDStream s3(text.data(), (long)text.size());
+    EXPECT_EQ(0u, none.GetQuotedString(s3, buffer, 256));
+}
+
+TEST(TokeniserTest, PostScriptString)
+{
+    Tokeniser t;
+    char buffer[4096];
+    std::string one = "*X: \"0123456789\" trailing";
+    PPDStream s(one.data(), (long)one.size());
+    unsigned long n = t.GetPostscriptString(s, buffer, 4096);
+    ASSERT_EQ(11u, n);
+    EXPECT_EQ("0123456789\n", std::string(buffer, n));
+
+    std::string empty = "\"\"";
+    PPDStream e(empty.data(), (long)empty.size());
+    EXPECT_EQ(0u, t.GetPostscriptString(e, buffer, 4096));
+    std::string noQuote = "no quote here";
+    PPDStream q(noQuote.data(), (long)noQuote.size());
+    EXPECT_EQ(0u, t.GetPostscriptString(q, buffer, 4096));
+}
+
+TEST(TokeniserTest, PostScriptOverSeveralLines)
+{
+    Tokeniser t("line two\n\n*% comment text\nlast\" ignored\n*Next\n");
+    char buffer[4096];
+    std::string first = "\"line one";
+    PPDStream s(first.data(), (long)first.size());
+    unsigned long n = t.GetPostscriptString(s, buffer, 4096);
+    EXPECT_EQ("line one\nline two\n comment text\nlast\n", std::string(buffer, n));
+    EXPECT_EQ("*Next", t.NextLine());
+}
+
+TEST(TokeniserTest, KeywordLineInsidePostScriptDropsTheSnippet)
+{
+    // The string goes on after a keyword line: none of the code may reach a
+    // job, and the lines up to the closing quote are not keyword lines.
+    Tokeniser t("code 2\n*Stray keyword\ncode 3\"\n*Next: y\n");
+    char buffer[4096];
+    std::string first = "\"code 1";
+    PPDStream s(first.data(), (long)first.size());
+    EXPECT_EQ(0u, t.GetPostscriptString(s, buffer, 4096));
+    EXPECT_EQ("*Next: y", t.NextLine());
+    PPDXErrorObj* error = t.GetErrors()->First();
+    ASSERT_NE(nullptr, error);
+    EXPECT_EQ(kPPDXErrPostScriptBroken, error->Code());
+    EXPECT_FALSE(error->IsFatal());
+    EXPECT_STREQ("*Stray", error->Keyword());
+    EXPECT_TRUE(t.IsValidPPD() == false); // not marked valid: no header was read
+}
+
+TEST(TokeniserTest, PostScriptLimit)
+{
+    std::string rest;
+    for (int i = 0; i < 60; ++i)
+        rest += std::string(99, 'p') + "\n";
+    rest += "end\"\n*After\n";
+    Tokeniser t(rest);
+    char buffer[4096];
+    std::string first = "\"start";
+    PPDStream s(first.data(), (long)first.size());
+    unsigned long n = t.GetPostscriptString(s, buffer, 4096);
+    ASSERT_EQ(4096u, n);
+    EXPECT_EQ('\n', buffer[4095]);
+    EXPECT_EQ(0, memcmp(buffer, "start\n", 6));
+}
+
+TEST(TokeniserTest, LongContinuationLinesAreReadWhole)
+{
+    std::string code(400, 'c');
+    Tokeniser t(code + "\"\n*After\n");
+    char buffer[4096];
+    std::string first = "\"";
+    PPDStream s(first.data(), (long)first.size());
+    unsigned long n = t.GetPostscriptString(s, buffer, 4096);
+    EXPECT_EQ("\n" + code + "\n", std::string(buffer, n));
+    EXPECT_EQ("*After", t.NextLine());
+    ASSERT_NE(nullptr, t.GetErrors()->First());
+    EXPECT_EQ(kPPDXErrLineTooLong, t.GetErrors()->First()->Code());
+}
