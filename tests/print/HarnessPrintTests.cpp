@@ -98,6 +98,13 @@ TEST_F(HarnessSessionTest, SessionDataHoldsHandlesOfThreeTicketsOfTheirTypes)
     SInt32 orientation = 0;
     EXPECT_EQ(noErr, PMTicketGetSInt32(format, kTop, kTop, CFSTR(kPMOrientationKeyStr), &orientation));
     EXPECT_EQ(kPMLandscape, orientation);
+
+    PMPrintSession reverse = NULL;
+    ASSERT_EQ(noErr, HarnessCreatePrintSession("Ardex", NULL, NULL, kPMReversePortrait, &reverse));
+    ASSERT_EQ(noErr, HarnessGetPageFormatTicket(reverse, &format));
+    EXPECT_EQ(noErr, PMTicketGetSInt32(format, kTop, kTop, CFSTR(kPMOrientationKeyStr), &orientation));
+    EXPECT_EQ(kPMReversePortrait, orientation);
+    PMRelease(reverse);
 }
 
 TEST_F(HarnessSessionTest, WithoutPPDThePrinterInfoTicketHasNoCompiledPPD)
@@ -111,7 +118,8 @@ TEST_F(HarnessSessionTest, WithoutPPDThePrinterInfoTicketHasNoCompiledPPD)
     EXPECT_FALSE(contains);
     PMRelease(bare);
 
-    EXPECT_EQ(paramErr, HarnessCreatePrintSession("x", NULL, NULL, 7, &bare));
+    EXPECT_EQ(paramErr, HarnessCreatePrintSession("x", NULL, NULL, 0, &bare));
+    EXPECT_EQ(paramErr, HarnessCreatePrintSession("x", NULL, NULL, 5, &bare));
     EXPECT_EQ(nullptr, bare);
 }
 

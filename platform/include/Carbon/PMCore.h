@@ -33,7 +33,9 @@ typedef const void* PMObject;
 // Values of the page format's orientation item.
 enum {
     kPMPortrait = 1,
-    kPMLandscape = 2
+    kPMLandscape = 2,
+    kPMReversePortrait = 3,
+    kPMReverseLandscape = 4
 };
 typedef UInt16 PMOrientation;
 

@@ -20,12 +20,13 @@ NUV_EXTERN_C_BEGIN
 //   "com.apple.print.PrinterInfo.PMDescriptionFile" (the PPD path) and
 //   "com.apple.print.PrinterInfo.PMPrinterLongName" (the printer name);
 // - "PMPageFormatTicket": a page-format ticket with
-//   "com.apple.print.PageFormat.PMOrientation" (kPMPortrait or kPMLandscape).
+//   "com.apple.print.PageFormat.PMOrientation" (kPMPortrait, kPMLandscape,
+//   kPMReversePortrait or kPMReverseLandscape).
 // Any of the texts may be NULL: no name, no PPD (and then no PMCompiledPPD
 // item, so that no plug-in takes part), no device URI; an empty PPD path or
 // device URI counts as none. Texts are UTF-8; the
 // PPD path is a POSIX path, made absolute. paramErr for a NULL output or an
-// orientation that is neither value.
+// orientation that is none of these.
 NUV_EXPORT OSStatus HarnessCreatePrintSession(const char* printerName, const char* ppdPath, const char* deviceURI,
                                               PMOrientation orientation, PMPrintSession* outSession);
 

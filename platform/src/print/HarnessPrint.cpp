@@ -325,7 +325,7 @@ OSStatus HarnessCreatePrintSession(const char* printerName, const char* ppdPath,
     if (outSession == NULL)
         return paramErr;
     *outSession = NULL;
-    if (orientation != kPMPortrait && orientation != kPMLandscape)
+    if (orientation < kPMPortrait || orientation > kPMReverseLandscape)
         return paramErr;
     PMPrintSession session = NULL;
     OSStatus status = PMCreateSession(&session);
