@@ -133,7 +133,7 @@ bool HostSession::Render(const std::string&)
     return false;
 }
 
-void HostSession::ReportJob()
+void HostSession::ReportJob(CFStringRef bundleID)
 {
     PMTicketRef ticket = NULL;
     if (HarnessGetPrintSettingsTicket(mSession, &ticket) != noErr || ticket == NULL) {
@@ -144,6 +144,73 @@ void HostSession::ReportJob()
     fflush(stdout);
     HarnessPrintTicketItems(ticket, stdout);
     fflush(stdout);
+
+    // The PostScript-data file that the print filter will read.
+    CFMutableStringRef key = CFStringCreateMutable(kCFAllocatorDefault, 0);
+    CFStringAppend(key, CFSTR("NUV.PSData."));
+    CFStringAppend(key, bundleID);
+    CFStringRef path = NULL;
+    OSStatus status = PMTicketGetCFString(ticket, kPMTopLevel, kPMTopLevel, key, &path);
+    CFRelease(key);
+    if (status != noErr || path == NULL) {
+        printf("PostScript data: (none)\n");
+        return;
+    }
+    char file[1024];
+    if (!CFStringGetCString(path, file, sizeof(file), kCFStringEncodingUTF8)) {
+        printf("PostScript data: (unreadable path)\n");
+        return;
+    }
+    printf("PostScript data: %s\n", file);
+    PrintPostScriptData(file);
+}
+
+void HostSession::PrintPostScriptData(const char* file)
+{
+    FILE* in = fopen(file, "rb");
+    if (in == NULL) {
+        printf("  (cannot open the file)\n");
+        return;
+    }
+    std::string bytes;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), in)) > 0)
+        bytes.append(chunk, got);
+    fclose(in);
+
+    CFDataRef data = CFDataCreate(kCFAllocatorDefault, (const UInt8*)bytes.data(), (CFIndex)bytes.size());
+    CFStringRef error = NULL;
+    CFPropertyListRef list = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, &error);
+    CFRelease(data);
+    if (error != NULL)
+        CFRelease(error);
+    if (list == NULL || CFGetTypeID(list) != CFArrayGetTypeID()) {
+        printf("  (not a property-list array)\n");
+        if (list != NULL)
+            CFRelease(list);
+        return;
+    }
+    // The root array alternates the site number and the entry's bytes.
+    CFArrayRef entries = (CFArrayRef)list;
+    CFIndex count = CFArrayGetCount(entries);
+    for (CFIndex i = 0; i + 1 < count; i += 2) {
+        CFTypeRef site = CFArrayGetValueAtIndex(entries, i);
+        CFTypeRef value = CFArrayGetValueAtIndex(entries, i + 1);
+        SInt32 number = 0;
+        if (CFGetTypeID(site) != CFNumberGetTypeID() || !CFNumberGetValue((CFNumberRef)site, kCFNumberSInt32Type, &number)
+            || CFGetTypeID(value) != CFDataGetTypeID()) {
+            printf("  (malformed entry %ld)\n", (long)(i / 2));
+            continue;
+        }
+        std::string text((const char*)CFDataGetBytePtr((CFDataRef)value), (size_t)CFDataGetLength((CFDataRef)value));
+        printf("  [%d] %s", (int)number, text.c_str());
+        if (text.empty() || text[text.size() - 1] != '\n')
+            printf("\n");
+    }
+    if (count % 2 != 0)
+        printf("  (odd number of items)\n");
+    CFRelease(list);
 }
 
 bool HostSession::SaveSettings()

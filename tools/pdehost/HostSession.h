@@ -25,8 +25,9 @@ public:
     bool PlayActions(const std::vector<std::string>& actions);
     bool Render(const std::string& path);
 
-    // Prints what the job got: the print-settings ticket's items.
-    void ReportJob();
+    // Prints what the job got: the print-settings ticket's items and the
+    // entries of the PostScript-data file the ticket names.
+    void ReportJob(CFStringRef bundleID);
     // Saves the print-settings ticket to --settings, when given.
     bool SaveSettings();
 
@@ -35,6 +36,7 @@ private:
     HostSession& operator=(const HostSession&);
 
     bool PlayAction(const std::string& action);
+    void PrintPostScriptData(const char* file);
 
     const HostOptions& mOptions;
     PMPrintSession mSession;

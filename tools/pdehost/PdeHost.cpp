@@ -161,7 +161,7 @@ int main(int argc, char** argv)
         } else {
             status = pde->vtable->Sync(context, session.Session(), false);
             printf("Sync (commit): %d\n", (int)status);
-            session.ReportJob();
+            session.ReportJob(CFBundleGetIdentifier(bundle));
             if (!session.SaveSettings())
                 exitCode = 1;
         }
