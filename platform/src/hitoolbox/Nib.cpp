@@ -5,6 +5,7 @@
 
 #include "cf/CFRuntime.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
@@ -104,12 +105,13 @@ const KindInfo* FindKind(OSType kind)
 
 bool ParseLong(const char* s, long minimum, long maximum, long* out)
 {
-    if (*s == '\0')
+    // Plain decimal only: an optional minus sign and digits.
+    if (!(isdigit((unsigned char)s[0]) || (s[0] == '-' && isdigit((unsigned char)s[1]))))
         return false;
     errno = 0;
     char* end = NULL;
     long v = strtol(s, &end, 10);
-    if (errno != 0 || *end != '\0' || v < minimum || v > maximum || s[0] == ' ' || s[0] == '+')
+    if (errno != 0 || *end != '\0' || v < minimum || v > maximum)
         return false;
     *out = v;
     return true;
