@@ -22,7 +22,7 @@ FileMac::FileMac(short volume, long directory, char* name)
     ClearSpec(mSpec);
     if (name == NULL || name[0] == '\0')
         return;
-    // A specification holds 63 bytes of name: a longer one names no file.
+    // An FSSpec holds 63 bytes of name: a longer one names no file.
     if (std::strlen(name) > 63) {
         mError = bdNamErr;
         return;
@@ -77,7 +77,7 @@ void FileMac::getFileName(char* name)
 {
     if (name == NULL)
         return;
-    // The length byte of a specification counts at most 63 bytes.
+    // The length byte of an FSSpec counts at most 63 bytes.
     unsigned char bounded[64];
     std::memcpy(bounded, mSpec.name, sizeof(bounded));
     if (bounded[0] > 63)

@@ -1,4 +1,4 @@
-// FileMac: one file named by a file specification, with access to its data
+// FileMac: one file named by an FSSpec (volume, directory, name), with access to its data
 // fork and resource fork.
 #ifndef NUV_FOUNDATION_FILEMAC_H
 #define NUV_FOUNDATION_FILEMAC_H

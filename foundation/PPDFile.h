@@ -8,9 +8,9 @@
 class PPDFile : public FileMac {
 public:
     PPDFile(short volume, long directory, char* name);
-    // An empty specification.
+    // An empty FSSpec.
     PPDFile(unsigned char unused);
-    // The file the URL names; an empty specification when it names none.
+    // The file the URL names; an empty FSSpec when it names none.
     PPDFile(__CFURL const* url);
     virtual ~PPDFile();
 };

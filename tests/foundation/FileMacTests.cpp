@@ -72,7 +72,7 @@ TEST_F(FileMacTest, DataForkOperationsNeedAnOpenFork)
     EXPECT_EQ(file.getError(), memFullErr);
 }
 
-TEST_F(FileMacTest, NamesAreBoundedToASpecification)
+TEST_F(FileMacTest, NamesAreBoundedTo63Bytes)
 {
     std::string longName(64, 'n');
     FileMac tooLong(kVolumeRefNum, fsRtDirID, &longName[0]);
@@ -85,7 +85,7 @@ TEST_F(FileMacTest, NamesAreBoundedToASpecification)
     EXPECT_TRUE(FileMac(kVolumeRefNum, fsRtDirID, &fits[0]).valid());
 }
 
-TEST_F(FileMacTest, PPDFilesAreNeverValidButKeepTheirSpecification)
+TEST_F(FileMacTest, PPDFilesAreNeverValidButKeepTheirFSSpec)
 {
     std::string path = mDir.Write("printer.ppd", "*PPD-Adobe: \"4.3\"\n");
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<UInt8 const*>(path.c_str()),

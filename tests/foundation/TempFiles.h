@@ -35,7 +35,7 @@ public:
         return path;
     }
 
-    // The specification of an entry of this directory.
+    // The FSSpec of an entry of this directory.
     FSSpec Spec(std::string const& name) const
     {
         FSRef dir;

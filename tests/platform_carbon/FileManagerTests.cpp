@@ -11,7 +11,7 @@
 
 namespace {
 
-static_assert(sizeof(FSSpec) == 70, "packed specification");
+static_assert(sizeof(FSSpec) == 70, "packed 70-byte record");
 static_assert(sizeof(FSRef) == 80, "opaque reference");
 
 class FileManager : public ::testing::Test {
@@ -119,7 +119,7 @@ TEST_F(FileManager, CreatesWritesAndReadsDataForks)
     EXPECT_EQ(pb.fileParam.ioResult, fnfErr);
 }
 
-TEST_F(FileManager, SpecificationsReferencesAndPathsAgree)
+TEST_F(FileManager, FSSpecsFSRefsAndPathsAgree)
 {
     std::string path = mDir + "/file.ppd";
     FILE* f = std::fopen(path.c_str(), "w");

@@ -123,7 +123,7 @@ typedef struct HFSUniStr255 HFSUniStr255;
 // A name that exists gives noErr; a name that does not exist in an existing
 // directory gives fnfErr with *spec filled (the spec can then be created);
 // a missing directory gives dirNFErr; a name over 63 bytes or holding '/'
-// gives bdNamErr. An empty or NULL name fills the empty specification
+// gives bdNamErr. An empty or NULL name fills the empty FSSpec
 // (0, 0, "") and gives paramErr.
 NUV_EXPORT OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
 NUV_EXPORT OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
