@@ -39,7 +39,7 @@ unsigned long PDEBundle::GetLocalizedString(CFStringRef key, char* buffer, unsig
     if (string == NULL)
         return 0;
     unsigned long length = 0;
-    if (ConvertCFString(string, buffer, size, NUVGetApplicationEncoding()))
+    if (ConvertCFString(string, buffer, size, GetApplicationTextEncoding()))
         length = strlen(buffer);
     CFRelease(string);
     return length;

@@ -8,6 +8,7 @@
 #include <Carbon/Files.h>
 #include <Carbon/Resources.h>
 #include <Carbon/TextEncodingConverter.h>
+#include <Carbon/TextCommon.h>
 #include <Carbon/Gestalt.h>
 #include <Carbon/Scrap.h>
 #include <Carbon/QuickDraw.h>

@@ -1,0 +1,6 @@
+#include <Carbon/TextCommon.h>
+
+TextEncoding GetApplicationTextEncoding(void)
+{
+    return (TextEncoding)NUVGetApplicationEncoding();
+}
