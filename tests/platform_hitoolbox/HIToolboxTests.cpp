@@ -571,7 +571,8 @@ TEST_F(ToolboxTest, HandlersMayRemoveThemselvesAndDisposeTheirWindowDuringDispat
     ControlRef box = HarnessFindControl(w, 'Test', 1);
     SelfRemover first, second;
     InstallEventHandler(GetControlEventTarget(box), RemoveMyself, 1, &kCustom, &first, &first.ref);
-    InstallEventHandler(GetWindowEventTarget(w), DisposeOwnWindow, 1, &kCustom, NULL, NULL);
+    EventHandlerRef disposer = NULL;
+    InstallEventHandler(GetWindowEventTarget(w), DisposeOwnWindow, 1, &kCustom, NULL, &disposer);
     InstallEventHandler(GetWindowEventTarget(w), RemoveMyself, 1, &kCustom, &second, &second.ref);
     EventRef e = MakeCustomEvent();
     SetEventParameter(e, 'wind', typeWindowRef, sizeof(w), &w);
@@ -580,6 +581,9 @@ TEST_F(ToolboxTest, HandlersMayRemoveThemselvesAndDisposeTheirWindowDuringDispat
     EXPECT_EQ(1, second.calls);
     EXPECT_EQ(0u, HarnessGetOpenWindows(NULL, 0, false));
     ReleaseEvent(e);
+    // The window took its handlers with it: removing one now is refused.
+    EXPECT_EQ(paramErr, RemoveEventHandler(disposer));
+    EXPECT_EQ(paramErr, RemoveEventHandler(second.ref));
 }
 
 TEST(EventParameters, AreTypedAndSizedBySizeof)

@@ -19,6 +19,15 @@ std::unordered_set<EventTargetRef>& LiveTargets()
     return *live;
 }
 
+// Installed handlers. A handler goes out when it is removed or its target is
+// disposed of, so that removing it again later (a pane that outlives its
+// dialog window) is refused instead of touching freed memory.
+std::unordered_set<EventHandlerRef>& LiveHandlers()
+{
+    static std::unordered_set<EventHandlerRef>* live = new std::unordered_set<EventHandlerRef>;
+    return *live;
+}
+
 std::atomic<double> gClock(1000.0);
 
 }  // namespace
@@ -73,6 +82,7 @@ void DetachHandler(OpaqueEventHandlerRef* h)
         return;
     t->mHandlers.erase(std::remove(t->mHandlers.begin(), t->mHandlers.end(), h), t->mHandlers.end());
     h->mTarget = NULL;
+    LiveHandlers().erase(h);
     DropHandlerUse(h);
 }
 
@@ -151,6 +161,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, Ite
     h->mTypes.assign(list, list + numTypes);
     h->mUses = 1;
     target->mHandlers.insert(target->mHandlers.begin(), h);
+    LiveHandlers().insert(h);
     if (outRef != NULL)
         *outRef = h;
     return noErr;
@@ -158,7 +169,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, Ite
 
 OSStatus RemoveEventHandler(EventHandlerRef handler)
 {
-    if (handler == NULL || handler->mTarget == NULL)
+    if (handler == NULL || LiveHandlers().count(handler) == 0)
         return paramErr;
     DetachHandler(handler);
     return noErr;
@@ -166,7 +177,7 @@ OSStatus RemoveEventHandler(EventHandlerRef handler)
 
 OSStatus AddEventTypesToHandler(EventHandlerRef handler, ItemCount numTypes, const EventTypeSpec* list)
 {
-    if (handler == NULL || handler->mTarget == NULL || (numTypes > 0 && list == NULL))
+    if (handler == NULL || LiveHandlers().count(handler) == 0 || (numTypes > 0 && list == NULL))
         return paramErr;
     for (ItemCount i = 0; i < numTypes; ++i) {
         if (!handler->Wants(list[i].eventClass, list[i].eventKind))
@@ -177,7 +188,7 @@ OSStatus AddEventTypesToHandler(EventHandlerRef handler, ItemCount numTypes, con
 
 OSStatus RemoveEventTypesFromHandler(EventHandlerRef handler, ItemCount numTypes, const EventTypeSpec* list)
 {
-    if (handler == NULL || handler->mTarget == NULL || (numTypes > 0 && list == NULL))
+    if (handler == NULL || LiveHandlers().count(handler) == 0 || (numTypes > 0 && list == NULL))
         return paramErr;
     for (ItemCount i = 0; i < numTypes; ++i) {
         std::vector<EventTypeSpec>& types = handler->mTypes;
