@@ -49,6 +49,10 @@ NUV_EXPORT OSStatus HarnessSendCommand(EventTargetRef target, UInt32 commandID, 
 
 typedef Boolean (*HarnessConditionProc)(void* context);
 
+// Pumping happens on the main thread only; called elsewhere the pump does
+// nothing (HarnessPumpOnce returns 0, HarnessPumpUntil false unless the
+// condition already holds).
+//
 // Delivers what is pending now: performs every signalled source of the main
 // run loop, then dispatches the events queued at this moment. Returns how
 // many sources and events it handled.

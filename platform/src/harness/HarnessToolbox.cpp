@@ -134,6 +134,9 @@ OSStatus HarnessSendCommand(EventTargetRef target, UInt32 commandID, UInt32 attr
 
 UInt32 HarnessPumpOnce(void)
 {
+    // Handlers run where the user interface lives; a worker never pumps.
+    if (!NUVIsMainThread())
+        return 0;
     UInt32 handled = NUVPerformSignalledSources();
     handled += NUVDispatchQueuedEvents();
     return handled;
@@ -145,6 +148,8 @@ Boolean HarnessPumpUntil(HarnessConditionProc condition, void* context, double s
     Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     if (condition != NULL && condition(context))
         return true;
+    if (!NUVIsMainThread())
+        return false;
     for (;;) {
         HarnessPumpOnce();
         if (condition != NULL && condition(context))
