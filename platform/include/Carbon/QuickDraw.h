@@ -16,16 +16,6 @@ struct RGBColor {
 typedef struct RGBColor RGBColor;
 
 typedef SInt16 Style;
-enum {
-    normal = 0,
-    bold = 1,
-    italic = 2,
-    underline = 4,
-    outline = 8,
-    shadow = 0x10,
-    condense = 0x20,
-    extend = 0x40
-};
 
 NUV_EXTERN_C_END
 
