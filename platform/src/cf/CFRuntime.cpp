@@ -39,14 +39,15 @@ namespace {
 
 std::mutex& TypeNamesLock()
 {
-    static std::mutex m;
-    return m;
+    // Never destroyed: CF calls may come from other objects' destructors at exit.
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 std::vector<std::string>& DynamicTypeNames()
 {
-    static std::vector<std::string> names;
-    return names;
+    static std::vector<std::string>* names = new std::vector<std::string>;
+    return *names;
 }
 
 __CFAllocator gAllocatorSystemDefault("kCFAllocatorSystemDefault");

@@ -256,11 +256,12 @@ CFStringRef NUVCFStringCreateFromUTF8(const std::string& utf8)
 
 CFStringRef __CFStringMakeConstantString(const char* cStr)
 {
-    static std::mutex lock;
+    // Never destroyed: constants stay usable from destructors at exit.
+    static std::mutex* lock = new std::mutex;
     static std::map<std::string, __CFString*>* table = new std::map<std::string, __CFString*>;
     if (!cStr)
         return NULL;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(*lock);
     auto it = table->find(cStr);
     if (it != table->end())
         return it->second;

@@ -55,12 +55,12 @@ CFTypeID CFUUIDGetTypeID(void) { return kNUVCFTypeIDUUID; }
 
 CFUUIDRef CFUUIDCreate(CFAllocatorRef)
 {
-    static std::mutex lock;
-    static std::mt19937_64 rng(std::random_device{}());
+    static std::mutex* lock = new std::mutex;
+    static std::mt19937_64* rng = new std::mt19937_64(std::random_device{}());
     UInt8 b[16];
     {
-        std::lock_guard<std::mutex> g(lock);
-        UInt64 x = rng(), y = rng();
+        std::lock_guard<std::mutex> g(*lock);
+        UInt64 x = (*rng)(), y = (*rng)();
         memcpy(b, &x, 8);
         memcpy(b + 8, &y, 8);
     }
@@ -119,12 +119,12 @@ CFUUIDRef CFUUIDGetConstantUUIDWithBytes(CFAllocatorRef, UInt8 byte0, UInt8 byte
                                          UInt8 byte5, UInt8 byte6, UInt8 byte7, UInt8 byte8, UInt8 byte9, UInt8 byte10,
                                          UInt8 byte11, UInt8 byte12, UInt8 byte13, UInt8 byte14, UInt8 byte15)
 {
-    static std::mutex lock;
+    static std::mutex* lock = new std::mutex;
     static std::map<std::string, __CFUUID*>* table = new std::map<std::string, __CFUUID*>;
     const UInt8 b[16] = { byte0, byte1, byte2, byte3, byte4, byte5, byte6, byte7,
                           byte8, byte9, byte10, byte11, byte12, byte13, byte14, byte15 };
     std::string key((const char*)b, 16);
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(*lock);
     auto it = table->find(key);
     if (it != table->end())
         return it->second;
