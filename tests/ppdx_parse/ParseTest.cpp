@@ -508,3 +508,68 @@ TEST_F(ParseTest, TheSample)
     EXPECT_EQ(nullptr, records);
     delete ppd;
 }
+
+TEST_F(ParseTest, BrokenFixtures)
+{
+    struct Case {
+        char const* file;
+        bool valid;
+        std::string errors;
+    } const cases[] = {
+        {"Broken_Header42.ppd", false, "28!() 25() 26() 27() "},
+        {"Broken_LongLines.ppd", true, "37(*%NUVPropPage) 37(*%NUVPropPage) "},
+        {"Broken_PieceBoundary.ppd", true, ""},
+        {"Broken_MissingQuotes.ppd", true, "38(*NVColorMode) "},
+        {"Broken_PostScriptOver4096.ppd", true, ""},
+        {"Broken_Errors.ppd", false,
+         "4() 23() 12() 15() 14(NoPage) 16() 16(*NVK) 31(*NVT) 9(*NVB) 35(*NVR) 33(*NVN) 19(*NV_PROP_WATERMARK) 36() "
+         "23() 11!(*NVP) 19(*NVNothing) "},
+    };
+    for (auto const& c : cases) {
+        NUVPPD* ppd = ParseFile(Fixture(c.file));
+        EXPECT_EQ(c.valid, ppd->IsValidPPD()) << c.file;
+        EXPECT_EQ(c.errors, Describe(Errors(ppd))) << c.file;
+        delete ppd;
+    }
+    NUVPPD* errors = ParseFile(Fixture("Broken_Errors.ppd"));
+    EXPECT_EQ(nullptr, errors->GetProperties()->Find("NeverReached", true)); // after the fatal error
+    delete errors;
+    NUVPPD* lines = ParseFile(Fixture("Broken_LongLines.ppd"));
+    EXPECT_NE(nullptr, lines->GetProperties()->Find("Line254", true));
+    EXPECT_EQ(nullptr, lines->GetProperties()->Find("Line255", true));
+    EXPECT_NE(nullptr, lines->GetProperties()->Find("LastLine", true));
+    delete lines;
+    NUVPPD* pieces = ParseFile(Fixture("Broken_PieceBoundary.ppd"));
+    EXPECT_NE(nullptr, pieces->GetProperties()->Find("Straddle", true));
+    PPDXJobNote* note = pieces->GetControls()->FindJobNote("*NVJobName", true);
+    ASSERT_NE(nullptr, note);
+    EXPECT_STREQ("Across", note->GetDefaultNotes());
+    delete pieces;
+}
+
+TEST_F(ParseTest, EncodingFixtures)
+{
+    struct Case {
+        char const* file;
+        char const* name;
+    } const cases[] = {
+        {"Encoding_MacStandard.ppd", "Caf\xc3\xa9 cr\xc3\xa8me"},
+        {"Encoding_UTF8.ppd", "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"},
+        {"Encoding_JIS83RKSJ.ppd", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"},
+        {"Encoding_ISOLatin2.ppd", "Kr\xc3\xb3l \xc4\x85"},
+        {"Encoding_ISOLatin5.ppd", "I\xc4\xb1k"},
+        {"Encoding_WindowsANSI.ppd", "Preis 5 \xe2\x82\xac"},
+    };
+    for (auto const& c : cases) {
+        testing::internal::CaptureStdout();
+        NUVPPD* ppd = ParseFile(Fixture(c.file));
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(ppd->IsValidPPD()) << c.file;
+        PPDXPopupControl* popup = ppd->GetControls()->FindPopup("*NVColorMode", true);
+        ASSERT_NE(nullptr, popup) << c.file;
+        EXPECT_EQ(c.name, UTF8(popup->CFStringUserName())) << c.file;
+        EXPECT_EQ(c.name, UTF8(popup->FirstItem()->mLocalName)) << c.file;
+        EXPECT_NE(nullptr, popup->NextItem()->mLocalName) << c.file; // bytes invalid there still make a name
+        delete ppd;
+    }
+}
