@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -205,6 +206,38 @@ TEST_F(CFBundleTest, StringsTables)
     EXPECT_EQ(Take(viaMacro), "D'accord \xC3\xA9");
     // The host program has no tables: the key comes back.
     EXPECT_EQ(Take(CFCopyLocalizedString(CFSTR("Host key"), "")), "Host key");
+    CFRelease(b);
+    CFRelease(url);
+}
+
+TEST_F(CFBundleTest, DamagedStringsTablesNeverCrash)
+{
+    // A damaged table either still reads or counts as missing (the key comes
+    // back); it never crashes or reads past the file.
+    const std::string good = "/* c */ \"A\" = \"x\\ty \\U00E9\";\n// l\nB = \"z\";\n\"C\";\n";
+    const char kNasty[] = "\"\\;=/*\n\xFF\xFE\0U";
+    std::mt19937 rng(99);
+    CFURLRef url = DirURL(sBundle);
+    CFBundleRef b = CFBundleCreate(NULL, url);
+    ASSERT_NE(b, nullptr);
+    for (int round = 0; round < 300; round++) {
+        std::string doc = good;
+        if (round % 50 == 0)
+            doc = "\xFF\xFE" + doc;  // UTF-16 marker over UTF-8 bytes
+        size_t pos = rng() % doc.size();
+        switch (rng() % 3) {
+        case 0: doc[pos] = kNasty[rng() % (sizeof kNasty - 1)]; break;
+        case 1: doc.erase(pos, 1 + rng() % 4); break;
+        default: doc.insert(pos, 1, kNasty[rng() % (sizeof kNasty - 1)]); break;
+        }
+        std::string table = "Fuzz" + std::to_string(round);
+        WriteFile(sBundle + "/Contents/Resources/" + table + ".strings", doc);
+        CFStringRef t = CFStringCreateWithCString(NULL, table.c_str(), kCFStringEncodingASCII);
+        CFStringRef got = CFBundleCopyLocalizedString(b, CFSTR("A"), NULL, t);
+        ASSERT_NE(got, nullptr);
+        CFRelease(got);
+        CFRelease(t);
+    }
     CFRelease(b);
     CFRelease(url);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -228,6 +229,35 @@ TEST(CFPropertyList, DeepCopyIsIndependent)
     EXPECT_FALSE(CFEqual(copy, p));
     CFRelease(copy);
     CFRelease(p);
+}
+
+TEST(CFPropertyList, DamagedDocumentsNeverCrash)
+{
+    // Every single-point damage of a real document either still reads or
+    // fails cleanly with an error string.
+    const std::string good = Wrap("<dict><key>a</key><array><integer>12</integer><real>1.5</real><true/>"
+                                  "<date>2001-01-01T00:00:00Z</date><data>aGVsbG8=</data></array>"
+                                  "<key>s</key><string>x &amp; y</string><key>d</key><dict/></dict>");
+    std::mt19937 rng(1234);
+    const char kNasty[] = "<>/&;=\"\\x\0\xFF ";
+    for (int round = 0; round < 3000; round++) {
+        std::string doc = good;
+        int edits = 1 + rng() % 3;
+        for (int e = 0; e < edits; e++) {
+            size_t pos = rng() % doc.size();
+            switch (rng() % 3) {
+            case 0: doc[pos] = kNasty[rng() % (sizeof kNasty - 1)]; break;
+            case 1: doc.erase(pos, 1 + rng() % 8); break;
+            default: doc.insert(pos, doc.substr(rng() % doc.size(), 1 + rng() % 12)); break;
+            }
+        }
+        std::string error;
+        CFPropertyListRef p = Parse(doc, round % 3, &error);
+        if (p)
+            CFRelease(p);
+        else
+            EXPECT_FALSE(error.empty());
+    }
 }
 
 } // namespace
