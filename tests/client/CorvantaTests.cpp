@@ -292,6 +292,23 @@ TEST_F(Client, SignedAndSpecialLevelsComeThrough)
     }
 }
 
+TEST_F(Client, MoreTraysAndColorantsThanThePaneShows)
+{
+    TestServer server;
+    ASSERT_TRUE(server.Start(TestServer::Fixture("manytrays.txt")));
+    std::unique_ptr<Corvanta> c = Connect();
+    ServerDevice* d = c->GetServerInfoObject()->FetchDeviceInfo(0);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->GetTrayCount(), 9);
+    int levels[] = {30, 1, 0, 60, 500, 0, 125, 99, 1000};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(d->GetTrayInfo(i)->GetCurrentLevel(), levels[i]) << i;
+    EXPECT_EQ(Text(d->GetTrayInfo(8)->GetMediaName()), "Media 9");
+    ASSERT_EQ(d->GetColorCount(), 8);
+    EXPECT_EQ(Text(d->GetColorInfo(7)->GetColorName()), "SPOT_SILVER");
+    EXPECT_EQ(d->GetColorInfo(4)->GetCurrentLevel(), -3);
+}
+
 TEST_F(Client, ConnectionLostMidFetchIsReported)
 {
     // Requests: connect, device count, attribute session, colorant count,
@@ -439,6 +456,11 @@ TEST_F(Client, ColourDefaultsAndDeviceLinks)
     EXPECT_EQ(names, (std::vector<std::string>{"sRGB", "Adobe RGB (1998)", "AppleRGB"}));
     char screening[] = "*NVScreening";
     EXPECT_STREQ(ts->GetKeywordObject(screening)->GetDefaultItem(), "");
+    std::vector<std::string> odd;
+    KeywordContainer* sc = ts->GetKeywordObject(screening);
+    for (KeywordContainer::SettingIterator s = sc->FirstSetting(); s != sc->EndSetting(); ++s)
+        odd.push_back((*s)->GetOption());
+    EXPECT_EQ(odd, (std::vector<std::string>{"Fine", "Coarse", "Stochastic (FM)", "Back\\slash", "Line\nFeed"}));
     EXPECT_EQ(Text(ts->GetKeywordObject(screening)->GetLocalizedName()), "*NVScreening");
 
     ColrSession* colr = c->GetColrObject(NULL);
