@@ -164,6 +164,9 @@ TEST_F(Client, TimeoutAppliesToAStalledCall)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetNumberOfDevices(), -1);
     EXPECT_LT(SecondsSince(start), 30.0);
+    // A failed count is asked again by the next call.
+    EXPECT_EQ(info->GetNumberOfDevices(), -1);
+    EXPECT_EQ(tx10_debugCallCount("DEV_getNumDevices"), 3); // construction, then each call
 }
 
 TEST_F(Client, AsynchronousConnect)
@@ -417,6 +420,12 @@ TEST_F(Client, LocalisationStaysUsableAndNeverCountsAsOpen)
     CFRelease(s);
     EXPECT_EQ(loc->GetKeywordString("Nothing", "vidInput1Name"), nullptr);
     EXPECT_EQ(loc->GetOptionString("vidMedia2Name", "A4"), nullptr); // no retry for options
+
+    // An empty locale is filled with the server's default by the next list.
+    EXPECT_TRUE(c->SetLanguage(""));
+    EXPECT_STREQ(loc->GetCurrentLocale(), "");
+    c->GetLanguages();
+    EXPECT_STREQ(loc->GetCurrentLocale(), "en_US");
 }
 
 TEST_F(Client, ColourDefaultsAndDeviceLinks)
