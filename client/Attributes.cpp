@@ -3,6 +3,7 @@
 #include "Corvanta.h"
 #include "Localization.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -49,8 +50,14 @@ long Attributes::GetAttributeSingleAsInt(char const* name, int scope)
     TX10Status s = ATTR_getAttributeValues(&mSession, scope, name, &values, &aux, &count, 0);
     mLastResult = s;
     long result = 0;
-    if (s == 0 && values && count > 0 && values[0])
+    if (s == 0 && values && count > 0 && values[0]) {
         result = strtol(values[0], NULL, 10); // its leading digits, with their sign
+        // Every caller keeps the value in 32 bits.
+        if (result > INT32_MAX)
+            result = INT32_MAX;
+        if (result < INT32_MIN)
+            result = INT32_MIN;
+    }
     tessary_free(values);
     tessary_free(aux);
     return result;
