@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -23,6 +25,61 @@ const char* IconvName(CFStringEncoding e)
     case kCFStringEncodingDOSJapanese: return "CP932";
     default: return NULL;
     }
+}
+
+// The one-byte encodings are read once through iconv into a table, so that
+// converting the many short strings of a PPD costs no iconv call at all.
+struct SingleByteTable {
+    bool usable = false;
+    char16_t toUnicode[256];
+    std::unordered_map<char16_t, UInt8> fromUnicode;
+};
+
+const char16_t kNoChar = 0xFFFF;
+
+const SingleByteTable* TableFor(CFStringEncoding e)
+{
+    static const CFStringEncoding kTabled[] = { kCFStringEncodingMacRoman, kCFStringEncodingMacCentralEurRoman,
+                                                kCFStringEncodingISOLatin2, kCFStringEncodingISOLatin5,
+                                                kCFStringEncodingWindowsLatin1 };
+    static SingleByteTable* tables = new SingleByteTable[5];
+    static std::once_flag* once = new std::once_flag[5];
+    size_t k = 0;
+    while (k < 5 && kTabled[k] != e)
+        k++;
+    if (k == 5)
+        return NULL;
+    std::call_once(once[k], [k] {
+        SingleByteTable& t = tables[k];
+        iconv_t cd = iconv_open("UTF-16LE", IconvName(kTabled[k]));
+        if (cd == (iconv_t)-1)
+            return;
+        bool ok = true;
+        for (int b = 0; b < 256 && ok; b++) {
+            char in = (char)b;
+            char* ip = &in;
+            size_t inLeft = 1;
+            UInt8 out[8];
+            char* op = (char*)out;
+            size_t outLeft = sizeof out;
+            if (iconv(cd, &ip, &inLeft, &op, &outLeft) == (size_t)-1) {
+                iconv(cd, NULL, NULL, NULL, NULL);
+                t.toUnicode[b] = kNoChar;
+                continue;
+            }
+            if (sizeof out - outLeft != 2) {
+                ok = false;  // not a one-unit mapping: leave it to iconv
+                break;
+            }
+            char16_t u = (char16_t)(out[0] | (out[1] << 8));
+            t.toUnicode[b] = u;
+            if (!t.fromUnicode.count(u))
+                t.fromUnicode[u] = (UInt8)b;
+        }
+        iconv_close(cd);
+        t.usable = ok;
+    });
+    return tables[k].usable ? &tables[k] : NULL;
 }
 
 bool IsNative(CFStringEncoding e)
@@ -167,7 +224,7 @@ bool EncodeNative(uint32_t cp, bool lone, CFStringEncoding e, UInt8* b, size_t& 
 
 bool NUVIsEncodingKnown(CFStringEncoding encoding)
 {
-    if (IsNative(encoding))
+    if (IsNative(encoding) || TableFor(encoding))
         return true;
     const char* name = IconvName(encoding);
     if (!name)
@@ -220,6 +277,16 @@ bool NUVDecodeBytes(const UInt8* bytes, size_t length, CFStringEncoding encoding
     case kCFStringEncodingUTF32BE: return DecodeUTF32(bytes, length, true, out);
     case kCFStringEncodingUTF32LE: return DecodeUTF32(bytes, length, false, out);
     default: {
+        if (const SingleByteTable* t = TableFor(encoding)) {
+            out.reserve(out.size() + length);
+            for (size_t i = 0; i < length; i++) {
+                char16_t u = t->toUnicode[bytes[i]];
+                if (u == kNoChar)
+                    return false;
+                out.push_back(u);
+            }
+            return true;
+        }
         const char* name = IconvName(encoding);
         return name && DecodeIconv(name, bytes, length, out);
     }
@@ -270,8 +337,9 @@ size_t NUVEncodeChars(const char16_t* chars, size_t count, CFStringEncoding enco
         }
     }
 
+    const SingleByteTable* table = TableFor(encoding);
     iconv_t cd = (iconv_t)-1;
-    if (!IsNative(encoding)) {
+    if (!IsNative(encoding) && !table) {
         const char* name = IconvName(encoding);
         if (name)
             cd = iconv_open(name, "UTF-16LE");
@@ -294,7 +362,14 @@ size_t NUVEncodeChars(const char16_t* chars, size_t count, CFStringEncoding enco
         UInt8 b[16];
         size_t n = 0;
         bool ok;
-        if (cd == (iconv_t)-1) {
+        if (table) {
+            auto it = cp < 0x10000 && !lone ? table->fromUnicode.find((char16_t)cp) : table->fromUnicode.end();
+            ok = it != table->fromUnicode.end();
+            if (ok) {
+                b[0] = it->second;
+                n = 1;
+            }
+        } else if (cd == (iconv_t)-1) {
             ok = EncodeNative(cp, lone, encoding, b, n);
         } else if (lone) {
             ok = false;
