@@ -51,12 +51,13 @@ public:
         int out[2];
         if (pipe(out) != 0)
             return false;
+        // Everything the child needs is made before the fork: it only execs.
+        std::string bin = Binary();
         mPid = fork();
         if (mPid == 0) {
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            std::string bin = Binary();
             execl(bin.c_str(), bin.c_str(), "--data", dataPath.c_str(), "--listen", "127.0.0.1:0", (char*)NULL);
             _exit(127);
         }
