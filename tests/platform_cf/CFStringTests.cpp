@@ -171,6 +171,8 @@ TEST(CFStringBasics, Format)
         { CFStringCreateWithFormat(NULL, NULL, CFSTR("%s|%.3s|%6s"), "abc", "abcdef", "r"), "abc|abc|     r" },
         { CFStringCreateWithFormat(NULL, NULL, CFSTR("%2$@ %1$d"), 5, CFSTR("five")), "five 5" },
         { CFStringCreateWithFormat(NULL, NULL, CFSTR("%*d|%c"), 4, 9, 'z'), "   9|z" },
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("%-*d|%*d|"), 3, 1, -2147483647 - 1, 2), "1  |2|" },
+        { CFStringCreateWithFormat(NULL, NULL, CFSTR("%q %"), 1), "%q %" },
         { CFStringCreateWithFormat(NULL, NULL, CFSTR("%@"), CFSTR("\u00E9t\u00E9")), "\xC3\xA9t\xC3\xA9" },
     };
     for (auto& c : cases) {

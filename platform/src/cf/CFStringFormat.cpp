@@ -247,6 +247,11 @@ static void FormatInto(std::u16string& out, CFStringRef format, va_list args)
         int width = s.widthArg ? intArg(s.widthArg) : s.width;
         int precision = s.precisionArg ? intArg(s.precisionArg) : s.precision;
         Spec eff = s;
+        // Widths and precisions from arguments are bounded like written ones.
+        if (width < -999999 || width > 999999)
+            width = 0;
+        if (precision > 999999)
+            precision = 999999;
         if (width < 0 && s.widthArg) {
             eff.flags.push_back('-');
             width = -width;
