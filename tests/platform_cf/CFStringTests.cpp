@@ -40,6 +40,8 @@ TEST(CFStringEncodings, BytesToStringAndBack)
         { "ISO Latin 2", kCFStringEncodingISOLatin2, "\xB1\xE6", u"\u0105\u0107" },
         { "ISO Latin 5", kCFStringEncodingISOLatin5, "\xF0\xFD", u"\u011F\u0131" },
         { "Windows Latin 1", kCFStringEncodingWindowsLatin1, "\x80 \x93q\x94", u"\u20AC \u201Cq\u201D" },
+        { "Windows Latin 1 unassigned", kCFStringEncodingWindowsLatin1, "\x81\x9D", u"\u0081\u009D" },
+        { "Mac Roman high half", kCFStringEncodingMacRoman, "\xD0\xDB\xFF", u"\u2013\u20AC\u02C7" },
         { "Shift-JIS", kCFStringEncodingShiftJIS, "\x93\xFA\x96\x7B", u"\u65E5\u672C" },
         { "DOS Japanese", kCFStringEncodingDOSJapanese, "\x82\xA0\xB1", u"\u3042\uFF71" },
         { "UTF-8", kCFStringEncodingUTF8, "\xE2\x82\xAC\xF0\x9F\x98\x80", u"\u20AC\U0001F600" },

@@ -64,7 +64,13 @@ const SingleByteTable* TableFor(CFStringEncoding e)
             size_t outLeft = sizeof out;
             if (iconv(cd, &ip, &inLeft, &op, &outLeft) == (size_t)-1) {
                 iconv(cd, NULL, NULL, NULL, NULL);
-                t.toUnicode[b] = kNoChar;
+                // Windows Latin 1 leaves five bytes unassigned; like Windows
+                // itself they stand for the C1 control of the same value, so
+                // that no text in that encoding is refused.
+                bool c1 = kTabled[k] == kCFStringEncodingWindowsLatin1 && b >= 0x80 && b < 0xA0;
+                t.toUnicode[b] = c1 ? (char16_t)b : kNoChar;
+                if (c1)
+                    t.fromUnicode[(char16_t)b] = (UInt8)b;
                 continue;
             }
             if (sizeof out - outLeft != 2) {
