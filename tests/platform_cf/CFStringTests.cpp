@@ -199,6 +199,8 @@ TEST(CFStringBasics, CompareFindAndValues)
     EXPECT_EQ(CFStringCompare(CFSTR("abc"), CFSTR("ABC"), kCFCompareCaseInsensitive), kCFCompareEqualTo);
     EXPECT_EQ(CFStringCompare(CFSTR("\u00C9t\u00E9"), CFSTR("\u00E9T\u00C9"), kCFCompareCaseInsensitive), kCFCompareEqualTo);
     EXPECT_EQ(CFStringCompare(CFSTR("file9"), CFSTR("file10"), kCFCompareNumerically), kCFCompareLessThan);
+    EXPECT_EQ(CFStringCompare(CFSTR("\u0178\u0141\u0104"), CFSTR("\u00FF\u0142\u0105"), kCFCompareCaseInsensitive), kCFCompareEqualTo);
+    EXPECT_NE(CFStringCompare(CFSTR("\u0178"), CFSTR("\u0179"), kCFCompareCaseInsensitive), kCFCompareEqualTo);
     EXPECT_EQ(CFStringCompare(CFSTR("ab"), CFSTR("abc"), 0), kCFCompareLessThan);
 
     CFRange r = CFStringFind(CFSTR("one two two"), CFSTR("TWO"), kCFCompareCaseInsensitive);

@@ -60,6 +60,8 @@ char16_t FoldCase(char16_t c)
         return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
         return c + 32;
+    if (c == 0x178)
+        return 0xFF;
     if (c >= 0x100 && c <= 0x17F) {
         // Latin Extended-A: mostly pairs of upper (even) and lower (odd) ...
         if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
@@ -68,8 +70,6 @@ char16_t FoldCase(char16_t c)
             return c;
         return (c & 1) ? c : c + 1;
     }
-    if (c == 0x178)
-        return 0xFF;
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
         return c + 32;
     if (c >= 0x410 && c <= 0x42F)
