@@ -79,6 +79,9 @@ void PrintSummary(CFArrayRef titles, CFArrayRef values)
 
 int main(int argc, char** argv)
 {
+    // Line by line, so that what was printed survives however the run ends.
+    setvbuf(stdout, NULL, _IOLBF, 0);
+
     HostOptions options;
     std::string error;
     if (!options.Parse(argc, argv, error)) {
@@ -107,8 +110,10 @@ int main(int argc, char** argv)
         return Fail(3, options.bundle + " is not a print-dialog extension (no factory for the PDE type)");
 
     HostSession session(options);
-    if (!session.Valid())
+    if (!session.Valid()) {
+        CFRelease(factory);
         return Fail(4, session.Error());
+    }
 
     IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(CFPlugInInstanceCreate(kCFAllocatorDefault, factory, kPDEPlugInTypeID));
     CFRelease(factory);
@@ -183,7 +188,10 @@ int main(int argc, char** argv)
     if (kind != NULL)
         CFRelease(kind);
 
+    // One Release for the Retain above, one for the reference the query gave.
     PDEInterface* released = pde;
     printf("Release: %d\n", (int)pde->vtable->Release(&released));
+    released = pde;
+    pde->vtable->Release(&released);
     return exitCode;
 }
