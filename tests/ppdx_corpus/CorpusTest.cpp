@@ -49,7 +49,7 @@ void CollectFiles(std::string const& dir, std::vector<std::string>& files, int d
     }
     while (dirent* entry = readdir(d)) {
         std::string name = entry->d_name;
-        if (name == "." || name == ".." || (name.size() > 5 && name.substr(name.size() - 5) == ".part"))
+        if (name == "." || name == ".." || name.find(".part.") != std::string::npos)
             continue;
         std::string path = dir + "/" + name;
         struct stat st;

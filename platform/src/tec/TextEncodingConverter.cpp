@@ -12,10 +12,6 @@
 
 #include <new>
 
-// The system encoding lives with the CF strings; until that part of the
-// platform is linked in, the system script is Mac Roman.
-extern "C" CFStringEncoding CFStringGetSystemEncoding(void) __attribute__((weak));
-
 namespace {
 
 const size_t kMaxPending = 8;       // longest cut character we keep between calls
@@ -124,9 +120,8 @@ OSStatus UpgradeScriptInfoToTextEncoding(ScriptCode script, LangCode, RegionCode
     if (encoding == NULL)
         return paramErr;
     if (script == smSystemScript || script == smCurrentScript) {
-        *encoding = kTextEncodingMacRoman;
-        if (CFStringGetSystemEncoding)
-            *encoding = (TextEncoding)CFStringGetSystemEncoding();
+        // The system encoding lives with the CF strings (tests set it there).
+        *encoding = (TextEncoding)CFStringGetSystemEncoding();
         return noErr;
     }
     if (script == smRoman) {
