@@ -218,3 +218,17 @@ TEST(TextConverterTest, HexLanguageExceptions)
     for (char const* name : {"English", "German", "japanese", "Bulgarian", ""})
         EXPECT_FALSE(exceptions.IsException(name)) << name;
 }
+
+TEST(TextConverterTest, FollowsTheSystemEncoding)
+{
+    CFStringEncoding saved = CFStringGetSystemEncoding();
+    NUVSetSystemEncoding(kCFStringEncodingWindowsLatin1);
+    EXPECT_EQ(1280u, TextConverter::GetCurrentEncoding());
+    CFStringRef euro = CFStringCreateWithCString(kCFAllocatorDefault, "\xe2\x82\xac", kCFStringEncodingUTF8);
+    char buffer[4];
+    TextConverter::CFStringToCstring(euro, buffer, sizeof buffer);
+    EXPECT_STREQ("\x80", buffer);
+    CFRelease(euro);
+    NUVSetSystemEncoding(saved);
+    EXPECT_EQ((unsigned long)saved, TextConverter::GetCurrentEncoding());
+}
