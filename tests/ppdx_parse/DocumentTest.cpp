@@ -310,3 +310,27 @@ TEST(DocumentTest, DisplayOptionOperations)
     NUVPPD::ExcludeHidden();
     EXPECT_EQ(kDisplayDefault, NUVPPD::Options());
 }
+
+TEST(DocumentTest, RestoreReadsValuesBack)
+{
+    NUVPPD* ppd = ParseFile(Fixture("ArdexSample.ppd"));
+    PPDXPopupControl* mode = ppd->GetControls()->FindPopup("*NVColorMode", true);
+    PPDXRangeControl* copies = ppd->GetControls()->FindRangeControl("*NVCopies", true);
+    mode->SetValue(3);
+    copies->SetValue(12);
+    Settings store;
+    ASSERT_TRUE(ppd->Save(store));
+    mode->SetValue(1);
+    copies->SetValue(1);
+    NUVPPD::Options(kDisplayDefault);
+    EXPECT_TRUE(ppd->Restore(store));
+    EXPECT_EQ(3, mode->GetValue());
+    EXPECT_EQ(12, copies->GetValue());
+    EXPECT_EQ(kDisplayDefault, NUVPPD::Options());
+    FSSpec spec;
+    EXPECT_TRUE(ppd->GetFileSpec(spec));
+    NUVPPD* again = ParseFile(Fixture("ArdexSample.ppd"));
+    EXPECT_TRUE(*ppd == *again);
+    delete again;
+    delete ppd;
+}
