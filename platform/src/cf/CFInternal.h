@@ -15,7 +15,7 @@
 #include <vector>
 
 struct __CFAllocator : public CFObject {
-    explicit __CFAllocator(const char* name) : CFObject(kNUVCFTypeIDAllocator), mName(name) { MakeImmortal(); }
+    constexpr explicit __CFAllocator(const char* name) : CFObject(kNUVCFTypeIDAllocator, true), mName(name) {}
     std::string Describe() const override { return mName; }
     const char* mName;
 };

@@ -8,7 +8,7 @@
 #include <cstring>
 
 struct __CFBoolean : public CFObject {
-    explicit __CFBoolean(bool v) : CFObject(kNUVCFTypeIDBoolean), mValue(v) { MakeImmortal(); }
+    constexpr explicit __CFBoolean(bool v) : CFObject(kNUVCFTypeIDBoolean, true), mValue(v) {}
     std::string Describe() const override { return mValue ? "true" : "false"; }
     bool mValue;
 };

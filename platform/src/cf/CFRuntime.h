@@ -32,6 +32,9 @@ enum {
 class CFObject {
 public:
     explicit CFObject(CFTypeID typeID) : mTypeID(typeID), mCount(1), mImmortal(false) {}
+    // For constants defined at namespace scope: constant-initialized, so they
+    // are usable from other files' static initializers.
+    constexpr CFObject(CFTypeID typeID, bool immortal) : mTypeID(typeID), mCount(1), mImmortal(immortal) {}
     virtual ~CFObject() {}
 
     virtual Boolean Equal(const CFObject* other) const { return this == other; }
