@@ -240,6 +240,30 @@ NUV_EXPORT ItemCount GetNumEventsInQueue(EventQueueRef queue);
 NUV_EXPORT Boolean IsEventInQueue(EventQueueRef queue, EventRef event);
 NUV_EXPORT OSStatus RemoveEventFromQueue(EventQueueRef queue, EventRef event);
 
+// --- timers -----------------------------------------------------------------
+
+// Timers run on the virtual clock: they fire, on the main thread, when the
+// harness advances the clock (also while it holds a control part), in the
+// order of their fire times, each as often as its interval allows, with
+// GetCurrentEventTime reading the fire time. A pump fires the timers due at
+// the clock's time. An interval of 0 makes a one-shot timer (it stays
+// installed); a delay of kEventDurationForever arms nothing until
+// SetEventLoopTimerNextFireTime.
+typedef void (*EventLoopTimerProcPtr)(EventLoopTimerRef inTimer, void* inUserData);
+typedef EventLoopTimerProcPtr EventLoopTimerUPP;
+
+NUV_EXPORT EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr proc);
+NUV_EXPORT void DisposeEventLoopTimerUPP(EventLoopTimerUPP upp);
+// Main thread, main event loop only (paramErr otherwise).
+NUV_EXPORT OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval fireDelay, EventTimerInterval interval,
+                                          EventLoopTimerUPP proc, void* userData, EventLoopTimerRef* outTimer);
+// A timer already removed (or never installed) answers paramErr and
+// touches nothing; a timer may remove itself from its procedure.
+NUV_EXPORT OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer);
+// The next firing comes `nextFire` seconds from now; the interval goes on
+// from there.
+NUV_EXPORT OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterval nextFire);
+
 NUV_EXPORT EventLoopRef GetMainEventLoop(void);
 NUV_EXPORT EventLoopRef GetCurrentEventLoop(void);
 // The CFRunLoopRef of the event loop.

@@ -85,8 +85,54 @@ enum {
 typedef UInt32 ControlDataTag;
 enum {
     kControlEntireControl = 0,
-    kControlFontStyleTag = 'font'
+    kControlFontStyleTag = 'font',
+    // Static and edit texts: the text as bytes in the application text
+    // encoding ('text') or as a CFStringRef ('cfst'; reading gives a new
+    // reference the caller releases).
+    kControlEditTextTextTag = 'text',
+    kControlEditTextCFStringTag = 'cfst',
+    kControlStaticTextTextTag = 'text',
+    kControlStaticTextCFStringTag = 'cfst',
+    // Edit texts: the selection (ControlEditTextSelectionRec) and the key
+    // filter (ControlKeyFilterUPP).
+    kControlEditTextSelectionTag = 'sele',
+    kControlEditTextKeyFilterTag = 'fltr',
+    // User panes: the draw procedure (ControlUserPaneDrawUPP).
+    kControlUserPaneDrawProcTag = 'draw'
 };
+
+// Selection of an edit text in UTF-16 units; start == end is the caret.
+struct ControlEditTextSelectionRec {
+    SInt16 selStart;
+    SInt16 selEnd;
+};
+typedef struct ControlEditTextSelectionRec ControlEditTextSelectionRec;
+
+#ifndef NUV_EVENTMODIFIERS_DEFINED
+#define NUV_EVENTMODIFIERS_DEFINED
+typedef UInt16 EventModifiers;
+#endif
+
+// Key filters see each key that reaches an edit text with the focus, and
+// may change the codes; a blocked key does not reach the text.
+typedef SInt16 ControlKeyFilterResult;
+enum {
+    kControlKeyFilterBlockKey = 0,
+    kControlKeyFilterPassKey = 1
+};
+typedef ControlKeyFilterResult (*ControlKeyFilterProcPtr)(ControlRef theControl, SInt16* keyCode, SInt16* charCode,
+                                                          EventModifiers* modifiers);
+typedef ControlKeyFilterProcPtr ControlKeyFilterUPP;
+
+// Called with the part while the toolbox tracks a click on the control.
+typedef void (*ControlActionProcPtr)(ControlRef theControl, ControlPartCode partCode);
+typedef ControlActionProcPtr ControlActionUPP;
+
+// A user pane's drawing, called by Draw1Control with the window's port set.
+typedef void (*ControlUserPaneDrawProcPtr)(ControlRef control, SInt16 part);
+typedef ControlUserPaneDrawProcPtr ControlUserPaneDrawUPP;
+
+typedef ControlPartCode ControlFocusPart;
 
 // The font style record and the flags that say which of its fields count.
 struct ControlFontStyleRec {
@@ -243,6 +289,39 @@ NUV_EXPORT OSErr GetControlData(ControlRef control, ControlPartCode part, ResTyp
                                 Size* outActualSize);
 NUV_EXPORT OSErr GetControlDataSize(ControlRef control, ControlPartCode part, ResType tagName, Size* outMaxSize);
 NUV_EXPORT OSErr SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style);
+
+// --- procedures ---------------------------------------------------------------
+
+// The UPP constructors return the procedure itself; disposing does nothing.
+NUV_EXPORT ControlKeyFilterUPP NewControlKeyFilterUPP(ControlKeyFilterProcPtr proc);
+NUV_EXPORT void DisposeControlKeyFilterUPP(ControlKeyFilterUPP upp);
+NUV_EXPORT ControlActionUPP NewControlActionUPP(ControlActionProcPtr proc);
+NUV_EXPORT void DisposeControlActionUPP(ControlActionUPP upp);
+NUV_EXPORT ControlUserPaneDrawUPP NewControlUserPaneDrawUPP(ControlUserPaneDrawProcPtr proc);
+NUV_EXPORT void DisposeControlUserPaneDrawUPP(ControlUserPaneDrawUPP upp);
+
+// The action procedure the toolbox's tracking calls (NULL: none).
+NUV_EXPORT void SetControlAction(ControlRef control, ControlActionUPP action);
+NUV_EXPORT ControlActionUPP GetControlAction(ControlRef control);
+
+// The highlighted part (0 none, 255 inactive); kept, shown when rendered.
+NUV_EXPORT void HiliteControl(ControlRef control, ControlPartCode part);
+NUV_EXPORT UInt16 GetControlHilite(ControlRef control);
+
+// --- keyboard focus ---------------------------------------------------------
+
+// Edit texts and user panes made with kControlSupportsFocus take the focus.
+// The control losing it gets {'cntl',7} with part kControlFocusNoPart, then
+// the control gaining it gets {'cntl',7} with its part (an edit text:
+// kControlEditTextPart, whatever part was asked). An edit text gaining the
+// focus has all its text selected. Part kControlFocusNoPart clears.
+NUV_EXPORT OSErr SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part);
+NUV_EXPORT OSErr GetKeyboardFocus(WindowRef window, ControlRef* outControl);
+NUV_EXPORT OSErr ClearKeyboardFocus(WindowRef window);
+// Moves the focus to the next (previous) visible, enabled control that takes
+// it, in tree order, wrapping around.
+NUV_EXPORT OSErr AdvanceKeyboardFocus(WindowRef window);
+NUV_EXPORT OSErr ReverseKeyboardFocus(WindowRef window);
 
 NUV_EXTERN_C_END
 

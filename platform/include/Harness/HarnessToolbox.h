@@ -45,6 +45,43 @@ NUV_EXPORT OSStatus HarnessSelectItem(ControlRef control, SInt32 index);
 // (the dispatch walks up from there). Returns the event's answer.
 NUV_EXPORT OSStatus HarnessSendCommand(EventTargetRef target, UInt32 commandID, UInt32 attributes);
 
+// Gives the field the keyboard focus (SetKeyboardFocus: the focus events,
+// all its text selected). errControlHiddenOrDisabled when the field is not
+// visible and enabled through its embedders.
+NUV_EXPORT OSStatus HarnessFocusControl(ControlRef field);
+// Types UTF-8 text key by key. With a field: focuses it first unless it has
+// the focus, then types into it; with NULL: types into the key window (see
+// HarnessPressKey). Each key goes through the field's key filter; tab,
+// return, enter and escape act as keys (HarnessPressKey).
+NUV_EXPORT OSStatus HarnessTypeText(ControlRef field, const char* utf8);
+// One key in the window (NULL: the window whose focus was given last while
+// it still has one, else the frontmost visible window): tab (9) moves the
+// focus on, return (13) and enter (3) click the default button, escape (27)
+// the cancel button; any other key goes to the focused field through its
+// key filter: backspace 8, forward delete 127, left 28, right 29, up 30
+// (start), down 31 (end), printable characters replace the selection.
+// errInvalidWindowRef without a window; eventNotHandledErr when no field
+// has the focus.
+NUV_EXPORT OSStatus HarnessPressKey(WindowRef window, SInt16 charCode);
+// The character code of a key name: "tab", "return", "enter", "escape",
+// "backspace" (or "delete"), "forwarddelete", "left", "right", "up", "down",
+// "home", "end", "space", or a single ASCII character; -1 for anything else.
+NUV_EXPORT SInt16 HarnessKeyCharCode(const char* name);
+// Puts the UTF-8 text on the scrap (both text flavours) and sends the paste
+// command 'past' as the Edit menu would: to the key window's focused
+// control, from where it walks up to its window and the application (an
+// edit text pastes at its selection when no handler takes the command);
+// without a focused field, to the key window; without a window, to the
+// application. Returns the command's answer.
+NUV_EXPORT OSStatus HarnessPaste(const char* utf8);
+// Clicks the part and holds it for `seconds` of virtual time: the toolbox's
+// tracking calls the control's action procedure at once and then every
+// tenth of a second while held (ceil(seconds / 0.1) calls, at least one),
+// advancing the clock, so timers fire in between; the clock ends `seconds`
+// later, also when a handler consumed the click. Then the hit and the
+// command, as for a click.
+NUV_EXPORT OSStatus HarnessHoldControlPart(ControlRef control, ControlPartCode part, EventTime seconds);
+
 // --- pumping ---------------------------------------------------------------
 
 typedef Boolean (*HarnessConditionProc)(void* context);
@@ -53,8 +90,9 @@ typedef Boolean (*HarnessConditionProc)(void* context);
 // nothing (HarnessPumpOnce returns 0, HarnessPumpUntil false unless the
 // condition already holds).
 //
-// Delivers what is pending now: performs every signalled source of the main
-// run loop, then dispatches the events queued at this moment. Returns how
+// Delivers what is pending now: fires the timers due at the clock's time,
+// performs every signalled source of the main run loop, then dispatches the
+// events queued at this moment. Returns how
 // many sources and events it handled.
 NUV_EXPORT UInt32 HarnessPumpOnce(void);
 // Pumps until condition(context) is true (checked first, then after each
@@ -68,6 +106,7 @@ NUV_EXPORT UInt32 HarnessDroppedEventCount(void);
 // --- the machine -------------------------------------------------------------
 
 // The virtual clock of GetCurrentEventTime (starts at 1000 seconds).
+// Advancing it fires the event-loop timers due on the way, in order.
 NUV_EXPORT EventTime HarnessGetClock(void);
 NUV_EXPORT void HarnessAdvanceClock(EventTime seconds);
 

@@ -5,6 +5,8 @@
 
 #include "hitoolbox/ToolboxInternal.h"
 
+#include <string.h>
+
 #include <chrono>
 
 ControlRef HarnessFindControl(WindowRef window, OSType signature, SInt32 id)
@@ -137,7 +139,8 @@ UInt32 HarnessPumpOnce(void)
     // Handlers run where the user interface lives; a worker never pumps.
     if (!NUVIsMainThread())
         return 0;
-    UInt32 handled = NUVPerformSignalledSources();
+    UInt32 handled = NUVFireDueTimers();
+    handled += NUVPerformSignalledSources();
     handled += NUVDispatchQueuedEvents();
     return handled;
 }
@@ -161,6 +164,144 @@ Boolean HarnessPumpUntil(HarnessConditionProc condition, void* context, double s
         // signalled without a wake-up, as the next activity of a real loop would.
         NUVWaitForActivity(left < 0.05 ? left : 0.05);
     }
+}
+
+OSStatus HarnessFocusControl(ControlRef field)
+{
+    if (!NUVControlIsLive(field))
+        return controlHandleInvalidErr;
+    if (!IsControlVisible(field) || !IsControlEnabled(field))
+        return errControlHiddenOrDisabled;
+    return SetKeyboardFocus(field->mWindow, field, kControlEditTextPart);
+}
+
+OSStatus HarnessTypeText(ControlRef field, const char* utf8)
+{
+    if (utf8 == NULL)
+        return paramErr;
+    WindowRef window = NULL;
+    if (field != NULL) {
+        if (!NUVControlIsLive(field))
+            return controlHandleInvalidErr;
+        window = field->mWindow;
+        if (!NUVWindowIsLive(window) || window->mFocus != field) {
+            OSStatus status = HarnessFocusControl(field);
+            if (status != noErr)
+                return status;
+        }
+    } else {
+        window = NUVKeyWindow();
+    }
+    if (!NUVWindowIsLive(window))
+        return errInvalidWindowRef;
+    CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, utf8, kCFStringEncodingUTF8);
+    if (text == NULL)
+        return paramErr;
+    CFIndex length = CFStringGetLength(text);
+    std::vector<UniChar> chars((size_t)length);
+    if (length > 0)
+        CFStringGetCharacters(text, CFRangeMake(0, length), chars.data());
+    CFRelease(text);
+    OSStatus status = noErr;
+    for (UniChar ch : chars) {
+        if (!NUVWindowIsLive(window))
+            return errInvalidWindowRef;
+        SInt16 charCode = (SInt16)ch;
+        if (ch >= 128) {
+            // The character code a key filter sees is the application
+            // encoding's byte; characters it lacks come as '?'.
+            UInt8 byte = '?';
+            CFStringRef one = CFStringCreateWithCharacters(kCFAllocatorDefault, &ch, 1);
+            if (one != NULL) {
+                CFIndex used = 0;
+                CFStringGetBytes(one, CFRangeMake(0, 1), NUVGetApplicationEncoding(), '?', false, &byte, 1, &used);
+                CFRelease(one);
+            }
+            charCode = byte;
+        }
+        status = NUVPressKey(window, charCode, 0, ch);
+    }
+    return status;
+}
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    SInt16 charCode;
+    SInt16 keyCode;
+};
+
+const KeyName kKeys[] = {
+    { "tab", 9, 48 },        { "return", 13, 36 },       { "enter", 3, 76 },      { "escape", 27, 53 },
+    { "backspace", 8, 51 },  { "delete", 8, 51 },        { "forwarddelete", 127, 117 },
+    { "left", 28, 123 },     { "right", 29, 124 },       { "up", 30, 126 },       { "down", 31, 125 },
+    { "home", 1, 115 },      { "end", 4, 119 },          { "space", 32, 49 },
+};
+
+SInt16 KeyCodeOf(SInt16 charCode)
+{
+    for (const KeyName& k : kKeys) {
+        if (k.charCode == charCode)
+            return k.keyCode;
+    }
+    return 0;
+}
+
+}  // namespace
+
+SInt16 HarnessKeyCharCode(const char* name)
+{
+    if (name == NULL)
+        return -1;
+    for (const KeyName& k : kKeys) {
+        if (strcmp(k.name, name) == 0)
+            return k.charCode;
+    }
+    if (name[0] != 0 && name[1] == 0 && (unsigned char)name[0] < 128)
+        return (SInt16)name[0];
+    return -1;
+}
+
+OSStatus HarnessPressKey(WindowRef window, SInt16 charCode)
+{
+    if (window == NULL)
+        window = NUVKeyWindow();
+    if (!NUVWindowIsLive(window))
+        return errInvalidWindowRef;
+    return NUVPressKey(window, charCode, KeyCodeOf(charCode), (UniChar)(UInt8)charCode);
+}
+
+OSStatus HarnessPaste(const char* utf8)
+{
+    if (utf8 == NULL)
+        return paramErr;
+    CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, utf8, kCFStringEncodingUTF8);
+    if (text == NULL)
+        return paramErr;
+    NUVPutScrapText(text);
+    CFRelease(text);
+    WindowRef window = NUVKeyWindow();
+    EventTargetRef target = GetApplicationEventTarget();
+    if (window != NULL)
+        target = window->mFocus != NULL ? window->mFocus->mTarget : window->mTarget;
+    return NUVSendCommand(target, kHICommandPaste, kHICommandFromMenu);
+}
+
+OSStatus HarnessHoldControlPart(ControlRef control, ControlPartCode part, EventTime seconds)
+{
+    if (!NUVControlIsLive(control))
+        return controlHandleInvalidErr;
+    if (!IsControlVisible(control) || !IsControlEnabled(control))
+        return errControlHiddenOrDisabled;
+    EventTime start = GetCurrentEventTime();
+    NUVSetHoldDuration(seconds);
+    OSStatus status = NUVSendControlEvent(control, kEventControlClick, part);
+    // A click no tracking took still kept the mouse down that long.
+    EventTime left = NUVTakeHoldDuration();
+    if (left > 0)
+        NUVRunClockTo(start + left);
+    return status;
 }
 
 UInt32 HarnessDroppedEventCount(void)

@@ -472,10 +472,23 @@ EventTime GetCurrentEventTime(void)
     return gClock.load();
 }
 
+void NUVSetClockTime(EventTime when)
+{
+    // The clock never goes back.
+    double now = gClock.load();
+    while (when > now && !gClock.compare_exchange_weak(now, when)) {
+    }
+}
+
 void NUVAdvanceClock(EventTime seconds)
 {
     if (!(seconds > 0))
         return;
+    // Timers due on the way fire (on the main thread, where they live).
+    if (NUVIsMainThread()) {
+        NUVRunClockTo(gClock.load() + seconds);
+        return;
+    }
     double now = gClock.load();
     while (!gClock.compare_exchange_weak(now, now + seconds)) {
     }

@@ -64,6 +64,7 @@ void ForgetWindowButtons(WindowRef w, ControlRef subtree)
         w->mDefaultButton = NULL;
     if (w->mCancelButton != NULL && IsAncestorOrSelf(subtree, w->mCancelButton))
         w->mCancelButton = NULL;
+    NUVForgetFocus(w, subtree);
 }
 
 void RadioGroupChanged(ControlRef group)
@@ -137,6 +138,20 @@ OSStatus StandardClick(ControlRef control, EventRef event)
     ControlPartCode part = 0;
     if (GetEventParameter(event, kEventParamControlPart, typeControlPartCode, NULL, sizeof(part), NULL, &part) != noErr)
         part = DefaultPart(control);
+
+    // A click in a field gives it the keyboard focus (a pane that takes
+    // clicks may also ask for the focus on click).
+    if ((control->mKind == kControlKindEditUnicodeText ||
+         (control->mKind == kControlKindUserPane && (control->mFeatures & kControlGetsFocusOnClick) != 0)) &&
+        control->mWindow != NULL && control->mWindow->mFocus != control) {
+        SetKeyboardFocus(control->mWindow, control, part != kControlNoPart ? part : (ControlPartCode)kControlEditTextPart);
+        if (!Live(control))
+            return noErr;
+    }
+    // Tracking: the action procedure runs per tick while the part is held.
+    NUVTrackControl(control, part);
+    if (!Live(control))
+        return noErr;
 
     ControlRef hitControl = control;
     if (control->mKind == kControlKindCheckBox && control->mAutoToggle) {
@@ -213,6 +228,12 @@ OpaqueControlRef* NUVNewControl(WindowRef window, OSType kind, const Rect& bound
     c->mEnabled = true;
     c->mActive = true;
     c->mAutoToggle = true;
+    c->mSelStart = 0;
+    c->mSelEnd = 0;
+    c->mKeyFilter = NULL;
+    c->mAction = NULL;
+    c->mDrawProc = NULL;
+    c->mHilite = 0;
     switch (kind) {
     case kControlKindCheckBox:
     case kControlKindRadioButton:
@@ -423,6 +444,8 @@ void DisposeControl(ControlRef control)
     WindowRef w = control->mWindow;
     if (w != NULL) {
         ForgetWindowButtons(w, control);
+        if (w->mFocus == control)
+            w->mFocus = NULL;
         if (w->mRoot == control)
             w->mRoot = NULL;
     }
@@ -877,6 +900,9 @@ OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tagName, 
         return (OSErr)controlHandleInvalidErr;
     if (size < 0 || (size > 0 && data == NULL))
         return paramErr;
+    OSErr special = noErr;
+    if (NUVSetSpecialData(control, part, tagName, size, data, &special))
+        return special;
     if (tagName == kControlFontStyleTag && size != (Size)sizeof(ControlFontStyleRec))
         return (OSErr)errDataSizeMismatch;
     control->mData[std::make_pair(part, tagName)].assign((const UInt8*)data, (const UInt8*)data + size);
@@ -899,6 +925,9 @@ OSErr GetControlData(ControlRef control, ControlPartCode part, ResType tagName, 
 {
     if (!Live(control))
         return (OSErr)controlHandleInvalidErr;
+    OSErr special = noErr;
+    if (NUVGetSpecialData(control, part, tagName, bufferSize, buffer, outActualSize, &special))
+        return special;
     const std::vector<UInt8>* bytes = FindData(control, part, tagName);
     static const std::vector<UInt8> kEmptyFontStyle(sizeof(ControlFontStyleRec), 0);
     if (bytes == NULL && tagName == kControlFontStyleTag)
@@ -941,6 +970,8 @@ OSStatus NUVStandardBehaviour(EventTargetRef origin, EventRef event)
         return eventNotHandledErr;
     if (GetEventClass(event) == kEventClassControl && GetEventKind(event) == kEventControlClick)
         return StandardClick(control, event);
+    if (GetEventClass(event) == kEventClassCommand && GetEventKind(event) == kEventCommandProcess)
+        return NUVStandardCommand(control, event);
     return eventNotHandledErr;
 }
 

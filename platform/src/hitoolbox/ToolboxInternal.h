@@ -78,6 +78,12 @@ struct OpaqueControlRef {
     OpaqueEventTargetRef* mTarget;
     std::map<std::pair<ControlPartCode, ResType>, std::vector<UInt8>> mData;
     std::vector<CFStringRef> mItems;  // popup menu item titles
+    SInt16 mSelStart;                 // edit text selection, UTF-16 units
+    SInt16 mSelEnd;
+    ControlKeyFilterUPP mKeyFilter;
+    ControlActionUPP mAction;
+    ControlUserPaneDrawUPP mDrawProc;
+    UInt16 mHilite;
 };
 
 struct OpaqueWindowPtr {
@@ -92,6 +98,8 @@ struct OpaqueWindowPtr {
     OpaqueEventTargetRef* mTarget;
     OpaqueGrafPtr mPort;
     UInt64 mSelectStamp;
+    OpaqueControlRef* mFocus;  // keyboard focus, NULL for none
+    UInt64 mFocusStamp;        // when the focus was last given
 };
 
 // --- shared helpers ---------------------------------------------------------
@@ -131,12 +139,50 @@ OSStatus NUVSendCommand(EventTargetRef target, UInt32 commandID, UInt32 attribut
 // The CF string from UTF-8 (the empty string for NULL).
 CFStringRef NUVCFStringFromUTF8(const char* utf8);
 
+// Tagged data the toolbox interprets (texts, selection, key filter, draw
+// procedure). True when the tag was taken; the status goes to *outStatus.
+bool NUVSetSpecialData(ControlRef c, ControlPartCode part, ResType tag, Size size, const void* data, OSErr* outStatus);
+bool NUVGetSpecialData(ControlRef c, ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* outActualSize,
+                       OSErr* outStatus);
+// Forgets the window's focus when it lies in the subtree (no events).
+void NUVForgetFocus(WindowRef w, ControlRef subtree);
+bool NUVTakesFocus(ControlRef c);
+// A key pressed in the window: tab moves the focus, return and enter click
+// the default button, escape the cancel button, anything else goes to the
+// focused control (through an edit text's key filter).
+OSStatus NUVPressKey(WindowRef w, SInt16 charCode, SInt16 keyCode, UniChar character);
+// The window the user types into: the one whose focus was given last while
+// it still has one, else the frontmost visible window; NULL if none.
+WindowRef NUVKeyWindow();
+// The toolbox's own answer to a command that reached the end of the chain
+// from a control (paste into a focused edit text).
+OSStatus NUVStandardCommand(ControlRef c, EventRef event);
+// Inserts text at an edit text's selection (no key filter).
+void NUVInsertText(ControlRef c, CFStringRef text);
+
+// The scrap's text (UTF-16 or application encoding), a new reference or
+// NULL; putting text replaces the scrap with both text flavours.
+CFStringRef NUVCopyScrapText();
+void NUVPutScrapText(CFStringRef text);
+
+// Tracking of a click: the harness says how long the part is held; the
+// toolbox calls the action procedure per tick while the clock advances.
+void NUVSetHoldDuration(EventTime seconds);
+// The hold not yet taken by a tracking (0 when none), cleared.
+EventTime NUVTakeHoldDuration();
+void NUVTrackControl(ControlRef c, ControlPartCode part);
+// Fires the timers due at the clock's time, moving the clock to each one's
+// fire time, up to `until`; then the clock is `until`.
+void NUVRunClockTo(EventTime until);
+UInt32 NUVFireDueTimers();
+
 // Pumping (run loop and main queue), used by the harness.
 UInt32 NUVPerformSignalledSources();
 UInt32 NUVDispatchQueuedEvents();
 void NUVWaitForActivity(double seconds);
 UInt32 NUVDroppedEventCount();
 void NUVAdvanceClock(EventTime seconds);
+void NUVSetClockTime(EventTime when);
 UInt32 NUVBeepCount(bool reset);
 OSStatus NUVCreateNibReferenceFromPath(const std::string& path, IBNibRef* outNibRef);
 

@@ -84,6 +84,8 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
     w->mTarget = new OpaqueEventTargetRef(OpaqueEventTargetRef::kWindow, w);
     w->mPort.mWindow = w;
     w->mSelectStamp = 0;
+    w->mFocus = NULL;
+    w->mFocusStamp = 0;
     Windows().push_back(w);
     ControlRef root = NULL;
     CreateRootControl(w, &root);
