@@ -26,6 +26,15 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// A delimiter set holds a few characters; a plain walk beats a library call.
+bool IsDelimiter(char c, char const* delimiters)
+{
+    for (; *delimiters != 0; ++delimiters)
+        if (*delimiters == c)
+            return true;
+    return false;
+}
+
 // The first word of a line, for the keyword of an error about it.
 CString FirstWord(char const* line)
 {
@@ -57,7 +66,7 @@ bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, boo
         }
         if (c == '\r' && stream.PeekChar() != '\n')
             break;
-        if (delimiters != NULL && c != 0 && strchr(delimiters, c) != NULL)
+        if (delimiters != NULL && IsDelimiter(c, delimiters))
             break;
         token[n++] = c;
     }
