@@ -499,4 +499,111 @@ TEST_F(EditingTest, PasteGoesToTheFocusedFieldAndItsWindow)
     EXPECT_EQ("12.5", Text(mFieldA));
 }
 
+// ---- alerts, sheets, window moves, Gestalt ------------------------------------
+
+DialogItemIndex RunAlert(const char* message, const char* explanation)
+{
+    AlertStdCFStringAlertParamRec param;
+    EXPECT_EQ(noErr, GetStandardAlertDefaultParams(&param, kStdCFStringAlertVersionOne));
+    EXPECT_EQ(kAlertStdAlertOKButton, param.defaultButton);
+    CFStringRef m = Str(message);
+    CFStringRef e = explanation != NULL ? Str(explanation) : NULL;
+    DialogRef alert = NULL;
+    EXPECT_EQ(noErr, CreateStandardAlert(kAlertCautionAlert, m, e, &param, &alert));
+    CFRelease(m);
+    if (e != NULL)
+        CFRelease(e);
+    DialogItemIndex hit = 0;
+    EXPECT_EQ(noErr, RunStandardAlert(alert, NULL, &hit));
+    // The run disposed of the alert; disposing again is harmless.
+    DisposeDialog(alert);
+    return hit;
+}
+
+TEST(AlertTest, ScriptedAnswersAndAnAlertWithoutOne)
+{
+    HarnessResetAlerts();
+    HarnessScriptAlertAnswer(kAlertStdAlertCancelButton);
+    EXPECT_EQ(1u, HarnessScriptedAnswersLeft());
+    EXPECT_EQ(kAlertStdAlertCancelButton, RunAlert("Pane:Value is out of range.", NULL));
+    // No answer left: recorded as an error, answered OK, no hang.
+    EXPECT_EQ(kAlertStdAlertOKButton, RunAlert("Caf\xc3\xa9", "explained"));
+
+    ASSERT_EQ(2u, HarnessAlertCount());
+    EXPECT_EQ(1u, HarnessUnscriptedAlertCount());
+    AlertType type = -1;
+    DialogItemIndex answer = 0;
+    Boolean scripted = false;
+    ASSERT_TRUE(HarnessGetAlert(0, &type, &answer, &scripted));
+    EXPECT_EQ(kAlertCautionAlert, type);
+    EXPECT_EQ(kAlertStdAlertCancelButton, answer);
+    EXPECT_TRUE(scripted);
+    ASSERT_TRUE(HarnessGetAlert(1, &type, &answer, &scripted));
+    EXPECT_FALSE(scripted);
+    EXPECT_FALSE(HarnessGetAlert(2, NULL, NULL, NULL));
+
+    CFStringRef message = HarnessCopyAlertMessage(0);
+    EXPECT_EQ("Pane:Value is out of range.", Utf8(message));
+    CFRelease(message);
+    EXPECT_EQ(nullptr, HarnessCopyAlertExplanation(0));
+    CFStringRef explanation = HarnessCopyAlertExplanation(1);
+    EXPECT_EQ("explained", Utf8(explanation));
+    CFRelease(explanation);
+    char buffer[5];
+    ASSERT_TRUE(HarnessGetAlertMessageUTF8(1, buffer, sizeof(buffer)));
+    EXPECT_EQ("Caf", std::string(buffer));  // the two-byte character does not fit
+
+    DialogRef alert = NULL;
+    EXPECT_EQ(paramErr, CreateStandardAlert(kAlertNoteAlert, NULL, NULL, NULL, &alert));
+    EXPECT_EQ(paramErr, RunStandardAlert(NULL, NULL, NULL));
+    HarnessResetAlerts();
+    EXPECT_EQ(0u, HarnessAlertCount());
+}
+
+TEST(WindowTest, SheetsMovesAndTheSystemVersion)
+{
+    Rect bounds = { 50, 60, 250, 460 };
+    WindowRef parent = NULL, sheet = NULL;
+    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, 0, &bounds, &parent));
+    ASSERT_EQ(noErr, CreateNewWindow(kSheetWindowClass, 0, &bounds, &sheet));
+    WindowRef found = parent;
+    EXPECT_EQ(noErr, GetSheetWindowParent(sheet, &found));
+    EXPECT_EQ(nullptr, found);
+    ASSERT_EQ(noErr, ShowSheetWindow(sheet, parent));
+    EXPECT_TRUE(IsWindowVisible(sheet));
+    EXPECT_EQ(noErr, GetSheetWindowParent(sheet, &found));
+    EXPECT_EQ(parent, found);
+    EXPECT_EQ(errInvalidWindowRef, GetSheetWindowParent(parent, &found));
+    EXPECT_EQ(errInvalidWindowRef, ShowSheetWindow(parent, sheet));
+    DisposeWindow(parent);
+    EXPECT_EQ(noErr, GetSheetWindowParent(sheet, &found));
+    EXPECT_EQ(nullptr, found);
+
+    MoveWindow(sheet, 10, 20, true);
+    Rect structure, content;
+    ASSERT_EQ(noErr, GetWindowBounds(sheet, kWindowStructureRgn, &structure));
+    ASSERT_EQ(noErr, GetWindowBounds(sheet, kWindowContentRgn, &content));
+    EXPECT_EQ(20, structure.top);
+    EXPECT_EQ(10, structure.left);
+    EXPECT_EQ(220, structure.bottom);
+    EXPECT_EQ(410, structure.right);
+    EXPECT_EQ(0, memcmp(&structure, &content, sizeof(Rect)));
+    EXPECT_EQ(noErr, MoveWindowStructure(sheet, 0, 0));
+    GetWindowBounds(sheet, kWindowStructureRgn, &structure);
+    EXPECT_EQ(200, structure.bottom);
+    EXPECT_EQ(errInvalidWindowRef, MoveWindowStructure(parent, 0, 0));
+    DisposeWindow(sheet);
+
+    SInt32 version = 0;
+    ASSERT_EQ(noErr, Gestalt(gestaltSystemVersion, &version));
+    EXPECT_EQ(kNUVGestaltSystemVersion, version);
+    HarnessSetSystemVersion(0x1049);
+    Gestalt(gestaltSystemVersion, &version);
+    EXPECT_EQ(0x1049, version);
+    HarnessSetSystemVersion(kNUVGestaltSystemVersion);
+    version = 7;
+    EXPECT_EQ(gestaltUndefSelectorErr, Gestalt('none', &version));
+    EXPECT_EQ(7, version);
+}
+
 }  // namespace

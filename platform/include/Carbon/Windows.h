@@ -78,6 +78,19 @@ NUV_EXPORT OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* out
 NUV_EXPORT OSStatus GetWindowBounds(WindowRef window, WindowRegionCode region, Rect* outBounds);
 NUV_EXPORT OSStatus SetWindowBounds(WindowRef window, WindowRegionCode region, const Rect* bounds);
 
+// Moves the window so that its content's top-left corner is at the global
+// point (`front` is ignored: nothing is stacked).
+NUV_EXPORT void MoveWindow(WindowRef window, SInt16 hGlobal, SInt16 vGlobal, Boolean front);
+// The same for the structure's corner (the same rectangle here).
+NUV_EXPORT OSStatus MoveWindowStructure(WindowRef window, SInt16 hGlobal, SInt16 vGlobal);
+
+// Sheets: ShowSheetWindow shows the sheet attached to its parent until
+// HideSheetWindow. GetSheetWindowParent gives the parent of a shown sheet
+// (NULL otherwise); errInvalidWindowRef for a window that is not a sheet.
+NUV_EXPORT OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent);
+NUV_EXPORT OSStatus HideSheetWindow(WindowRef sheet);
+NUV_EXPORT OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParent);
+
 NUV_EXPORT void ShowWindow(WindowRef window);
 NUV_EXPORT void HideWindow(WindowRef window);
 NUV_EXPORT Boolean IsWindowVisible(WindowRef window);

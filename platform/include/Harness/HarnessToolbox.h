@@ -114,6 +114,36 @@ NUV_EXPORT void HarnessAdvanceClock(EventTime seconds);
 NUV_EXPORT UInt32 HarnessBeepCount(void);
 NUV_EXPORT UInt32 HarnessTakeBeepCount(void);
 
+// --- alerts ----------------------------------------------------------------------
+
+// Queues the answer (the button index, kAlertStdAlertOKButton = 1, Cancel 2,
+// Other 3) the next standard alert returns. An alert with no answer left is
+// recorded as an error (HarnessUnscriptedAlertCount, a line on stderr) and
+// answers OK.
+NUV_EXPORT void HarnessScriptAlertAnswer(DialogItemIndex answer);
+// Answers still queued.
+NUV_EXPORT UInt32 HarnessScriptedAnswersLeft(void);
+// Alerts run since the last reset, oldest first.
+NUV_EXPORT UInt32 HarnessAlertCount(void);
+// The alert's type, answer and whether the answer was scripted; false for an
+// index out of range.
+NUV_EXPORT Boolean HarnessGetAlert(UInt32 index, AlertType* outType, DialogItemIndex* outAnswer, Boolean* outScripted);
+// New references to the alert's message and explanation (NULL when none or
+// out of range).
+NUV_EXPORT CFStringRef HarnessCopyAlertMessage(UInt32 index);
+NUV_EXPORT CFStringRef HarnessCopyAlertExplanation(UInt32 index);
+// The message as UTF-8 into the buffer (truncated to fit, always
+// terminated); false for an index out of range.
+NUV_EXPORT Boolean HarnessGetAlertMessageUTF8(UInt32 index, char* buffer, UInt32 size);
+// Alerts that found no scripted answer.
+NUV_EXPORT UInt32 HarnessUnscriptedAlertCount(void);
+// Forgets the records, the count and the queued answers.
+NUV_EXPORT void HarnessResetAlerts(void);
+
+// The value Gestalt gives for gestaltSystemVersion (kNUVGestaltSystemVersion
+// until set).
+NUV_EXPORT void HarnessSetSystemVersion(SInt32 version);
+
 // Disposes of every open window (between tests).
 NUV_EXPORT void HarnessDisposeAllWindows(void);
 

@@ -334,3 +334,77 @@ void HarnessDisposeAllWindows(void)
     while (!NUVOpenWindows().empty())
         DisposeWindow(NUVOpenWindows().back());
 }
+
+// ---- alerts -------------------------------------------------------------------
+
+void HarnessScriptAlertAnswer(DialogItemIndex answer)
+{
+    NUVScriptAlertAnswer(answer);
+}
+
+UInt32 HarnessScriptedAnswersLeft(void)
+{
+    return NUVScriptedAnswersLeft();
+}
+
+UInt32 HarnessAlertCount(void)
+{
+    return (UInt32)NUVAlertRecords().size();
+}
+
+Boolean HarnessGetAlert(UInt32 index, AlertType* outType, DialogItemIndex* outAnswer, Boolean* outScripted)
+{
+    if (index >= NUVAlertRecords().size())
+        return false;
+    const NUVAlertRecord& r = NUVAlertRecords()[index];
+    if (outType != NULL)
+        *outType = r.type;
+    if (outAnswer != NULL)
+        *outAnswer = r.answer;
+    if (outScripted != NULL)
+        *outScripted = r.scripted;
+    return true;
+}
+
+CFStringRef HarnessCopyAlertMessage(UInt32 index)
+{
+    if (index >= NUVAlertRecords().size())
+        return NULL;
+    return (CFStringRef)CFRetain(NUVAlertRecords()[index].message);
+}
+
+CFStringRef HarnessCopyAlertExplanation(UInt32 index)
+{
+    if (index >= NUVAlertRecords().size() || NUVAlertRecords()[index].explanation == NULL)
+        return NULL;
+    return (CFStringRef)CFRetain(NUVAlertRecords()[index].explanation);
+}
+
+Boolean HarnessGetAlertMessageUTF8(UInt32 index, char* buffer, UInt32 size)
+{
+    if (index >= NUVAlertRecords().size() || buffer == NULL || size == 0)
+        return false;
+    CFStringRef message = NUVAlertRecords()[index].message;
+    CFIndex length = CFStringGetLength(message), used = 0;
+    // Whole characters only, so that the UTF-8 stays valid when cut.
+    CFIndex converted = CFStringGetBytes(message, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, (UInt8*)buffer,
+                                         (CFIndex)size - 1, &used);
+    (void)converted;
+    buffer[used] = 0;
+    return true;
+}
+
+UInt32 HarnessUnscriptedAlertCount(void)
+{
+    return NUVUnscriptedAlertCount();
+}
+
+void HarnessResetAlerts(void)
+{
+    NUVResetAlerts();
+}
+
+void HarnessSetSystemVersion(SInt32 version)
+{
+    NUVSetSystemVersion(version);
+}

@@ -100,6 +100,7 @@ struct OpaqueWindowPtr {
     UInt64 mSelectStamp;
     OpaqueControlRef* mFocus;  // keyboard focus, NULL for none
     UInt64 mFocusStamp;        // when the focus was last given
+    OpaqueWindowPtr* mSheetParent;  // a shown sheet's parent
 };
 
 // --- shared helpers ---------------------------------------------------------
@@ -165,6 +166,20 @@ void NUVInsertText(ControlRef c, CFStringRef text);
 CFStringRef NUVCopyScrapText();
 void NUVPutScrapText(CFStringRef text);
 
+// Standard alerts run so far, oldest first.
+struct NUVAlertRecord {
+    AlertType type;
+    CFStringRef message;
+    CFStringRef explanation;  // NULL for none
+    DialogItemIndex answer;
+    bool scripted;
+};
+void NUVScriptAlertAnswer(DialogItemIndex answer);
+void NUVResetAlerts();
+const std::vector<NUVAlertRecord>& NUVAlertRecords();
+UInt32 NUVUnscriptedAlertCount();
+UInt32 NUVScriptedAnswersLeft();
+
 // Tracking of a click: the harness says how long the part is held; the
 // toolbox calls the action procedure per tick while the clock advances.
 void NUVSetHoldDuration(EventTime seconds);
@@ -184,6 +199,7 @@ UInt32 NUVDroppedEventCount();
 void NUVAdvanceClock(EventTime seconds);
 void NUVSetClockTime(EventTime when);
 UInt32 NUVBeepCount(bool reset);
+void NUVSetSystemVersion(SInt32 version);
 OSStatus NUVCreateNibReferenceFromPath(const std::string& path, IBNibRef* outNibRef);
 
 #endif

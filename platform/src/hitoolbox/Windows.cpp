@@ -86,6 +86,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
     w->mSelectStamp = 0;
     w->mFocus = NULL;
     w->mFocusStamp = 0;
+    w->mSheetParent = NULL;
     Windows().push_back(w);
     ControlRef root = NULL;
     CreateRootControl(w, &root);
@@ -101,6 +102,10 @@ void DisposeWindow(WindowRef window)
     // its controls are torn down.
     std::vector<OpaqueWindowPtr*>& all = Windows();
     all.erase(std::find(all.begin(), all.end(), window));
+    for (OpaqueWindowPtr* other : all) {
+        if (other->mSheetParent == window)
+            other->mSheetParent = NULL;
+    }
     if (window->mRoot != NULL)
         DisposeControl(window->mRoot);
     NUVDisposeTarget(window->mTarget);
@@ -199,4 +204,60 @@ void SelectWindow(WindowRef window)
 CGrafPtr GetWindowPort(WindowRef window)
 {
     return NUVWindowIsLive(window) ? &window->mPort : NULL;
+}
+
+void MoveWindow(WindowRef window, SInt16 hGlobal, SInt16 vGlobal, Boolean)
+{
+    MoveWindowStructure(window, hGlobal, vGlobal);
+}
+
+OSStatus MoveWindowStructure(WindowRef window, SInt16 hGlobal, SInt16 vGlobal)
+{
+    if (!NUVWindowIsLive(window))
+        return errInvalidWindowRef;
+    Rect& b = window->mBounds;
+    b.bottom = (short)(vGlobal + (b.bottom - b.top));
+    b.right = (short)(hGlobal + (b.right - b.left));
+    b.top = vGlobal;
+    b.left = hGlobal;
+    return noErr;
+}
+
+namespace {
+
+bool IsSheet(WindowRef w)
+{
+    return w->mClass == kSheetWindowClass || w->mClass == kSheetAlertWindowClass;
+}
+
+}  // namespace
+
+OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent)
+{
+    if (!NUVWindowIsLive(sheet) || !NUVWindowIsLive(parent) || sheet == parent || !IsSheet(sheet))
+        return errInvalidWindowRef;
+    sheet->mSheetParent = parent;
+    ShowWindow(sheet);
+    return noErr;
+}
+
+OSStatus HideSheetWindow(WindowRef sheet)
+{
+    if (!NUVWindowIsLive(sheet) || !IsSheet(sheet))
+        return errInvalidWindowRef;
+    sheet->mSheetParent = NULL;
+    HideWindow(sheet);
+    return noErr;
+}
+
+OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParent)
+{
+    if (outParent != NULL)
+        *outParent = NULL;
+    if (!NUVWindowIsLive(sheet) || !IsSheet(sheet))
+        return errInvalidWindowRef;
+    if (outParent == NULL)
+        return paramErr;
+    *outParent = sheet->mSheetParent;
+    return noErr;
 }
