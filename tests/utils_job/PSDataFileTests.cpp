@@ -21,6 +21,10 @@ using namespace jobtest;
 
 namespace {
 
+// A path that an earlier commit stored; no file of that name is made.
+#define kEarlierPath "/tmp/Ardex.temp-earlier"
+#define kEarlierPathCF CFSTR(kEarlierPath)
+
 // A writer on a fresh session's print-settings ticket.
 class PSDataTest : public ::testing::Test {
 protected:
@@ -38,7 +42,7 @@ protected:
     void TearDown() override
     {
         std::string written = WrittenPath();
-        if (!written.empty())
+        if (!written.empty() && written != kEarlierPath)
             unlink(written.c_str());
         for (const std::string& path : mCleanup)
             unlink(path.c_str());
@@ -127,6 +131,7 @@ TEST_F(PSDataTest, TwoOptionsWithKeywordsGiveTheirEntriesInOrderInAFileOnlyTheOw
     ASSERT_TRUE(saved);
 
     std::string path = WrittenPath();
+    EXPECT_EQ(PSDataKey(), ToUTF8(mKey.as<CFStringRef>()));
     EXPECT_EQ(names[0], path);
     EXPECT_EQ(0, path.compare(0, strlen("/tmp/Ardex.temp"), "/tmp/Ardex.temp"));
     CFStringRef client = NULL;
@@ -256,17 +261,20 @@ TEST_F(PSDataTest, ANameThatIsTakenIsNeitherOpenedNorFollowed)
 TEST_F(PSDataTest, WhenEveryNameIsTakenSaveGivesUpWithAStatus)
 {
     std::vector<std::string> names;
-    ASSERT_NE(0, FreeSeed(200, names));
+    ASSERT_NE(0, FreeSeed(40, names));
     for (const std::string& name : names) {
         if (!Exists(name)) {
             ASSERT_TRUE(WriteFile(name, "taken"));
             mCleanup.push_back(name);
         }
     }
+    // What an earlier commit stored stays as it was.
+    ASSERT_EQ(noErr, PMTicketSetCFString(mSession->PrintSettings(), GetBundleID(), mKey.as<CFStringRef>(),
+                                         kEarlierPathCF, false));
     ASSERT_TRUE(AddText(kPSKeywordSite, "*NVImageFlag"));
     EXPECT_FALSE(mWriter->Save(GetBundleID()));
     EXPECT_EQ(dupFNErr, mWriter->LastError());
-    EXPECT_FALSE(mSession->HasItem(mKey.as<CFStringRef>()));
+    EXPECT_EQ(kEarlierPath, WrittenPath());
     for (const std::string& name : names) {
         if (Exists(name)) {
             EXPECT_EQ("taken", ReadFile(name));
@@ -274,7 +282,8 @@ TEST_F(PSDataTest, WhenEveryNameIsTakenSaveGivesUpWithAStatus)
     }
     // The failure is final for this set of entries.
     EXPECT_TRUE(mWriter->Save(GetBundleID()));
-    EXPECT_FALSE(mSession->HasItem(mKey.as<CFStringRef>()));
+    EXPECT_EQ(kEarlierPath, WrittenPath());
+    PMTicketRemoveItem(mSession->PrintSettings(), kPMTopLevel, kPMTopLevel, mKey.as<CFStringRef>());
 }
 
 // A file that cannot be written whole is removed, and the ticket never names it.
@@ -284,6 +293,8 @@ TEST_F(PSDataTest, AFailedWriteLeavesNoFileAndNoItem)
     ASSERT_NE(0, FreeSeed(1, names));
     std::string big(64 * 1024, 'x');
     ASSERT_TRUE(mWriter->Add(kPSFeatureSite, &big[0], big.size()));
+    ASSERT_EQ(noErr, PMTicketSetCFString(mSession->PrintSettings(), GetBundleID(), mKey.as<CFStringRef>(),
+                                         kEarlierPathCF, false));
 
     // The file-size limit makes the write fail part-way; it is set in a
     // child so that nothing else of the test process is limited.
@@ -301,7 +312,7 @@ TEST_F(PSDataTest, AFailedWriteLeavesNoFileAndNoItem)
             _exit(11);
         if (mWriter->LastError() == noErr)
             _exit(12);
-        if (mSession->HasItem(mKey.as<CFStringRef>()))
+        if (WrittenPath() != kEarlierPath)
             _exit(13);
         if (Exists(names[0]))
             _exit(14);
@@ -312,7 +323,7 @@ TEST_F(PSDataTest, AFailedWriteLeavesNoFileAndNoItem)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
     EXPECT_FALSE(Exists(names[0]));
-    unlink(names[0].c_str());
+    PMTicketRemoveItem(mSession->PrintSettings(), kPMTopLevel, kPMTopLevel, mKey.as<CFStringRef>());
 }
 
 TEST_F(PSDataTest, InvalidateRemovesTheItemAndAWriterNeedsTicketAndKey)
