@@ -13,7 +13,8 @@ class PPDXScrollPane;
 // Parses the session's current PPD with the bundle's accepted "*PCFileName"
 // values (parse options 3). NULL when the PPD file, the bundle or its printer
 // list cannot be had; otherwise the document, valid or not, which the caller
-// deletes. Its validity tests are the caller's.
+// deletes. Its validity tests are the caller's. (Inside a PDE class, whose
+// own SetupPPD member hides this one, call it as ::SetupPPD.)
 NUVPPD* SetupPPD(OpaquePMPrintSession* session, __CFString const* bundleID);
 
 // The scroll pane of the property page of exactly that name; false (and
