@@ -138,7 +138,11 @@ void NUVPPD::BuildFromSettings(Settings& settings)
     mControls = new (std::nothrow) PPDXControls(settings);
     mShortcuts = new (std::nothrow) PPDXShortcuts(settings, mControls);
     ResolveHeirarchy();
-    mValidPPD = true;
+    // A store that came back from a ticket may be damaged: a list that could
+    // not be rebuilt whole makes the document unusable, so that the pane
+    // parses the PPD afresh instead of showing half of it.
+    mValidPPD = mProperties != NULL && mProperties->Valid() && mGroups != NULL && mGroups->Valid()
+        && mControls != NULL && mControls->Valid() && mShortcuts != NULL && mShortcuts->Valid();
 }
 
 void NUVPPD::ResolveHeirarchy()

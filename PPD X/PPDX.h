@@ -11,6 +11,7 @@
 #include <Carbon/Files.h>
 
 #include "CString.h"
+#include "PPDXErrorObj.h"
 
 class PPDFile;
 class PPDStream;
@@ -19,14 +20,6 @@ class PPDXErrorObj;
 class Settings;
 class TextConverter;
 
-// Error codes the reading of the lines themselves adds to those of the model.
-enum {
-    // A line of 255 characters or more: skipped to its end, the parse goes on.
-    kPPDXErrLineTooLong = 37,
-    // A keyword line inside a PostScript string that does not close: the
-    // string is dropped up to its closing quote.
-    kPPDXErrPostScriptBroken = 38
-};
 
 class PPDX {
 public:

@@ -39,7 +39,12 @@ enum {
     kPPDXErrOpenUINUV = 34,
     kPPDXErrRangeWithoutPostScript = 35,
     kPPDXErrConstraintWithoutKeyword = 36,
-    kPPDXErrLastCode = 36
+    // A line of 255 characters or more: read to its end, the parse goes on.
+    kPPDXErrLineTooLong = 37,
+    // A keyword line inside a PostScript string that does not close: the
+    // string is dropped up to its closing quote.
+    kPPDXErrPostScriptBroken = 38,
+    kPPDXErrLastCode = 38
 };
 
 class PPDXErrorObj : public CError {

@@ -18,6 +18,8 @@
 #include "PPDXShortcuts.h"
 #include "PPDXSpecialOption.h"
 #include "Settings.h"
+#include "PPDXStateIO.h"
+#include "PPDXStateRecord.h"
 
 using namespace ppdtest;
 
@@ -269,6 +271,24 @@ TEST(DocumentTest, SaveAndRebuildTheSample)
     EXPECT_EQ("Profil <41> \xc3\xa9", UTF8(popup->CFStringUserName()));
     EXPECT_STREQ("RZTonalis", popup->GetParent()->Keyword());
     EXPECT_EQ(1, popup->GetValue());
+}
+
+TEST(DocumentTest, StoreWithADamagedListIsNotValid)
+{
+    NUVPPD* parsed = ParseFile(Fixture("ArdexSample.ppd"));
+    ASSERT_TRUE(parsed->IsValidPPD());
+    Settings store;
+    ASSERT_TRUE(parsed->Save(store));
+    delete parsed;
+
+    // A control count that no list can have, as a damaged ticket may bring.
+    ASSERT_EQ(0, PPDStateAddSInt32(store, kPPDStateControls, PPDStateCountId(kPPDStateControls), 1 << 30));
+    CFURLRef url = URL(Fixture("ArdexSample.ppd"));
+    CFArrayRef names = Names({"ARDEX.PPD"});
+    NUVPPD rebuilt(store, url, names);
+    CFRelease(names);
+    CFRelease(url);
+    EXPECT_FALSE(rebuilt.IsValidPPD());
 }
 
 TEST(DocumentTest, ServerPopups)
