@@ -418,6 +418,12 @@ TEST_F(ProgressEventTest, CustomEventParametersAndInvalidEvents)
                                        &target));
     EXPECT_EQ(GetWindowEventTarget(mWindow), target);
     EXPECT_EQ(1u, Queued());
+
+    // The post is followed by the wake-up: one pass performs the signalled
+    // source and delivers the event.
+    EXPECT_EQ(2u, HarnessPumpOnce());
+    ASSERT_EQ(1u, mSeen.size());
+    EXPECT_EQ(42u, mSeen[0].code);
 }
 
 TEST_F(ProgressEventTest, TheWakeUpSourceIsInstalledOnceAndPerformedPerSignal)
