@@ -2,7 +2,6 @@
 // operation it wraps, NULL objects and arguments, buffers that are too small,
 // objects of the wrong kind, and the export from a built bundle.
 #include <dlfcn.h>
-#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -49,6 +48,17 @@ std::string Bytes(std::vector<unsigned char> const& bytes, long length)
     return std::string((char const*)bytes.data(), (size_t)length);
 }
 
+// The sample PPD parsed with every element kept.
+NUVPPD* ParseSample()
+{
+    std::string const path = std::string(NUV_FIXTURES_DIR) + "/ppd/ArdexSample.ppd";
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (UInt8 const*)path.c_str(),
+                                                           (CFIndex)path.size(), false);
+    NUVPPD* ppd = new NUVPPD(url, kParseAll, NULL);
+    CFRelease(url);
+    return ppd;
+}
+
 // The sample PPD parsed with every element kept, walked with every element
 // shown; the display option is put back after each test.
 class FlatInterface : public ::testing::Test {
@@ -57,11 +67,7 @@ protected:
 
     void SetUp() override
     {
-        std::string const path = std::string(NUV_FIXTURES_DIR) + "/ppd/ArdexSample.ppd";
-        CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (UInt8 const*)path.c_str(),
-                                                               (CFIndex)path.size(), false);
-        mPPD = new NUVPPD(url, kParseAll, NULL);
-        CFRelease(url);
+        mPPD = ParseSample();
         ASSERT_TRUE(mPPD->IsValidPPD());
     }
     void TearDown() override
@@ -636,14 +642,7 @@ TEST_F(FlatInterface, Errors)
     ASSERT_EQ(noErr, FSGetCatalogInfo(&ref, 0, NULL, NULL, &spec, NULL));
     ResFileRefNum file = FSpOpenResFile(&spec, fsRdPerm);
     ASSERT_GT(file, 0);
-    NUVPPD* ppd = NULL;
-    {
-        CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-            kCFAllocatorDefault, (UInt8 const*)(std::string(NUV_FIXTURES_DIR) + "/ppd/ArdexSample.ppd").c_str(),
-            (CFIndex)strlen(NUV_FIXTURES_DIR "/ppd/ArdexSample.ppd"), false);
-        ppd = new NUVPPD(url, kParseAll, NULL);
-        CFRelease(url);
-    }
+    NUVPPD* ppd = ParseSample();
     CloseResFile(file);
 
     PPDXErrors* errors = ppd->GetErrors();
