@@ -68,5 +68,11 @@ const char* HostOptions::Usage()
            "Loads a print-dialog extension the way the print dialog does, drives it from\n"
            "Prologue to Terminate, and prints what each call answered and what the job got.\n"
            "--settings loads the print-settings ticket from FILE when it exists and saves it\n"
-           "there after a commit; --cancel closes the dialog without committing.\n";
+           "there after a commit; --cancel closes the dialog without committing.\n"
+           "Actions (SIG:ID is a control's four-character signature and number):\n"
+           "  click SIG:ID            select SIG:ID N         focus SIG:ID\n"
+           "  type SIG:ID TEXT        key NAME (tab, return, delete, left, ...)\n"
+           "  hold SIG:ID PART SECS   paste TEXT              answer N (next alert)\n"
+           "  advance SECS (virtual clock)                    wait CMND (a command)\n"
+           "--render writes the dialog with the pane to a PNG file after the actions.\n";
 }

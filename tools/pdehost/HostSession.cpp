@@ -41,7 +41,7 @@ bool ParseControlID(const std::string& text, OSType& signature, SInt32& id)
 }  // namespace
 
 HostSession::HostSession(const HostOptions& options)
-    : mOptions(options), mSession(NULL), mDialog(NULL), mUserPane(NULL), mValid(false)
+    : mOptions(options), mSession(NULL), mDialog(NULL), mUserPane(NULL), mCommandHandler(NULL), mValid(false)
 {
     if (!options.ppd.empty() && !FileExists(options.ppd)) {
         mError = "cannot read the PPD " + options.ppd;
@@ -76,6 +76,8 @@ HostSession::HostSession(const HostOptions& options)
 
 HostSession::~HostSession()
 {
+    if (mCommandHandler != NULL)
+        RemoveEventHandler(mCommandHandler);
     if (mDialog != NULL)
         DisposeWindow(mDialog);
     if (mSession != NULL)
@@ -94,43 +96,153 @@ bool HostSession::PlayActions(const std::vector<std::string>& actions)
     return true;
 }
 
-bool HostSession::PlayAction(const std::string& action)
+namespace {
+
+// Commands the pane's window or the application saw, for "wait".
+std::vector<UInt32> gSeenCommands;
+
+OSStatus RecordCommand(EventHandlerCallRef, EventRef event, void*)
 {
-    std::istringstream words(action);
-    std::string verb, target;
-    words >> verb;
-    printf("do: %s\n", action.c_str());
-    if (verb == "click" || verb == "select") {
-        // The control id may hold spaces inside its signature: take the rest
-        // of the line for click, all but the last word for select.
-        std::string rest = action.substr(verb.size() + 1);
-        std::string count;
-        if (verb == "select") {
-            size_t space = rest.rfind(' ');
-            if (space == std::string::npos)
-                return false;
-            count = rest.substr(space + 1);
-            rest = rest.substr(0, space);
-        }
-        OSType signature = 0;
-        SInt32 id = 0;
-        if (!ParseControlID(rest, signature, id))
-            return false;
-        ControlRef control = HarnessFindControlAnywhere(signature, id, NULL);
-        if (control == NULL)
-            return false;
-        if (verb == "click")
-            return HarnessClickControl(control) == noErr;
-        return HarnessSelectItem(control, (SInt32)atol(count.c_str())) == noErr;
-    }
-    fprintf(stderr, "pdehost: this host cannot play \"%s\" yet\n", verb.c_str());
+    HICommand command;
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, NULL, sizeof(command), NULL, &command) == noErr)
+        gSeenCommands.push_back(command.commandID);
+    return eventNotHandledErr;
+}
+
+struct WaitFor {
+    UInt32 command;
+};
+
+Boolean CommandSeen(void* context)
+{
+    UInt32 wanted = static_cast<WaitFor*>(context)->command;
+    for (UInt32 seen : gSeenCommands)
+        if (seen == wanted)
+            return true;
     return false;
 }
 
-bool HostSession::Render(const std::string&)
+bool ParseFourChars(const std::string& text, UInt32& code)
 {
-    fprintf(stderr, "pdehost: rendering is not available in this host\n");
-    return false;
+    if (text.size() != 4)
+        return false;
+    code = 0;
+    for (char c : text)
+        code = (code << 8) | (unsigned char)c;
+    return true;
+}
+
+// Splits "SIG:ID rest": the signature is the four characters before the
+// colon and may hold spaces.
+bool SplitTarget(const std::string& text, ControlRef& control, std::string& rest)
+{
+    if (text.size() < 6 || text[4] != ':')
+        return false;
+    size_t end = text.find(' ', 5);
+    std::string target = text.substr(0, end);
+    rest = end == std::string::npos ? "" : text.substr(end + 1);
+    OSType signature = 0;
+    SInt32 id = 0;
+    if (!ParseControlID(target, signature, id))
+        return false;
+    control = HarnessFindControlAnywhere(signature, id, NULL);
+    if (control == NULL) {
+        fprintf(stderr, "pdehost: no control %s\n", target.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HostSession::PlayAction(const std::string& action)
+{
+    if (mCommandHandler == NULL) {
+        static const EventTypeSpec kCommand[] = { { kEventClassCommand, kEventCommandProcess } };
+        InstallEventHandler(GetApplicationEventTarget(), NewEventHandlerUPP(RecordCommand), 1, kCommand, NULL,
+                            &mCommandHandler);
+    }
+
+    size_t space = action.find(' ');
+    std::string verb = action.substr(0, space);
+    std::string args = space == std::string::npos ? "" : action.substr(space + 1);
+    printf("do: %s\n", action.c_str());
+
+    ControlRef control = NULL;
+    std::string rest;
+    OSStatus status = noErr;
+    if (verb == "click") {
+        if (!SplitTarget(args, control, rest))
+            return false;
+        status = HarnessClickControl(control);
+    } else if (verb == "select") {
+        if (!SplitTarget(args, control, rest) || rest.empty())
+            return false;
+        status = HarnessSelectItem(control, (SInt32)atol(rest.c_str()));
+    } else if (verb == "focus") {
+        if (!SplitTarget(args, control, rest))
+            return false;
+        status = HarnessFocusControl(control);
+    } else if (verb == "type") {
+        if (!SplitTarget(args, control, rest))
+            return false;
+        status = HarnessTypeText(control, rest.c_str());
+    } else if (verb == "key") {
+        SInt16 code = HarnessKeyCharCode(args.c_str());
+        if (code < 0)
+            return false;
+        status = HarnessPressKey(NULL, code);
+    } else if (verb == "hold") {
+        std::istringstream words;
+        if (!SplitTarget(args, control, rest))
+            return false;
+        words.str(rest);
+        int part = 0;
+        double seconds = 0;
+        if (!(words >> part >> seconds))
+            return false;
+        status = HarnessHoldControlPart(control, (ControlPartCode)part, seconds);
+    } else if (verb == "paste") {
+        status = HarnessPaste(args.c_str());
+    } else if (verb == "answer") {
+        HarnessScriptAlertAnswer((DialogItemIndex)atoi(args.c_str()));
+        return true;
+    } else if (verb == "advance") {
+        HarnessAdvanceClock(atof(args.c_str()));
+        HarnessPumpOnce();
+        return true;
+    } else if (verb == "wait") {
+        WaitFor wait = { 0 };
+        if (!ParseFourChars(args, wait.command))
+            return false;
+        if (!HarnessPumpUntil(CommandSeen, &wait, 30.0)) {
+            fprintf(stderr, "pdehost: no command '%s' within 30 seconds\n", args.c_str());
+            return false;
+        }
+        return true;
+    } else {
+        fprintf(stderr, "pdehost: unknown action \"%s\"\n", verb.c_str());
+        return false;
+    }
+    // The pane's handlers answer -9874 for what they leave to the dialog:
+    // that is not a failure of the action.
+    if (status != noErr && status != eventNotHandledErr) {
+        fprintf(stderr, "pdehost: %s answered %d\n", verb.c_str(), (int)status);
+        return false;
+    }
+    return true;
+}
+
+bool HostSession::Render(const std::string& path)
+{
+    HarnessPumpOnce();
+    OSStatus status = HarnessRenderWindow(mDialog, path.c_str());
+    if (status != noErr) {
+        fprintf(stderr, "pdehost: cannot render to %s (status %d)\n", path.c_str(), (int)status);
+        return false;
+    }
+    printf("rendered: %s\n", path.c_str());
+    return true;
 }
 
 void HostSession::ReportJob(CFStringRef bundleID)

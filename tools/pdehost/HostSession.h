@@ -42,6 +42,7 @@ private:
     PMPrintSession mSession;
     WindowRef mDialog;
     ControlRef mUserPane;
+    EventHandlerRef mCommandHandler;
     bool mValid;
     std::string mError;
 };
