@@ -1,4 +1,10 @@
-// Appearance of the substitute Carbon platform.
+// Appearance of the substitute Carbon platform: theme text measured by a
+// fixed metric, so that layouts do not depend on fonts. A character (UTF-16
+// unit) of a font of size S is S/2 + 1 pixels wide (integer division), a
+// line S + 3 high, and the baseline lies S/4 pixels above the line's bottom
+// (outBaseline = -(S/4)). Sizes: the system font 13, the small system fonts
+// 11, the mini system font 9, kThemeCurrentPortFont the current port's text
+// size (12 when it is 0).
 #ifndef NUV_CARBON_APPEARANCE_H
 #define NUV_CARBON_APPEARANCE_H
 
@@ -7,7 +13,52 @@
 
 NUV_EXTERN_C_BEGIN
 
+typedef UInt16 ThemeFontID;
+enum {
+    kThemeSystemFont = 0,
+    kThemeSmallSystemFont = 1,
+    kThemeSmallEmphasizedSystemFont = 2,
+    kThemeViewsFont = 3,
+    kThemeEmphasizedSystemFont = 4,
+    kThemeApplicationFont = 5,
+    kThemeLabelFont = 6,
+    kThemeMiniSystemFont = 109,
+    kThemeCurrentPortFont = 200
+};
 
+typedef UInt32 ThemeDrawState;
+enum {
+    kThemeStateInactive = 0,
+    kThemeStateActive = 1,
+    kThemeStatePressed = 2
+};
+
+typedef SInt16 TruncCode;
+enum {
+    truncEnd = 0,
+    truncMiddle = 0x4000
+};
+
+// Justification of DrawThemeTextBox.
+enum {
+    teFlushDefault = 0,
+    teCenter = 1,
+    teFlushRight = -1,
+    teFlushLeft = -2
+};
+
+// ioBounds: in, v ignored and h the width limit when wrapping; out, the
+// text's width (h) and height (v). Wrapping breaks lines at the character
+// that no longer fits.
+NUV_EXPORT OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
+                                           Point* ioBounds, SInt16* outBaseline);
+// Shortens the string to the width with an ellipsis (one character) at the
+// end or in the middle.
+NUV_EXPORT OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeDrawState state,
+                                      SInt16 pixelWidthLimit, TruncCode truncWhere, Boolean* outTruncated);
+// Records the text in the box in the current port. `context` is ignored.
+NUV_EXPORT OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
+                                     const Rect* bounds, SInt16 just, void* context);
 
 NUV_EXTERN_C_END
 

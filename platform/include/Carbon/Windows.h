@@ -10,8 +10,6 @@ NUV_EXTERN_C_BEGIN
 
 typedef struct OpaqueWindowPtr* WindowRef;
 typedef WindowRef WindowPtr;
-typedef struct OpaqueGrafPtr* GrafPtr;
-typedef GrafPtr CGrafPtr;
 
 // Application reference values (window and control references) are
 // pointer-sized, so a C++ object can be kept in them.
@@ -97,6 +95,14 @@ NUV_EXPORT Boolean IsWindowVisible(WindowRef window);
 NUV_EXPORT void SelectWindow(WindowRef window);
 
 NUV_EXPORT CGrafPtr GetWindowPort(WindowRef window);
+// The window whose port it is (NULL for none).
+NUV_EXPORT WindowRef GetWindowFromPort(CGrafPtr port);
+// Marks the rectangle (window coordinates) for redrawing; the port records
+// it as an invalidation.
+NUV_EXPORT OSStatus InvalWindowRect(WindowRef window, const Rect* bounds);
+// Draws every visible control of the window (user panes call their draw
+// procedures) with the window's port current.
+NUV_EXPORT void DrawControls(WindowRef window);
 
 NUV_EXTERN_C_END
 

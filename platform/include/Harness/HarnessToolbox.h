@@ -144,6 +144,60 @@ NUV_EXPORT void HarnessResetAlerts(void);
 // until set).
 NUV_EXPORT void HarnessSetSystemVersion(SInt32 version);
 
+// --- drawing ---------------------------------------------------------------------
+
+// What a window's port recorded, in the order drawn (port coordinates).
+enum {
+    kHarnessDrawErase = 1,       // EraseRect: rect, backColor
+    kHarnessDrawPaint = 2,       // PaintRect: rect, foreColor
+    kHarnessDrawFrame = 3,       // FrameRect: rect, foreColor, pen
+    kHarnessDrawInvert = 4,      // InvertRect: rect
+    kHarnessDrawEraseOval = 5,   // rect, backColor
+    kHarnessDrawPaintOval = 6,   // rect, foreColor
+    kHarnessDrawFrameOval = 7,   // rect, foreColor, pen
+    kHarnessDrawLine = 8,        // LineTo/Line: from, to, foreColor, pen
+    kHarnessDrawText = 9,        // DrawString/DrawText: from (baseline start), to (pen after),
+                                 // rect (the text's box by the metric), text, font, size, face
+    kHarnessDrawTextBox = 10,    // DrawThemeTextBox: rect, text, textFont (theme font id),
+                                 // textSize (by the metric), textJust
+    kHarnessDrawImage = 11,      // graphics importer or CGContextDrawImage: rect, graphicsMode
+    kHarnessDrawInvalidate = 12, // InvalWindowRect: rect
+    kHarnessDrawControl = 13     // Draw1Control/DrawControls: control, rect (its bounds)
+};
+
+struct HarnessDrawOp {
+    UInt32 operation;
+    Rect rect;
+    Point from;
+    Point to;
+    RGBColor foreColor;
+    RGBColor backColor;
+    SInt16 penWidth;
+    SInt16 penHeight;
+    SInt16 textFont;
+    SInt16 textSize;
+    SInt16 textFace;
+    SInt16 textJust;
+    SInt32 graphicsMode;
+    ControlRef control;
+    char text[256];  // UTF-8, cut to fit
+};
+typedef struct HarnessDrawOp HarnessDrawOp;
+
+// A port keeps at most this many operations; beyond it the oldest half is
+// dropped.
+enum { kHarnessMaxDrawOps = 100000 };
+
+NUV_EXPORT UInt32 HarnessDrawOpCount(WindowRef window);
+// False for an index out of range or a window not open.
+NUV_EXPORT Boolean HarnessGetDrawOp(WindowRef window, UInt32 index, HarnessDrawOp* outOp);
+NUV_EXPORT void HarnessClearDrawOps(WindowRef window);
+// Paints the window to a PNG file of the window's content size: a light
+// background, what its port recorded, then its visible controls, drawn
+// simply (frames, titles, values, edit texts with their focus, arrows,
+// check and radio marks). ioErr when cairo cannot write the file.
+NUV_EXPORT OSStatus HarnessRenderWindow(WindowRef window, const char* pngPath);
+
 // Disposes of every open window (between tests).
 NUV_EXPORT void HarnessDisposeAllWindows(void);
 

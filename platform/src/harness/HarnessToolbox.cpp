@@ -408,3 +408,54 @@ void HarnessSetSystemVersion(SInt32 version)
 {
     NUVSetSystemVersion(version);
 }
+
+// ---- drawing -------------------------------------------------------------------
+
+UInt32 HarnessDrawOpCount(WindowRef window)
+{
+    return NUVWindowIsLive(window) ? (UInt32)window->mPort.mOps.size() : 0;
+}
+
+Boolean HarnessGetDrawOp(WindowRef window, UInt32 index, HarnessDrawOp* outOp)
+{
+    if (!NUVWindowIsLive(window) || outOp == NULL || index >= window->mPort.mOps.size())
+        return false;
+    const NUVDrawOp& op = window->mPort.mOps[index];
+    memset(outOp, 0, sizeof(*outOp));
+    outOp->operation = op.mOp;
+    outOp->rect = op.mRect;
+    outOp->from = op.mFrom;
+    outOp->to = op.mTo;
+    outOp->foreColor = op.mFore;
+    outOp->backColor = op.mBack;
+    outOp->penWidth = op.mPenWidth;
+    outOp->penHeight = op.mPenHeight;
+    outOp->textFont = op.mFont;
+    outOp->textSize = op.mSize;
+    outOp->textFace = op.mFace;
+    outOp->textJust = op.mJust;
+    outOp->graphicsMode = op.mMode;
+    outOp->control = op.mControl;
+    // Cut at a character boundary so that the text stays valid UTF-8.
+    size_t n = op.mText.size() < sizeof(outOp->text) - 1 ? op.mText.size() : sizeof(outOp->text) - 1;
+    while (n > 0 && n < op.mText.size() && ((unsigned char)op.mText[n] & 0xC0) == 0x80)
+        --n;
+    memcpy(outOp->text, op.mText.data(), n);
+    outOp->text[n] = 0;
+    return true;
+}
+
+void HarnessClearDrawOps(WindowRef window)
+{
+    if (NUVWindowIsLive(window))
+        window->mPort.mOps.clear();
+}
+
+OSStatus HarnessRenderWindow(WindowRef window, const char* pngPath)
+{
+    if (!NUVWindowIsLive(window))
+        return errInvalidWindowRef;
+    if (pngPath == NULL)
+        return paramErr;
+    return NUVRenderWindow(window, pngPath);
+}

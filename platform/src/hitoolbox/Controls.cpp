@@ -838,11 +838,6 @@ Boolean IsControlActive(ControlRef control)
     return true;
 }
 
-void Draw1Control(ControlRef)
-{
-    // Headless: what a control looks like is taken from its state when a
-    // window is rendered; there is nothing to draw at once.
-}
 
 // ---- window buttons -------------------------------------------------------
 

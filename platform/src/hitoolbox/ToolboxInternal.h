@@ -7,9 +7,11 @@
 #define NUV_HITOOLBOX_TOOLBOXINTERNAL_H
 
 #include <Carbon/Carbon.h>
+#include <Harness/HarnessToolbox.h>
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -52,8 +54,45 @@ struct OpaqueEventRef {
     std::atomic<bool> mQueued;
 };
 
+// A decoded picture: premultiplied 32-bit ARGB pixels, row after row.
+struct NUVImage {
+    int mWidth;
+    int mHeight;
+    std::vector<UInt32> mPixels;
+};
+
+// One recorded drawing operation (see HarnessDrawOp).
+struct NUVDrawOp {
+    UInt32 mOp;
+    Rect mRect;
+    Point mFrom;
+    Point mTo;
+    RGBColor mFore;
+    RGBColor mBack;
+    SInt16 mPenWidth;
+    SInt16 mPenHeight;
+    SInt16 mFont;
+    SInt16 mSize;
+    SInt16 mFace;
+    SInt16 mJust;
+    SInt32 mMode;
+    ControlRef mControl;
+    std::string mText;  // UTF-8
+    std::shared_ptr<const NUVImage> mImage;
+};
+
 struct OpaqueGrafPtr {
     OpaqueWindowPtr* mWindow;
+    Point mPen;
+    SInt16 mPenWidth;
+    SInt16 mPenHeight;
+    RGBColor mFore;
+    RGBColor mBack;
+    SInt16 mFont;
+    SInt16 mSize;
+    SInt16 mFace;
+    std::vector<NUVDrawOp> mOps;
+    UInt32 mDropped;  // operations dropped to keep the record bounded
 };
 
 struct OpaqueControlRef {
@@ -190,6 +229,28 @@ void NUVTrackControl(ControlRef c, ControlPartCode part);
 // fire time, up to `until`; then the clock is `until`.
 void NUVRunClockTo(EventTime until);
 UInt32 NUVFireDueTimers();
+
+// Drawing.
+void NUVInitPort(OpaqueGrafPtr* port, OpaqueWindowPtr* window);
+// Forgets the port if it is the current one (its window goes away).
+void NUVForgetPort(GrafPtr port);
+// A new operation carrying the current port's pen, colours and text state.
+NUVDrawOp NUVMakeOp(GrafPtr port, UInt32 op);
+void NUVRecordOp(GrafPtr port, NUVDrawOp op);
+GrafPtr NUVCurrentPort();
+// The fixed text metric (see Appearance.h).
+SInt16 NUVCharWidth(SInt16 size);
+SInt16 NUVLineHeight(SInt16 size);
+SInt16 NUVDescent(SInt16 size);
+// UTF-8 of a CF string.
+std::string NUVUTF8(CFStringRef s);
+// Pictures: a TIFF or PNG from its bytes (NULL when it is neither or
+// damaged); a whole file (fnfErr, ioErr).
+std::shared_ptr<NUVImage> NUVDecodePicture(const std::vector<UInt8>& bytes);
+std::shared_ptr<NUVImage> NUVDecodePNG(const std::vector<UInt8>& bytes);
+OSErr NUVReadFile(const char* path, std::vector<UInt8>* out);
+// Paints the window (recorded drawing, then its controls) into a PNG file.
+OSStatus NUVRenderWindow(WindowRef w, const char* path);
 
 // Pumping (run loop and main queue), used by the harness.
 UInt32 NUVPerformSignalledSources();

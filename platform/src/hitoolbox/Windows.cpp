@@ -82,7 +82,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
     w->mDefaultButton = NULL;
     w->mCancelButton = NULL;
     w->mTarget = new OpaqueEventTargetRef(OpaqueEventTargetRef::kWindow, w);
-    w->mPort.mWindow = w;
+    NUVInitPort(&w->mPort, w);
     w->mSelectStamp = 0;
     w->mFocus = NULL;
     w->mFocusStamp = 0;
@@ -109,6 +109,7 @@ void DisposeWindow(WindowRef window)
     if (window->mRoot != NULL)
         DisposeControl(window->mRoot);
     NUVDisposeTarget(window->mTarget);
+    NUVForgetPort(&window->mPort);
     CFRelease(window->mTitle);
     delete window;
 }

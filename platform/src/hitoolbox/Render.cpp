@@ -1,0 +1,414 @@
+// Painting a window with cairo so that a person can look at it: what its
+// port recorded, then its controls, drawn simply but recognisably.
+#include "hitoolbox/ToolboxInternal.h"
+
+#include <cairo.h>
+#include <math.h>
+#include <string.h>
+
+namespace {
+
+void SetColor(cairo_t* cr, const RGBColor& c, double alpha = 1.0)
+{
+    cairo_set_source_rgba(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0, alpha);
+}
+
+void SetGrey(cairo_t* cr, double level, double alpha = 1.0)
+{
+    cairo_set_source_rgba(cr, level, level, level, alpha);
+}
+
+void RectPath(cairo_t* cr, const Rect& r)
+{
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void OvalPath(cairo_t* cr, const Rect& r)
+{
+    double w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, r.left + w / 2, r.top + h / 2);
+    cairo_scale(cr, w / 2, h / 2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+
+// A QuickDraw frame lies inside the rectangle, pen-wide.
+void Frame(cairo_t* cr, const Rect& r, double penWidth, double penHeight)
+{
+    if (penWidth <= 0 || penHeight <= 0)
+        return;
+    double pw = penWidth, ph = penHeight;
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, ph);
+    cairo_rectangle(cr, r.left, r.bottom - ph, r.right - r.left, ph);
+    cairo_rectangle(cr, r.left, r.top, pw, r.bottom - r.top);
+    cairo_rectangle(cr, r.right - pw, r.top, pw, r.bottom - r.top);
+    cairo_fill(cr);
+}
+
+void Font(cairo_t* cr, double size, SInt16 face)
+{
+    cairo_select_font_face(cr, "sans-serif", (face & italic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           (face & bold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size > 0 ? size : 12);
+}
+
+// Text at a baseline point.
+void Text(cairo_t* cr, double x, double y, const std::string& text)
+{
+    if (text.empty())
+        return;
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text.c_str());
+}
+
+// Text in a box: justification -1 right, 1 centre, else left; vertically
+// centred.
+void TextInBox(cairo_t* cr, const Rect& box, const std::string& text, int just)
+{
+    if (text.empty())
+        return;
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    cairo_font_extents_t fext;
+    cairo_font_extents(cr, &fext);
+    double x = box.left + 2;
+    if (just == 1)
+        x = (box.left + box.right) / 2.0 - ext.x_advance / 2;
+    else if (just == -1)
+        x = box.right - 2 - ext.x_advance;
+    double y = (box.top + box.bottom) / 2.0 + (fext.ascent - fext.descent) / 2;
+    cairo_save(cr);
+    RectPath(cr, box);
+    cairo_clip(cr);
+    Text(cr, x, y, text);
+    cairo_restore(cr);
+}
+
+void Image(cairo_t* cr, const NUVDrawOp& op)
+{
+    const NUVImage* image = op.mImage.get();
+    double w = op.mRect.right - op.mRect.left, h = op.mRect.bottom - op.mRect.top;
+    if (image == NULL || image->mWidth <= 0 || image->mHeight <= 0 || w <= 0 || h <= 0)
+        return;
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image->mWidth);
+    if (stride != image->mWidth * 4)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        (unsigned char*)image->mPixels.data(), CAIRO_FORMAT_ARGB32, image->mWidth, image->mHeight, stride);
+    cairo_save(cr);
+    cairo_translate(cr, op.mRect.left, op.mRect.top);
+    cairo_scale(cr, w / image->mWidth, h / image->mHeight);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    // Copy modes ignore the alpha; the alpha modes composite.
+    if (op.mMode < graphicsModeStraightAlpha) {
+        cairo_rectangle(cr, 0, 0, image->mWidth, image->mHeight);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_fill(cr);
+    } else {
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
+
+void Replay(cairo_t* cr, const NUVDrawOp& op)
+{
+    switch (op.mOp) {
+    case kHarnessDrawErase:
+        SetColor(cr, op.mBack);
+        RectPath(cr, op.mRect);
+        cairo_fill(cr);
+        break;
+    case kHarnessDrawPaint:
+        SetColor(cr, op.mFore);
+        RectPath(cr, op.mRect);
+        cairo_fill(cr);
+        break;
+    case kHarnessDrawFrame:
+        SetColor(cr, op.mFore);
+        Frame(cr, op.mRect, op.mPenWidth, op.mPenHeight);
+        break;
+    case kHarnessDrawInvert:
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        RectPath(cr, op.mRect);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        break;
+    case kHarnessDrawEraseOval:
+    case kHarnessDrawPaintOval:
+        SetColor(cr, op.mOp == kHarnessDrawEraseOval ? op.mBack : op.mFore);
+        OvalPath(cr, op.mRect);
+        cairo_fill(cr);
+        break;
+    case kHarnessDrawFrameOval:
+        SetColor(cr, op.mFore);
+        cairo_set_line_width(cr, op.mPenWidth > 0 ? op.mPenWidth : 1);
+        OvalPath(cr, op.mRect);
+        cairo_stroke(cr);
+        break;
+    case kHarnessDrawLine: {
+        // The pen hangs below and to the right of the path.
+        SetColor(cr, op.mFore);
+        double pw = op.mPenWidth, ph = op.mPenHeight;
+        if (pw <= 0 || ph <= 0)
+            break;
+        cairo_move_to(cr, op.mFrom.h, op.mFrom.v);
+        cairo_line_to(cr, op.mTo.h, op.mTo.v);
+        cairo_line_to(cr, op.mTo.h + pw, op.mTo.v);
+        cairo_line_to(cr, op.mTo.h + pw, op.mTo.v + ph);
+        cairo_line_to(cr, op.mFrom.h + pw, op.mFrom.v + ph);
+        cairo_line_to(cr, op.mFrom.h, op.mFrom.v + ph);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        break;
+    }
+    case kHarnessDrawText:
+        SetColor(cr, op.mFore);
+        Font(cr, op.mSize, op.mFace);
+        Text(cr, op.mFrom.h, op.mFrom.v, op.mText);
+        break;
+    case kHarnessDrawTextBox:
+        SetColor(cr, op.mFore);
+        Font(cr, op.mSize, op.mFont == kThemeEmphasizedSystemFont || op.mFont == kThemeSmallEmphasizedSystemFont ? bold
+                                                                                                                : normal);
+        TextInBox(cr, op.mRect, op.mText, op.mJust == teCenter ? 1 : op.mJust == teFlushRight ? -1 : 0);
+        break;
+    case kHarnessDrawImage:
+        Image(cr, op);
+        break;
+    default:
+        break;  // invalidations and control redraws leave no paint
+    }
+}
+
+// ---- controls --------------------------------------------------------------------
+
+std::string Title(ControlRef c)
+{
+    return NUVUTF8(c->mTitle);
+}
+
+void ControlFont(cairo_t* cr, ControlRef c)
+{
+    double size = 13;
+    auto it = c->mData.find(std::make_pair((ControlPartCode)kControlEntireControl, (ResType)kControlFontStyleTag));
+    if (it != c->mData.end() && it->second.size() == sizeof(ControlFontStyleRec)) {
+        ControlFontStyleRec style;
+        memcpy(&style, it->second.data(), sizeof(style));
+        if ((style.flags & kControlUseSizeMask) && style.size > 0)
+            size = style.size;
+    }
+    Font(cr, size, normal);
+}
+
+void Triangle(cairo_t* cr, double cx, double cy, double half, bool up)
+{
+    double dir = up ? -1 : 1;
+    cairo_move_to(cr, cx - half, cy - dir * half / 2);
+    cairo_line_to(cr, cx + half, cy - dir * half / 2);
+    cairo_line_to(cr, cx, cy + dir * half / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
+{
+    const Rect& r = c->mBounds;
+    double alpha = (IsControlEnabled(c) && IsControlActive(c)) ? 1.0 : 0.4;
+    double midY = (r.top + r.bottom) / 2.0;
+    ControlFont(cr, c);
+    switch (c->mKind) {
+    case kControlKindPushButton:
+    case kControlKindBevelButton: {
+        bool pressed = c->mHilite != 0 && c->mHilite != 255;
+        SetGrey(cr, pressed ? 0.7 : 0.97, alpha);
+        RectPath(cr, r);
+        cairo_fill(cr);
+        SetGrey(cr, 0.3, alpha);
+        Frame(cr, r, w->mDefaultButton == c ? 2 : 1, w->mDefaultButton == c ? 2 : 1);
+        SetGrey(cr, 0, alpha);
+        TextInBox(cr, r, Title(c), 1);
+        break;
+    }
+    case kControlKindCheckBox:
+    case kControlKindRadioButton: {
+        Rect box = { (short)(midY - 6), (short)(r.left + 1), (short)(midY + 6), (short)(r.left + 13) };
+        SetGrey(cr, 1, alpha);
+        if (c->mKind == kControlKindCheckBox)
+            RectPath(cr, box);
+        else
+            OvalPath(cr, box);
+        cairo_fill(cr);
+        SetGrey(cr, 0.2, alpha);
+        cairo_set_line_width(cr, 1);
+        if (c->mKind == kControlKindCheckBox) {
+            Frame(cr, box, 1, 1);
+            if (c->mValue == kControlCheckBoxCheckedValue) {
+                cairo_move_to(cr, box.left + 3, midY);
+                cairo_line_to(cr, box.left + 5.5, box.bottom - 3);
+                cairo_line_to(cr, box.right - 2.5, box.top + 2.5);
+                cairo_set_line_width(cr, 2);
+                cairo_stroke(cr);
+            } else if (c->mValue == kControlCheckBoxMixedValue) {
+                cairo_rectangle(cr, box.left + 3, midY - 1, 6, 2);
+                cairo_fill(cr);
+            }
+        } else {
+            OvalPath(cr, box);
+            cairo_stroke(cr);
+            if (c->mValue == kControlRadioButtonCheckedValue) {
+                Rect dot = box;
+                InsetRect(&dot, 3, 3);
+                OvalPath(cr, dot);
+                cairo_fill(cr);
+            }
+        }
+        SetGrey(cr, 0, alpha);
+        Rect label = r;
+        label.left = (short)(r.left + 16);
+        TextInBox(cr, label, Title(c), 0);
+        break;
+    }
+    case kControlKindPopupButton: {
+        SetGrey(cr, 0.97, alpha);
+        RectPath(cr, r);
+        cairo_fill(cr);
+        SetGrey(cr, 0.3, alpha);
+        Frame(cr, r, 1, 1);
+        std::string item;
+        if (c->mValue >= 1 && (size_t)c->mValue <= c->mItems.size())
+            item = NUVUTF8(c->mItems[(size_t)c->mValue - 1]);
+        std::string title = Title(c);
+        SetGrey(cr, 0, alpha);
+        Rect label = r;
+        label.right = (short)(r.right - 16);
+        TextInBox(cr, label, title.empty() ? item : title + " " + item, 0);
+        Triangle(cr, r.right - 8, midY, 4, false);
+        break;
+    }
+    case kControlKindEditUnicodeText: {
+        SetGrey(cr, 1, 1);
+        RectPath(cr, r);
+        cairo_fill(cr);
+        bool focused = w->mFocus == c;
+        if (focused && c->mSelStart != c->mSelEnd) {
+            // The selection, by the fixed metric.
+            SInt16 cw = NUVCharWidth(13);
+            cairo_set_source_rgba(cr, 0.7, 0.8, 1.0, 1);
+            cairo_rectangle(cr, r.left + 2 + c->mSelStart * cw, r.top + 2, (c->mSelEnd - c->mSelStart) * cw,
+                            r.bottom - r.top - 4);
+            cairo_fill(cr);
+        }
+        if (focused)
+            cairo_set_source_rgba(cr, 0.3, 0.5, 0.9, 1);
+        else
+            SetGrey(cr, 0.4, alpha);
+        Frame(cr, r, focused ? 2 : 1, focused ? 2 : 1);
+        SetGrey(cr, 0, alpha);
+        TextInBox(cr, r, NUVUTF8(c->mText), 0);
+        break;
+    }
+    case kControlKindStaticText: {
+        int just = 0;
+        auto it = c->mData.find(std::make_pair((ControlPartCode)kControlEntireControl, (ResType)kControlFontStyleTag));
+        RGBColor fore = { 0, 0, 0 };
+        if (it != c->mData.end() && it->second.size() == sizeof(ControlFontStyleRec)) {
+            ControlFontStyleRec style;
+            memcpy(&style, it->second.data(), sizeof(style));
+            if (style.flags & kControlUseJustMask)
+                just = style.just == teCenter ? 1 : style.just == teFlushRight ? -1 : 0;
+            if (style.flags & kControlUseForeColorMask)
+                fore = style.foreColor;
+        }
+        SetColor(cr, fore, alpha);
+        TextInBox(cr, r, NUVUTF8(c->mText), just);
+        break;
+    }
+    case kControlKindLittleArrows: {
+        Rect up = r, down = r;
+        up.bottom = down.top = (short)midY;
+        for (int i = 0; i < 2; ++i) {
+            const Rect& half = i == 0 ? up : down;
+            bool pressed = c->mHilite == (i == 0 ? kControlUpButtonPart : kControlDownButtonPart);
+            SetGrey(cr, pressed ? 0.6 : 0.95, alpha);
+            RectPath(cr, half);
+            cairo_fill(cr);
+            SetGrey(cr, 0.3, alpha);
+            Frame(cr, half, 1, 1);
+            SetGrey(cr, 0.1, alpha);
+            Triangle(cr, (r.left + r.right) / 2.0, (half.top + half.bottom) / 2.0, 3, i == 0);
+        }
+        break;
+    }
+    case kControlKindGroupBox: {
+        SetGrey(cr, 0.6, alpha);
+        Frame(cr, r, 1, 1);
+        SetGrey(cr, 0, alpha);
+        Text(cr, r.left + 6, r.top - 2, Title(c));
+        break;
+    }
+    case kControlKindSeparator:
+        SetGrey(cr, 0.6, alpha);
+        if (r.right - r.left >= r.bottom - r.top)
+            cairo_rectangle(cr, r.left, midY, r.right - r.left, 1);
+        else
+            cairo_rectangle(cr, (r.left + r.right) / 2.0, r.top, 1, r.bottom - r.top);
+        cairo_fill(cr);
+        break;
+    case kControlKindChasingArrows: {
+        SetGrey(cr, 0.4, alpha);
+        cairo_set_line_width(cr, 2);
+        Rect ring = r;
+        InsetRect(&ring, 2, 2);
+        OvalPath(cr, ring);
+        cairo_stroke(cr);
+        break;
+    }
+    default:
+        break;  // user panes, radio groups and the root show what is drawn in them
+    }
+}
+
+void PaintTree(cairo_t* cr, ControlRef c, WindowRef w)
+{
+    if (!c->mVisible)
+        return;
+    PaintControl(cr, c, w);
+    for (ControlRef child : c->mChildren)
+        PaintTree(cr, child, w);
+}
+
+}  // namespace
+
+OSStatus NUVRenderWindow(WindowRef w, const char* path)
+{
+    int width = w->mBounds.right - w->mBounds.left;
+    int height = w->mBounds.bottom - w->mBounds.top;
+    if (width <= 0 || height <= 0)
+        return paramErr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return memFullErr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    SetGrey(cr, 0.93);
+    cairo_paint(cr);
+    for (const NUVDrawOp& op : w->mPort.mOps) {
+        cairo_save(cr);
+        Replay(cr, op);
+        cairo_restore(cr);
+    }
+    if (w->mRoot != NULL)
+        PaintTree(cr, w->mRoot, w);
+    cairo_destroy(cr);
+    cairo_status_t status = cairo_surface_write_to_png(surface, path);
+    cairo_surface_destroy(surface);
+    return status == CAIRO_STATUS_SUCCESS ? (OSStatus)noErr : (OSStatus)ioErr;
+}
