@@ -350,4 +350,44 @@ TEST_F(DrawingTest, RenderedPngHasTheWindowSizeAndShowsWhatWasDrawn)
     EXPECT_EQ(paramErr, HarnessRenderWindow(mWindow, NULL));
 }
 
+TEST_F(DrawingTest, PngDrawnThroughACoreGraphicsContextLandsFlippedBackInThePort)
+{
+    std::string png = Temp("icon.png");
+    cairo_surface_t* icon = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 6);
+    cairo_t* cr = cairo_create(icon);
+    cairo_set_source_rgba(cr, 1, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(icon, png.c_str()));
+    cairo_surface_destroy(icon);
+
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(NULL, (const UInt8*)png.c_str(), (CFIndex)png.size(), false);
+    CGDataProviderRef provider = CGDataProviderCreateWithURL(url);
+    CFRelease(url);
+    ASSERT_NE(nullptr, provider);
+    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, NULL, true, kCGRenderingIntentDefault);
+    CGDataProviderRelease(provider);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(8u, CGImageGetWidth(image));
+    EXPECT_EQ(6u, CGImageGetHeight(image));
+
+    CGContextRef context = NULL;
+    ASSERT_EQ(noErr, QDBeginCGContext(GetWindowPort(mWindow), &context));
+    EXPECT_EQ(noErr, SyncCGContextOriginWithPort(context, GetWindowPort(mWindow)));
+    // The window is 200 high: y 150 from the bottom is 50 from the top.
+    CGContextDrawImage(context, CGRectMake(10, 150, 16, 12), image);
+    EXPECT_EQ(noErr, QDEndCGContext(GetWindowPort(mWindow), &context));
+    EXPECT_EQ(nullptr, context);
+    CGImageRelease(image);
+    ASSERT_EQ(1u, HarnessDrawOpCount(mWindow));
+    HarnessDrawOp op = Op(mWindow, 0);
+    EXPECT_EQ((UInt32)kHarnessDrawImage, op.operation);
+    ExpectRect(op.rect, 38, 10, 50, 26);
+
+    // Not a PNG, or no file: no image.
+    url = CFURLCreateFromFileSystemRepresentation(NULL, (const UInt8*)"/nonexistent.png", 16, false);
+    EXPECT_EQ(nullptr, CGDataProviderCreateWithURL(url));
+    CFRelease(url);
+}
+
 }  // namespace
