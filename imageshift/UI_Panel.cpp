@@ -143,6 +143,10 @@ bool UI_Panel::MergeEmbedUI(OpaqueWindowPtr* nibWindow, OpaqueControlRef* parent
     if (mLastStatus != noErr)
         return false;
 
+    // NIB bounds are relative to the NIB window, which stands for the pane:
+    // the controls keep their layout inside the parent user pane.
+    Rect parentBounds;
+    GetControlBounds(parentUserPane, &parentBounds);
     UInt16 count = 0;
     while (CountSubControls(root, &count) == noErr && count > 0) {
         ControlRef control = NULL;
@@ -152,6 +156,8 @@ bool UI_Panel::MergeEmbedUI(OpaqueWindowPtr* nibWindow, OpaqueControlRef* parent
         if (mLastStatus != noErr)
             break;
         Rect r;
+        GetControlBounds(control, &r);
+        MoveControl(control, (SInt16)(r.left + parentBounds.left), (SInt16)(r.top + parentBounds.top));
         GetControlBounds(control, &r);
         UnionInto(bounds, r);
         CacheOneControl(control);
@@ -427,8 +433,42 @@ void UI_Panel::ShowOnePageIcon(__CFString const* name, OpaqueControlRef* picture
     CFURLRef url = CFBundleCopyResourceURL(mBundle, name, CFSTR("tif"), NULL);
     if (url == NULL)
         return;
-    (void)kMaxURLBytes;
+    char urlText[kMaxURLBytes + 1] = "";
+    CFStringRef urlString = CFURLGetString(url);
+    bool haveText = urlString != NULL &&
+                    CFStringGetCString(urlString, urlText, sizeof(urlText), kCFStringEncodingUTF8);
     CFRelease(url);
+    if (!haveText)
+        return;
+
+    Size length = (Size)strlen(urlText);
+    Handle dataRef = NewHandle(length + 1);
+    if (dataRef == NULL)
+        return;
+    BlockMoveData(urlText, *dataRef, length + 1);
+    ComponentInstance importer = NULL;
+    OSErr status = GetGraphicsImporterForDataRef(dataRef, URLDataHandlerSubType, &importer);
+    DisposeHandle(dataRef);
+    if (status != noErr || importer == NULL)
+        return;
+
+    Rect natural = { 0, 0, 0, 0 };
+    if (GraphicsImportGetNaturalBounds(importer, &natural) == noErr) {
+        Rect former;
+        GetControlBounds(picture, &former);
+        int width = natural.right - natural.left;
+        int height = natural.bottom - natural.top;
+        int left = former.left + (former.right - former.left) / 2 - width / 2;
+        Rect bounds = { former.top, (SInt16)left, (SInt16)(former.top + height), (SInt16)(left + width) };
+        SetControlBounds(picture, &bounds);
+        if (mWindow != NULL) {
+            GraphicsImportSetGWorld(importer, GetWindowPort(mWindow), NULL);
+            GraphicsImportSetBoundsRect(importer, &bounds);
+            GraphicsImportSetGraphicsMode(importer, graphicsModeStraightAlpha, NULL);
+            GraphicsImportDraw(importer);
+        }
+    }
+    CloseComponent(importer);
 }
 
 void UI_Panel::ArrangeArrows()
@@ -1043,8 +1083,15 @@ OSStatus UI_Panel::ProcessControlHit(OpaqueEventRef*, OpaqueControlRef* control)
         mModel->mUnitAtLastHit = GetControl32BitValue(mUnitsGroup);
     ControlID id = { 0, 0 };
     GetControlID(control, &id);
-    ValidateUISettings(id.signature == (OSType)kImageShiftSignature ? id.id : 0);
-    if (id.signature != (OSType)kImageShiftSignature)
+    bool ours = id.signature == (OSType)kImageShiftSignature;
+    // A stepper's or an arrow's moves keep the offsets within their ranges;
+    // validating after them would replace an exact value at a bound by the
+    // bound's two-decimal text.
+    bool mover = ours && ((id.id >= kFrontXStepperID && id.id <= kBackYStepperID) ||
+                          (id.id >= kFrontUpArrowID && id.id <= kBackRightArrowID));
+    if (!mover)
+        ValidateUISettings(ours ? id.id : 0);
+    if (!ours)
         return eventNotHandledErr;
 
     switch (id.id) {
@@ -1328,7 +1375,26 @@ void UI_Panel::CommitUserChanges()
 
 void UI_Panel::ShowOutOfRangeErr()
 {
-    SysBeep(1);
+    CFStringRef title = Localized(CFSTR("PDE Panel Title"), mBundle);
+    CFStringRef detail = Localized(CFSTR("Value is out of range."), mBundle);
+    CFMutableStringRef message = CFStringCreateMutable(kCFAllocatorDefault, 0);
+    if (message != NULL) {
+        if (title != NULL)
+            CFStringAppend(message, title);
+        CFStringAppend(message, CFSTR(":"));
+        if (detail != NULL)
+            CFStringAppend(message, detail);
+        DialogRef alert = NULL;
+        if (CreateStandardAlert(kAlertCautionAlert, message, NULL, NULL, &alert) == noErr && alert != NULL) {
+            DialogItemIndex item = 0;
+            RunStandardAlert(alert, NULL, &item);
+        }
+        CFRelease(message);
+    }
+    if (title != NULL)
+        CFRelease(title);
+    if (detail != NULL)
+        CFRelease(detail);
 }
 
 OSStatus UI_Panel::HandlePrintHit(OpaqueEventHandlerCallRef*, OpaqueEventRef*, OpaqueControlRef*)
