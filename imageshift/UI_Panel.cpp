@@ -726,23 +726,41 @@ void UI_Panel::TakeFieldsIntoModel()
 {
     if (mModel == NULL)
         return;
-    void (ImageShiftData::*const offsetSetters[4])(CFStringRef) = {
-        &ImageShiftData::setFrontXString, &ImageShiftData::setFrontYString, &ImageShiftData::setBackXString,
-        &ImageShiftData::setBackYString
-    };
-    void (ImageShiftData::*const rangeSetters[4])(CFStringRef) = {
-        &ImageShiftData::setFrontRangeMinBoxStr, &ImageShiftData::setFrontRangeMaxBoxStr,
-        &ImageShiftData::setBackRangeMinBoxStr, &ImageShiftData::setBackRangeMaxBoxStr
-    };
     for (int i = 0; i < 4; ++i) {
         CFStringRef text = CopyFieldText(mFields[i]);
         if (text != NULL) {
-            (mModel->*offsetSetters[i])(text);
+            switch (i) {
+            case 0:
+                mModel->setFrontXString(text);
+                break;
+            case 1:
+                mModel->setFrontYString(text);
+                break;
+            case 2:
+                mModel->setBackXString(text);
+                break;
+            default:
+                mModel->setBackYString(text);
+                break;
+            }
             CFRelease(text);
         }
         text = CopyFieldText(mRangeFields[i]);
         if (text != NULL) {
-            (mModel->*rangeSetters[i])(text);
+            switch (i) {
+            case 0:
+                mModel->setFrontRangeMinBoxStr(text);
+                break;
+            case 1:
+                mModel->setFrontRangeMaxBoxStr(text);
+                break;
+            case 2:
+                mModel->setBackRangeMinBoxStr(text);
+                break;
+            default:
+                mModel->setBackRangeMaxBoxStr(text);
+                break;
+            }
             CFRelease(text);
         }
     }

@@ -190,16 +190,13 @@ protected:
 
     void SetTexts(ImageShiftData& model, const char* fx, const char* fy, const char* bx, const char* by)
     {
-        const char* texts[] = { fx, fy, bx, by };
-        void (ImageShiftData::*setters[])(CFStringRef) = { &ImageShiftData::setFrontXString,
-                                                           &ImageShiftData::setFrontYString,
-                                                           &ImageShiftData::setBackXString,
-                                                           &ImageShiftData::setBackYString };
-        for (int i = 0; i < 4; ++i) {
-            CFStringRef text = Str(texts[i]);
-            (model.*setters[i])(text);
+        CFStringRef texts[] = { Str(fx), Str(fy), Str(bx), Str(by) };
+        model.setFrontXString(texts[0]);
+        model.setFrontYString(texts[1]);
+        model.setBackXString(texts[2]);
+        model.setBackYString(texts[3]);
+        for (CFStringRef text : texts)
             CFRelease(text);
-        }
     }
 
     PMPrintSession mSession = nullptr;

@@ -13,6 +13,14 @@
 
 using namespace imsh;
 
+// fontconfig keeps its caches for the life of the process once cairo has
+// drawn text (the rendered pane); the leak checker of sanitizer builds is
+// told so.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 class PaneTest : public ::testing::Test {
