@@ -23,6 +23,12 @@ protected:
         char dir[] = "/tmp/imsh-host-XXXXXX";
         ASSERT_NE(mkdtemp(dir), (char*)NULL);
         mDir = dir;
+        // In sanitizer builds the host checks its leaks at exit; fontconfig
+        // keeps its caches once cairo has drawn text (the rendered pane).
+        FILE* supp = fopen((mDir + "/lsan.supp").c_str(), "w");
+        ASSERT_NE(supp, (FILE*)NULL);
+        fputs("leak:libfontconfig.so\n", supp);
+        fclose(supp);
     }
     void TearDown() override
     {
@@ -44,7 +50,8 @@ protected:
     std::string Run(std::string const& ppd, std::vector<std::string> const& actions, int& status,
                     std::string const& extra = "")
     {
-        std::string command = std::string(NUV_BUILD_DIR) + "/tools/pdehost/pdehost --bundle '" + BundlePath() +
+        std::string command = "LSAN_OPTIONS=suppressions='" + mDir + "/lsan.supp' " + std::string(NUV_BUILD_DIR) +
+                              "/tools/pdehost/pdehost --bundle '" + BundlePath() +
                               "' --ppd '" + Fixture(ppd) + "' --settings '" + mDir + "/job.plist' " + extra;
         for (std::string const& action : actions)
             command += " --do '" + action + "'";
