@@ -296,6 +296,34 @@ TEST_F(DrawingTest, TiffThroughTheImporterReportsBoundsAndDrawsIntoThePort)
     Handle h = URLHandle(path);
     EXPECT_EQ((OSErr)badDataRefType, GetGraphicsImporterForDataRef(h, 'alis', &importer));
     DisposeHandle(h);
+
+    // Headers claiming more pixels than we decode are refused before any
+    // pixel memory is taken.
+    const unsigned char hugeTiff[] = {
+        'I', 'I', 42, 0, 8, 0, 0, 0, 6, 0,
+        0x00, 0x01, 4, 0, 1, 0, 0, 0, 0x10, 0x27, 0, 0,  // width 10000
+        0x01, 0x01, 4, 0, 1, 0, 0, 0, 0x10, 0x27, 0, 0,  // height 10000
+        0x02, 0x01, 3, 0, 1, 0, 0, 0, 8, 0, 0, 0,        // 8 bits
+        0x06, 0x01, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,        // grey
+        0x11, 0x01, 4, 0, 1, 0, 0, 0, 90, 0, 0, 0,       // strip at 90
+        0x17, 0x01, 4, 0, 1, 0, 0, 0, 0x00, 0xE1, 0xF5, 0x05,
+        0, 0, 0, 0,
+    };
+    const unsigned char hugePng[] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0 };
+    struct Bytes {
+        const unsigned char* data;
+        size_t size;
+    };
+    const Bytes pictures[] = { { hugeTiff, sizeof(hugeTiff) }, { hugePng, sizeof(hugePng) } };
+    for (const Bytes& b : pictures) {
+        Handle bytes = NewHandle((Size)b.size);
+        memcpy(*bytes, b.data, b.size);
+        importer = (ComponentInstance)1;
+        EXPECT_EQ((OSErr)noCodecErr, GetGraphicsImporterForDataRef(bytes, HandleDataHandlerSubType, &importer));
+        EXPECT_EQ(nullptr, importer);
+        DisposeHandle(bytes);
+    }
 }
 
 TEST_F(DrawingTest, RenderedPngHasTheWindowSizeAndShowsWhatWasDrawn)

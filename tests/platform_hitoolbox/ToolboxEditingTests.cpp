@@ -442,6 +442,16 @@ TEST_F(EditingTest, TimersFireInOrderAsTheClockAdvances)
     EXPECT_EQ(noErr, RemoveEventLoopTimer(once));
     EXPECT_EQ(noErr, RemoveEventLoopTimer(never));
     EXPECT_EQ(paramErr, RemoveEventLoopTimer(never));
+
+    // Between tests everything left goes at once.
+    EXPECT_EQ(0u, HarnessTimerCount());
+    InstallEventLoopTimer(GetMainEventLoop(), 0.1, 0.1, TimerA, NULL, &a);
+    EXPECT_EQ(1u, HarnessTimerCount());
+    HarnessRemoveAllTimers();
+    EXPECT_EQ(paramErr, RemoveEventLoopTimer(a));
+    gOrder.clear();
+    HarnessAdvanceClock(1.0);
+    EXPECT_TRUE(gOrder.empty());
 }
 
 // ---- scrap and paste ---------------------------------------------------------------

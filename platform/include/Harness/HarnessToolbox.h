@@ -110,6 +110,11 @@ NUV_EXPORT UInt32 HarnessDroppedEventCount(void);
 NUV_EXPORT EventTime HarnessGetClock(void);
 NUV_EXPORT void HarnessAdvanceClock(EventTime seconds);
 
+// Event-loop timers installed, and removing them all (between tests: a
+// timer left by a failed test would fire into freed data later).
+NUV_EXPORT UInt32 HarnessTimerCount(void);
+NUV_EXPORT void HarnessRemoveAllTimers(void);
+
 // System beeps since the last take.
 NUV_EXPORT UInt32 HarnessBeepCount(void);
 NUV_EXPORT UInt32 HarnessTakeBeepCount(void);

@@ -319,6 +319,16 @@ void HarnessAdvanceClock(EventTime seconds)
     NUVAdvanceClock(seconds);
 }
 
+UInt32 HarnessTimerCount(void)
+{
+    return NUVTimerCount();
+}
+
+void HarnessRemoveAllTimers(void)
+{
+    NUVRemoveAllTimers();
+}
+
 UInt32 HarnessBeepCount(void)
 {
     return NUVBeepCount(false);

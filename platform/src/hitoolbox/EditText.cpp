@@ -126,8 +126,9 @@ bool ReadCFString(Size size, const void* data, CFStringRef* out, OSErr* outStatu
 bool NUVSetSpecialData(ControlRef c, ControlPartCode, ResType tag, Size size, const void* data, OSErr* outStatus)
 {
     if (IsText(c) && tag == kControlEditTextTextTag) {
-        CFStringRef s = CFStringCreateWithBytes(kCFAllocatorDefault, (const UInt8*)data, (CFIndex)size,
-                                                NUVGetApplicationEncoding(), false);
+        CFStringRef s = size > 0 ? CFStringCreateWithBytes(kCFAllocatorDefault, (const UInt8*)data, (CFIndex)size,
+                                                           NUVGetApplicationEncoding(), false)
+                                 : NUVCFStringFromUTF8("");
         if (s == NULL) {
             *outStatus = paramErr;
             return true;

@@ -20,6 +20,9 @@ struct ComponentInstanceRecord {
 namespace {
 
 const int kMaxSide = 16384;
+// Pixels decoded at most (64 MB of them), checked from the header before
+// anything is allocated.
+const size_t kMaxPixels = 16u * 1024u * 1024u;
 const size_t kMaxFileBytes = 64u * 1024u * 1024u;
 const size_t kMaxURLBytes = 4096;
 
@@ -111,7 +114,8 @@ std::shared_ptr<NUVImage> DecodeTIFF(const std::vector<UInt8>& bytes)
     uint32_t width = 0, height = 0;
     std::shared_ptr<NUVImage> image;
     if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1 &&
-        width > 0 && height > 0 && width <= (uint32_t)kMaxSide && height <= (uint32_t)kMaxSide) {
+        width > 0 && height > 0 && width <= (uint32_t)kMaxSide && height <= (uint32_t)kMaxSide &&
+        (size_t)width * height <= kMaxPixels) {
         std::vector<uint32_t> raster((size_t)width * height);
         if (TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) == 1) {
             image = std::make_shared<NUVImage>();
@@ -151,6 +155,14 @@ cairo_status_t ReadPNG(void* closure, unsigned char* data, unsigned int length)
 
 std::shared_ptr<NUVImage> NUVDecodePNG(const std::vector<UInt8>& bytes)
 {
+    // The header chunk comes first: signature, length, "IHDR", width, height.
+    if (bytes.size() < 24 || memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return NULL;
+    uint32_t width = ((uint32_t)bytes[16] << 24) | ((uint32_t)bytes[17] << 16) | ((uint32_t)bytes[18] << 8) | bytes[19];
+    uint32_t height = ((uint32_t)bytes[20] << 24) | ((uint32_t)bytes[21] << 16) | ((uint32_t)bytes[22] << 8) | bytes[23];
+    if (width == 0 || height == 0 || width > (uint32_t)kMaxSide || height > (uint32_t)kMaxSide ||
+        (size_t)width * height > kMaxPixels)
+        return NULL;
     PNGReader reader = { &bytes, 0 };
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPNG, &reader);
     std::shared_ptr<NUVImage> image;

@@ -138,6 +138,19 @@ OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterv
     return noErr;
 }
 
+UInt32 NUVTimerCount()
+{
+    return (UInt32)Timers().size();
+}
+
+void NUVRemoveAllTimers()
+{
+    std::vector<__EventLoopTimer*>& all = Timers();
+    for (__EventLoopTimer* t : all)
+        delete t;
+    all.clear();
+}
+
 void NUVRunClockTo(EventTime until)
 {
     FireUntil(until);

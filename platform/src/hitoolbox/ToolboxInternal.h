@@ -229,6 +229,8 @@ void NUVTrackControl(ControlRef c, ControlPartCode part);
 // fire time, up to `until`; then the clock is `until`.
 void NUVRunClockTo(EventTime until);
 UInt32 NUVFireDueTimers();
+UInt32 NUVTimerCount();
+void NUVRemoveAllTimers();
 
 // Drawing.
 void NUVInitPort(OpaqueGrafPtr* port, OpaqueWindowPtr* window);
