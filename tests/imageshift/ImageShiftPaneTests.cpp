@@ -401,6 +401,55 @@ TEST_F(PaneTest, ShowTwiceInstallsTheHandlersOnce)
     EXPECT_EQ(HarnessAlertCount(), 1u);
 }
 
+OSStatus CountHit(EventHandlerCallRef, EventRef, void* count)
+{
+    ++*static_cast<int*>(count);
+    return eventNotHandledErr;
+}
+
+// Events that are not the pane's pass on; a refused validation swallows the
+// dialog's default button.
+TEST_F(PaneTest, EventsOfTheRestOfTheDialogPassOn)
+{
+    Rect okBounds = { 300, 500, 320, 580 };
+    ControlRef ok = NULL;
+    ASSERT_EQ(CreatePushButtonControl(mWindow, &okBounds, CFSTR("Print"), &ok), noErr);
+    SetWindowDefaultButton(mWindow, ok);
+    Rect otherBounds = { 300, 20, 320, 200 };
+    ControlRef other = NULL;
+    ASSERT_EQ(CreateEditUnicodeTextControl(mWindow, &otherBounds, CFSTR(""), false, NULL, &other), noErr);
+    int hits = 0;
+    EventTypeSpec hit = { kEventClassControl, kEventControlHit };
+    InstallControlEventHandler(ok, NewEventHandlerUPP(CountHit), 1, &hit, &hits, NULL);
+    ASSERT_EQ(Start("TenPoints.ppd"), noErr);
+
+    // Another field of the dialog keeps its own paste.
+    Type(kFrontXFieldID, "1");
+    ASSERT_EQ(HarnessFocusControl(other), noErr);
+    EXPECT_EQ(mPDE->Pane()->FocusedField(), (ControlRef)NULL);
+    HarnessPaste("abc");
+    CFStringRef text = NULL;
+    GetControlData(other, 0, kControlEditTextCFStringTag, sizeof(text), &text, NULL);
+    EXPECT_EQ(Text(text), "abc");
+    if (text != NULL)
+        CFRelease(text);
+    EXPECT_EQ(HarnessAlertCount(), 0u);
+    EXPECT_EQ(FieldText(kFrontXFieldID), "1");
+
+    // Other commands pass on.
+    EXPECT_EQ(HarnessSendCommand(GetWindowEventTarget(mWindow), 'xxxx', 0), eventNotHandledErr);
+
+    HarnessClickControl(ok);
+    EXPECT_EQ(hits, 1);
+    Type(kFrontYFieldID, "50");
+    HarnessClickControl(ok);
+    EXPECT_EQ(hits, 1) << "the refused value swallows the click";
+    EXPECT_EQ(FieldText(kFrontYFieldID), "10.00");
+    EXPECT_EQ(HarnessAlertCount(), 1u);
+    HarnessClickControl(ok);
+    EXPECT_EQ(hits, 2);
+}
+
 // The printer is not one the bundle accepts: the pane stays out and the
 // PostScript-data item goes.
 TEST_F(PaneTest, AnUnacceptedPrinterDeclinesAndRemovesThePostScriptItem)
