@@ -450,6 +450,30 @@ TEST_F(PaneTest, EventsOfTheRestOfTheDialogPassOn)
     EXPECT_EQ(hits, 2);
 }
 
+// A commit that cannot store the PPD state or the PostScript-data file says
+// so; the document stays, so the next commit can write.
+TEST_F(PaneTest, ACommitThatCannotBeStoredReportsTheError)
+{
+    for (int lockPSData = 0; lockPSData < 2; ++lockPSData) {
+        SCOPED_TRACE(lockPSData ? "PostScript-data item locked" : "PPD state item locked");
+        mSession = Session("TenPoints.ppd");
+        PMTicketRef ticket = NULL;
+        ASSERT_EQ(HarnessGetPrintSettingsTicket(mSession, &ticket), noErr);
+        CFStringRef key = lockPSData ? mKey : GetBundleID();
+        ASSERT_EQ(PMTicketSetCFString(ticket, CFSTR("someone.else"), key, CFSTR("theirs"), true), noErr);
+        ASSERT_EQ(Start("TenPoints.ppd"), noErr);
+        EXPECT_EQ(mPDE->Sync(mSession, false), -30893);
+        CFStringRef value = NULL;
+        ASSERT_EQ(PMTicketGetCFString(ticket, kPMTopLevel, kPMTopLevel, key, &value), noErr);
+        EXPECT_EQ(Text(value), "theirs");
+        EXPECT_NE(mPDE->Document(), (NUVPPD*)NULL);
+        delete mPDE;
+        mPDE = NULL;
+        PMRelease(mSession);
+        mSession = NULL;
+    }
+}
+
 // The printer is not one the bundle accepts: the pane stays out and the
 // PostScript-data item goes.
 TEST_F(PaneTest, AnUnacceptedPrinterDeclinesAndRemovesThePostScriptItem)
