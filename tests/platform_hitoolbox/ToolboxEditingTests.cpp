@@ -570,6 +570,81 @@ TEST(AlertTest, ScriptedAnswersAndAnAlertWithoutOne)
     EXPECT_EQ(0u, HarnessAlertCount());
 }
 
+// ---- application-modal loops -------------------------------------------------------
+
+struct WaitDialog {
+    WindowRef window = NULL;
+    int refusals = 0;  // OK presses refused before one is taken
+    UInt32 result = 0;
+};
+
+OSStatus WaitHandler(EventHandlerCallRef, EventRef event, void* data)
+{
+    WaitDialog* d = (WaitDialog*)data;
+    HICommand command;
+    GetEventParameter(event, kEventParamDirectObject, typeHICommand, NULL, sizeof(command), NULL, &command);
+    if (command.commandID == kHICommandOK && d->refusals > 0) {
+        --d->refusals;
+        return noErr;  // the dialog stays open
+    }
+    if (command.commandID != kHICommandOK && command.commandID != kHICommandCancel)
+        return eventNotHandledErr;
+    HideWindow(d->window);
+    d->result = command.commandID;
+    EXPECT_EQ(noErr, QuitAppModalLoopForWindow(d->window));
+    return noErr;
+}
+
+WaitDialog* MakeWaitDialog(WaitDialog* d)
+{
+    Rect bounds = { 100, 100, 200, 300 };
+    EXPECT_EQ(noErr, CreateNewWindow(kMovableModalWindowClass, 0, &bounds, &d->window));
+    EventTypeSpec command = { kEventClassCommand, kEventCommandProcess };
+    InstallWindowEventHandler(d->window, WaitHandler, 1, &command, d, NULL);
+    ShowWindow(d->window);
+    return d;
+}
+
+WaitDialog gInner;
+OSStatus gInnerStatus = 1;
+
+void RunInnerDialog(WindowRef, void*)
+{
+    MakeWaitDialog(&gInner);
+    gInnerStatus = RunAppModalLoopForWindow(gInner.window);
+}
+
+TEST(ModalLoopTest, ScriptedPressesEndTheLoopAndAnEmptyScriptDoesNotHang)
+{
+    HarnessResetModalScript();
+    WaitDialog outer;
+    MakeWaitDialog(&outer);
+    outer.refusals = 1;
+    // The first OK is refused, then an inner dialog is cancelled, then OK.
+    HarnessScriptModalCommand(kHICommandOK);
+    HarnessScriptModalAction(RunInnerDialog, NULL);
+    HarnessScriptModalCommand(kHICommandCancel);
+    HarnessScriptModalCommand(kHICommandOK);
+    HarnessScriptModalCommand('xtra');
+    EXPECT_EQ(noErr, RunAppModalLoopForWindow(outer.window));
+    EXPECT_EQ((UInt32)kHICommandOK, outer.result);
+    EXPECT_EQ(noErr, gInnerStatus);
+    EXPECT_EQ((UInt32)kHICommandCancel, gInner.result);
+    EXPECT_FALSE(IsWindowVisible(outer.window));
+    EXPECT_EQ(1u, HarnessScriptedModalActionsLeft());
+    EXPECT_EQ(paramErr, QuitAppModalLoopForWindow(outer.window));
+
+    // 'xtra' is not handled; then nothing is left: the loop ends, with an error.
+    outer.result = 0;
+    EXPECT_EQ(eventLoopTimedOutErr, RunAppModalLoopForWindow(outer.window));
+    EXPECT_EQ(0u, outer.result);
+    EXPECT_EQ(1u, HarnessUnscriptedModalLoopCount());
+    HarnessResetModalScript();
+    EXPECT_EQ(0u, HarnessUnscriptedModalLoopCount());
+    HarnessDisposeAllWindows();
+    EXPECT_EQ(paramErr, RunAppModalLoopForWindow(outer.window));
+}
+
 TEST(WindowTest, SheetsMovesAndTheSystemVersion)
 {
     Rect bounds = { 50, 60, 250, 460 };

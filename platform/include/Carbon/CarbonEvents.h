@@ -264,6 +264,20 @@ NUV_EXPORT OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer);
 // from there.
 NUV_EXPORT OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterval nextFire);
 
+// --- application-modal loops ------------------------------------------------
+
+// Runs until QuitAppModalLoopForWindow is called for the window (from a
+// handler). Headless, the loop plays the harness's script: each turn pumps
+// what is pending (timers due, sources, posted events), then, unless the
+// loop was quit, runs the next scripted action (HarnessScriptModalAction,
+// HarnessScriptModalCommand). A loop whose script runs out ends with
+// eventLoopTimedOutErr and a line on stderr instead of hanging; quit, it
+// answers noErr. Loops nest; main thread only (paramErr elsewhere, or for a
+// window not open).
+NUV_EXPORT OSStatus RunAppModalLoopForWindow(WindowRef window);
+// paramErr when no modal loop runs for the window.
+NUV_EXPORT OSStatus QuitAppModalLoopForWindow(WindowRef window);
+
 NUV_EXPORT EventLoopRef GetMainEventLoop(void);
 NUV_EXPORT EventLoopRef GetCurrentEventLoop(void);
 // The CFRunLoopRef of the event loop.

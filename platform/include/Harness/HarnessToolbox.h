@@ -145,6 +145,20 @@ NUV_EXPORT UInt32 HarnessUnscriptedAlertCount(void);
 // Forgets the records, the count and the queued answers.
 NUV_EXPORT void HarnessResetAlerts(void);
 
+// --- modal loops -----------------------------------------------------------------
+
+// What the user does inside an application-modal loop, in order: each
+// action runs once, in the innermost loop running when its turn comes.
+typedef void (*HarnessModalActionProc)(WindowRef modalWindow, void* context);
+NUV_EXPORT void HarnessScriptModalAction(HarnessModalActionProc action, void* context);
+// An action that sends {'cmds',1} with the command (kHICommandFromControl)
+// to the loop's window, as pressing its button would.
+NUV_EXPORT void HarnessScriptModalCommand(UInt32 commandID);
+// Actions still queued; loops that ran out of them; forgetting both.
+NUV_EXPORT UInt32 HarnessScriptedModalActionsLeft(void);
+NUV_EXPORT UInt32 HarnessUnscriptedModalLoopCount(void);
+NUV_EXPORT void HarnessResetModalScript(void);
+
 // The value Gestalt gives for gestaltSystemVersion (kNUVGestaltSystemVersion
 // until set).
 NUV_EXPORT void HarnessSetSystemVersion(SInt32 version);
