@@ -171,6 +171,54 @@ TEST_F(DrawingTest, PortsRecordOperationsWithTheirGeometryColourPenAndText)
     PaintRect(&bar);
 }
 
+TEST_F(DrawingTest, PolygonsThemePensAndTextBoxesInAContext)
+{
+    // A right arrow 40 x 15: the polygon's points, not lines, are recorded.
+    SetThemePen(kThemeBrushFocusHighlight, 16, true);
+    PolyHandle poly = OpenPoly();
+    MoveTo(0, 5);
+    LineTo(33, 5);
+    LineTo(33, 0);
+    LineTo(40, 7);
+    LineTo(33, 15);
+    LineTo(33, 10);
+    LineTo(0, 10);
+    LineTo(0, 5);
+    ClosePoly();
+    EXPECT_EQ(0u, HarnessDrawOpCount(mWindow));
+    PaintPoly(poly);
+    KillPoly(poly);
+    ASSERT_EQ(1u, HarnessDrawOpCount(mWindow));
+    HarnessDrawOp op = Op(mWindow, 0);
+    EXPECT_EQ((UInt32)kHarnessDrawPaintPoly, op.operation);
+    ASSERT_EQ(8u, op.pointCount);
+    EXPECT_EQ(40, op.points[3].h);
+    EXPECT_EQ(7, op.points[3].v);
+    ExpectRect(op.rect, 0, 0, 15, 40);
+    EXPECT_EQ(0x6666, op.foreColor.green);
+    SetThemePen(kThemeBrushSecondaryHighlightColor, 16, true);
+    RGBColor pen;
+    GetForeColor(&pen);
+    EXPECT_EQ(0xAAAA, pen.red);
+
+    // A text box given a context goes to the context's port.
+    SetPort(NULL);
+    CGContextRef context = NULL;
+    ASSERT_EQ(noErr, QDBeginCGContext(GetWindowPort(mWindow), &context));
+    Rect box = { 100, 10, 120, 90 };
+    CFStringRef eps = Str("EPS");
+    EXPECT_EQ(noErr, DrawThemeTextBox(eps, kThemeSmallSystemFont, kThemeStateActive, false, &box, teCenter, context));
+    CFRelease(eps);
+    QDEndCGContext(GetWindowPort(mWindow), &context);
+    ASSERT_EQ(2u, HarnessDrawOpCount(mWindow));
+    op = Op(mWindow, 1);
+    EXPECT_EQ((UInt32)kHarnessDrawTextBox, op.operation);
+    EXPECT_STREQ("EPS", op.text);
+    EXPECT_EQ(teCenter, op.textJust);
+    EXPECT_EQ(11, op.textSize);
+    ExpectRect(op.rect, 100, 10, 120, 90);
+}
+
 int gPaneDraws = 0;
 GrafPtr gPortWhileDrawing = NULL;
 

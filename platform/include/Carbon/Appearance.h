@@ -33,6 +33,21 @@ enum {
     kThemeStatePressed = 2
 };
 
+// Theme brushes of SetThemePen: the pen takes the brush's colour as the
+// current port's fore colour (focus highlight {0x3333, 0x6666, 0xCCCC},
+// secondary highlight {0xAAAA, 0xAAAA, 0xAAAA}, primary highlight
+// {0x6666, 0x9999, 0xFFFF}, black, white; others a mid grey).
+typedef SInt16 ThemeBrush;
+enum {
+    kThemeBrushBlack = -1,
+    kThemeBrushWhite = -2,
+    kThemeBrushPrimaryHighlightColor = -3,
+    kThemeBrushSecondaryHighlightColor = -4,
+    kThemeBrushDialogBackgroundActive = 1,
+    kThemeBrushFocusHighlight = 19
+};
+NUV_EXPORT OSStatus SetThemePen(ThemeBrush brush, SInt16 depth, Boolean isColorDevice);
+
 typedef SInt16 TruncCode;
 enum {
     truncEnd = 0,
@@ -56,7 +71,8 @@ NUV_EXPORT OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontI
 // end or in the middle.
 NUV_EXPORT OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeDrawState state,
                                       SInt16 pixelWidthLimit, TruncCode truncWhere, Boolean* outTruncated);
-// Records the text in the box in the current port. `context` is ignored.
+// Records the text in the box (port coordinates) in the current port, or,
+// with a Core Graphics context from QDBeginCGContext, in the context's port.
 NUV_EXPORT OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
                                      const Rect* bounds, SInt16 just, void* context);
 

@@ -107,6 +107,19 @@ NUV_EXPORT void DrawText(const void* textBuf, short firstByte, short byteCount);
 NUV_EXPORT short StringWidth(ConstStr255Param s);
 NUV_EXPORT short TextWidth(const void* textBuf, short firstByte, short byteCount);
 
+// --- polygons -----------------------------------------------------------------------
+
+// Between OpenPoly and ClosePoly, MoveTo and LineTo/Line add points to the
+// polygon instead of drawing (the first point starts it; a MoveTo after
+// that moves the pen only). At most 1024 points are kept.
+typedef struct NUVPolygon** PolyHandle;
+NUV_EXPORT PolyHandle OpenPoly(void);
+NUV_EXPORT void ClosePoly(void);
+NUV_EXPORT void KillPoly(PolyHandle poly);
+NUV_EXPORT void PaintPoly(PolyHandle poly);
+NUV_EXPORT void FramePoly(PolyHandle poly);
+NUV_EXPORT void ErasePoly(PolyHandle poly);
+
 // --- rectangles -------------------------------------------------------------------
 
 NUV_EXPORT void SetRect(Rect* r, short left, short top, short right, short bottom);

@@ -181,8 +181,12 @@ enum {
                                  // textSize (by the metric), textJust
     kHarnessDrawImage = 11,      // graphics importer or CGContextDrawImage: rect, graphicsMode
     kHarnessDrawInvalidate = 12, // InvalWindowRect: rect
-    kHarnessDrawControl = 13     // Draw1Control/DrawControls: control, rect (its bounds)
+    kHarnessDrawControl = 13,    // Draw1Control/DrawControls: control, rect (its bounds)
+    kHarnessDrawPaintPoly = 14,  // PaintPoly: points, rect (their bounds), foreColor
+    kHarnessDrawFramePoly = 15,  // FramePoly: points, rect, foreColor, pen
+    kHarnessDrawErasePoly = 16   // ErasePoly: points, rect, backColor
 };
+enum { kHarnessMaxDrawOpPoints = 64 };
 
 struct HarnessDrawOp {
     UInt32 operation;
@@ -200,6 +204,8 @@ struct HarnessDrawOp {
     SInt32 graphicsMode;
     ControlRef control;
     char text[256];  // UTF-8, cut to fit
+    UInt32 pointCount;  // polygons: all their points (only the first 64 copied)
+    Point points[kHarnessMaxDrawOpPoints];
 };
 typedef struct HarnessDrawOp HarnessDrawOp;
 

@@ -452,6 +452,9 @@ Boolean HarnessGetDrawOp(WindowRef window, UInt32 index, HarnessDrawOp* outOp)
         --n;
     memcpy(outOp->text, op.mText.data(), n);
     outOp->text[n] = 0;
+    outOp->pointCount = (UInt32)op.mPoints.size();
+    for (size_t i = 0; i < op.mPoints.size() && i < (size_t)kHarnessMaxDrawOpPoints; ++i)
+        outOp->points[i] = op.mPoints[i];
     return true;
 }
 

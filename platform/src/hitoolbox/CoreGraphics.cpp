@@ -15,6 +15,11 @@ struct CGContext {
     CGrafPtr mPort;
 };
 
+GrafPtr NUVContextPort(CGContextRef context)
+{
+    return context != NULL ? context->mPort : NULL;
+}
+
 CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height)
 {
     CGRect r;

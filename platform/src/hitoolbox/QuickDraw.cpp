@@ -5,9 +5,27 @@
 
 #include <string.h>
 
+struct NUVPolygon {
+    std::vector<Point> mPoints;
+    bool mStarted;
+};
+
 namespace {
 
 GrafPtr gCurrentPort = NULL;
+// The polygon being defined between OpenPoly and ClosePoly.
+NUVPolygon* gOpenPoly = NULL;
+const size_t kMaxPolyPoints = 1024;
+
+void AddPolyPoint(short h, short v)
+{
+    if (gOpenPoly->mPoints.size() < kMaxPolyPoints) {
+        Point p;
+        p.h = h;
+        p.v = v;
+        gOpenPoly->mPoints.push_back(p);
+    }
+}
 
 const RGBColor kBlack = { 0, 0, 0 };
 const RGBColor kWhite = { 0xFFFF, 0xFFFF, 0xFFFF };
@@ -279,6 +297,10 @@ void PenNormal(void)
 void MoveTo(short h, short v)
 {
     GrafPtr port = Current();
+    if (port != NULL && gOpenPoly != NULL && !gOpenPoly->mStarted) {
+        gOpenPoly->mStarted = true;
+        AddPolyPoint(h, v);
+    }
     if (port != NULL) {
         port->mPen.h = h;
         port->mPen.v = v;
@@ -297,6 +319,16 @@ void LineTo(short h, short v)
     GrafPtr port = Current();
     if (port == NULL)
         return;
+    if (gOpenPoly != NULL) {
+        if (!gOpenPoly->mStarted) {
+            gOpenPoly->mStarted = true;
+            AddPolyPoint(port->mPen.h, port->mPen.v);
+        }
+        AddPolyPoint(h, v);
+        port->mPen.h = h;
+        port->mPen.v = v;
+        return;
+    }
     NUVDrawOp d = NUVMakeOp(port, kHarnessDrawLine);
     d.mTo.h = h;
     d.mTo.v = v;
@@ -336,6 +368,60 @@ void InvertRect(const Rect* r) { RecordShape(kHarnessDrawInvert, r); }
 void FrameOval(const Rect* r) { RecordShape(kHarnessDrawFrameOval, r); }
 void PaintOval(const Rect* r) { RecordShape(kHarnessDrawPaintOval, r); }
 void EraseOval(const Rect* r) { RecordShape(kHarnessDrawEraseOval, r); }
+
+// ---- polygons ------------------------------------------------------------------------
+
+PolyHandle OpenPoly(void)
+{
+    // A polygon already open is closed first.
+    ClosePoly();
+    NUVPolygon** handle = new NUVPolygon*;
+    *handle = new NUVPolygon;
+    (*handle)->mStarted = false;
+    gOpenPoly = *handle;
+    return handle;
+}
+
+void ClosePoly(void)
+{
+    gOpenPoly = NULL;
+}
+
+void KillPoly(PolyHandle poly)
+{
+    if (poly == NULL)
+        return;
+    if (gOpenPoly == *poly)
+        gOpenPoly = NULL;
+    delete *poly;
+    delete poly;
+}
+
+namespace {
+
+void RecordPoly(UInt32 op, PolyHandle poly)
+{
+    GrafPtr port = Current();
+    if (port == NULL || poly == NULL || *poly == NULL || (*poly)->mPoints.empty())
+        return;
+    NUVDrawOp d = NUVMakeOp(port, op);
+    d.mPoints = (*poly)->mPoints;
+    d.mRect.top = d.mRect.bottom = d.mPoints[0].v;
+    d.mRect.left = d.mRect.right = d.mPoints[0].h;
+    for (const Point& p : d.mPoints) {
+        if (p.v < d.mRect.top) d.mRect.top = p.v;
+        if (p.v > d.mRect.bottom) d.mRect.bottom = p.v;
+        if (p.h < d.mRect.left) d.mRect.left = p.h;
+        if (p.h > d.mRect.right) d.mRect.right = p.h;
+    }
+    NUVRecordOp(port, d);
+}
+
+}  // namespace
+
+void PaintPoly(PolyHandle poly) { RecordPoly(kHarnessDrawPaintPoly, poly); }
+void FramePoly(PolyHandle poly) { RecordPoly(kHarnessDrawFramePoly, poly); }
+void ErasePoly(PolyHandle poly) { RecordPoly(kHarnessDrawErasePoly, poly); }
 
 // ---- text ----------------------------------------------------------------------------
 
@@ -527,12 +613,29 @@ OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeD
     return noErr;
 }
 
+OSStatus SetThemePen(ThemeBrush brush, SInt16, Boolean)
+{
+    RGBColor c = { 0x8000, 0x8000, 0x8000 };
+    switch (brush) {
+    case kThemeBrushBlack: c = kBlack; break;
+    case kThemeBrushWhite: c = kWhite; break;
+    case kThemeBrushPrimaryHighlightColor: c.red = 0x6666; c.green = 0x9999; c.blue = 0xFFFF; break;
+    case kThemeBrushSecondaryHighlightColor: c.red = c.green = c.blue = 0xAAAA; break;
+    case kThemeBrushFocusHighlight: c.red = 0x3333; c.green = 0x6666; c.blue = 0xCCCC; break;
+    default: break;
+    }
+    RGBForeColor(&c);
+    return noErr;
+}
+
 OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState, Boolean, const Rect* bounds, SInt16 just,
-                          void*)
+                          void* context)
 {
     if (string == NULL || bounds == NULL)
         return paramErr;
-    GrafPtr port = Current();
+    GrafPtr port = context != NULL ? NUVContextPort((CGContextRef)context) : Current();
+    if (port != NULL && (port->mWindow == NULL || !NUVWindowIsLive(port->mWindow)))
+        port = NULL;
     if (port == NULL)
         return noErr;
     NUVDrawOp d = NUVMakeOp(port, kHarnessDrawTextBox);

@@ -167,6 +167,23 @@ void Replay(cairo_t* cr, const NUVDrawOp& op)
         cairo_fill(cr);
         break;
     }
+    case kHarnessDrawPaintPoly:
+    case kHarnessDrawErasePoly:
+    case kHarnessDrawFramePoly:
+        if (op.mPoints.empty())
+            break;
+        SetColor(cr, op.mOp == kHarnessDrawErasePoly ? op.mBack : op.mFore);
+        cairo_move_to(cr, op.mPoints[0].h, op.mPoints[0].v);
+        for (const Point& p : op.mPoints)
+            cairo_line_to(cr, p.h, p.v);
+        cairo_close_path(cr);
+        if (op.mOp == kHarnessDrawFramePoly) {
+            cairo_set_line_width(cr, op.mPenWidth > 0 ? op.mPenWidth : 1);
+            cairo_stroke(cr);
+        } else {
+            cairo_fill(cr);
+        }
+        break;
     case kHarnessDrawText:
         SetColor(cr, op.mFore);
         Font(cr, op.mSize, op.mFace);

@@ -79,6 +79,7 @@ struct NUVDrawOp {
     ControlRef mControl;
     std::string mText;  // UTF-8
     std::shared_ptr<const NUVImage> mImage;
+    std::vector<Point> mPoints;  // polygons
 };
 
 struct OpaqueGrafPtr {
@@ -240,6 +241,8 @@ void NUVForgetPort(GrafPtr port);
 NUVDrawOp NUVMakeOp(GrafPtr port, UInt32 op);
 void NUVRecordOp(GrafPtr port, NUVDrawOp op);
 GrafPtr NUVCurrentPort();
+// The port a Core Graphics context draws into (NULL for none).
+GrafPtr NUVContextPort(CGContextRef context);
 // The fixed text metric (see Appearance.h).
 SInt16 NUVCharWidth(SInt16 size);
 SInt16 NUVLineHeight(SInt16 size);
