@@ -512,6 +512,24 @@ TEST_F(PaneTest, AFailedReinitialisingSyncKeepsTheModelAndLaterCommitsStillWrite
     EXPECT_NE(entries[6].second.find("/NVFrontX 200 "), std::string::npos);
 }
 
+TEST_F(PaneTest, AReinitialisingSyncRepointsThePaneAtTheRestoredModel)
+{
+    ASSERT_EQ(Start("TenPoints.ppd"), noErr);
+    Type(kFrontYFieldID, "-4");
+    Leave(kFrontXFieldID);
+    ASSERT_EQ(mPDE->Sync(mSession, false), noErr);
+    ImageShiftData* before = Model();
+    Type(kFrontYFieldID, "7");
+    ASSERT_EQ(mPDE->Sync(mSession, true), noErr);
+    EXPECT_NE(Model(), before);
+    EXPECT_EQ(FieldText(kFrontYFieldID), "-4.00");
+    EXPECT_DOUBLE_EQ(Model()->CurrentValue(kFrontYIndex), -4.0);
+    // The pane works on the new model.
+    Click(kFrontUpArrowID);
+    EXPECT_EQ(FieldText(kFrontYFieldID), "-3.50");
+    EXPECT_DOUBLE_EQ(Model()->CurrentValue(kFrontYIndex), -3.5);
+}
+
 TEST_F(PaneTest, ARestoredPaneShowsTheCommittedValues)
 {
     ASSERT_EQ(Start("TenPoints.ppd"), noErr);
