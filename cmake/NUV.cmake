@@ -54,10 +54,13 @@ function(nuv_add_test name)
     NUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NUV_BUILD_DIR="${CMAKE_BINARY_DIR}"
     NUV_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  # The test's environment: gtest_discover_tests splits a list-valued
+  # ENVIRONMENT property, so run the test (and its discovery) through env.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;NUV_BUILD_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "NUV_BUILD_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 include(GoogleTest)
