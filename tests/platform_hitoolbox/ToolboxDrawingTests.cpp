@@ -255,6 +255,53 @@ TEST_F(DrawingTest, UserPaneDrawProcedureRunsWithTheWindowPort)
     EXPECT_EQ(1, gPaneDraws);
 }
 
+WindowRef gDoomed = NULL;
+
+void DisposingDraw(ControlRef, SInt16)
+{
+    DisposeWindow(gDoomed);
+}
+
+TEST_F(DrawingTest, PortsOfDisposedWindowsAreNeverDrawnInto)
+{
+    // An importer aimed at a window that went away answers a status.
+    std::string path = Temp("gone.tif");
+    WriteTiff(path, 4, 4);
+    Handle url = URLHandle(path);
+    ComponentInstance importer = NULL;
+    ASSERT_EQ(noErr, GetGraphicsImporterForDataRef(url, URLDataHandlerSubType, &importer));
+    DisposeHandle(url);
+    Rect bounds = { 0, 0, 50, 50 };
+    WindowRef other = NULL;
+    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, 0, &bounds, &other));
+    GraphicsImportSetGWorld(importer, GetWindowPort(other), NULL);
+    CGContextRef context = NULL;
+    ASSERT_EQ(noErr, QDBeginCGContext(GetWindowPort(other), &context));
+    DisposeWindow(other);
+    EXPECT_EQ(paramErr, GraphicsImportDraw(importer));
+    CloseComponent(importer);
+    CFStringRef t = Str("x");
+    Rect box = { 0, 0, 10, 10 };
+    EXPECT_EQ(noErr, DrawThemeTextBox(t, kThemeSystemFont, kThemeStateActive, false, &box, teFlushLeft, context));
+    CFRelease(t);
+    QDEndCGContext(NULL, &context);
+
+    // A draw procedure that disposes of the window whose port was current.
+    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, 0, &bounds, &gDoomed));
+    SetPort(GetWindowPort(gDoomed));
+    Rect r = { 10, 10, 30, 50 };
+    ControlRef pane = NULL;
+    ASSERT_EQ(noErr, CreateUserPaneControl(mWindow, &r, 0, &pane));
+    ControlUserPaneDrawUPP draw = DisposingDraw;
+    SetControlData(pane, 0, kControlUserPaneDrawProcTag, sizeof(draw), &draw);
+    Draw1Control(pane);
+    GrafPtr port = (GrafPtr)1;
+    GetPort(&port);
+    EXPECT_EQ(nullptr, port);
+    PaintRect(&r);
+    EXPECT_EQ(1u, HarnessDrawOpCount(mWindow));  // the control redraw only
+}
+
 TEST(ThemeTextTest, MetricIsFixedPerCharacter)
 {
     CFStringRef s = Str("Defaults");

@@ -348,7 +348,7 @@ ComponentResult GraphicsImportDraw(GraphicsImportComponent ci)
     if (!Live(ci))
         return badComponentInstance;
     GrafPtr port = ci->mPort != NULL ? ci->mPort : NUVCurrentPort();
-    if (port == NULL || port->mWindow == NULL || !NUVWindowIsLive(port->mWindow))
+    if (!NUVPortIsLive(port))
         return paramErr;
     NUVDrawOp d = NUVMakeOp(port, kHarnessDrawImage);
     d.mRect = ci->mBounds;

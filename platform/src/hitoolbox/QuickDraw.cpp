@@ -33,9 +33,7 @@ const RGBColor kWhite = { 0xFFFF, 0xFFFF, 0xFFFF };
 // The current port, when it still belongs to an open window.
 GrafPtr Current()
 {
-    if (gCurrentPort == NULL || gCurrentPort->mWindow == NULL || !NUVWindowIsLive(gCurrentPort->mWindow))
-        return NULL;
-    return gCurrentPort;
+    return NUVPortIsLive(gCurrentPort) ? gCurrentPort : NULL;
 }
 
 void RecordShape(UInt32 op, const Rect* r)
@@ -131,6 +129,19 @@ void NUVInitPort(OpaqueGrafPtr* port, OpaqueWindowPtr* window)
     port->mDropped = 0;
 }
 
+// Ports are found by address among the open windows', so that a port whose
+// window is gone is never read.
+bool NUVPortIsLive(GrafPtr port)
+{
+    if (port == NULL)
+        return false;
+    for (OpaqueWindowPtr* w : NUVOpenWindows()) {
+        if (&w->mPort == port)
+            return true;
+    }
+    return false;
+}
+
 void NUVForgetPort(GrafPtr port)
 {
     if (gCurrentPort == port)
@@ -224,7 +235,7 @@ Rect* GetPortBounds(CGrafPtr port, Rect* outRect)
     if (outRect == NULL)
         return NULL;
     memset(outRect, 0, sizeof(*outRect));
-    if (port != NULL && port->mWindow != NULL && NUVWindowIsLive(port->mWindow)) {
+    if (NUVPortIsLive(port)) {
         outRect->bottom = (short)(port->mWindow->mBounds.bottom - port->mWindow->mBounds.top);
         outRect->right = (short)(port->mWindow->mBounds.right - port->mWindow->mBounds.left);
     }
@@ -233,9 +244,7 @@ Rect* GetPortBounds(CGrafPtr port, Rect* outRect)
 
 WindowRef GetWindowFromPort(CGrafPtr port)
 {
-    if (port == NULL || port->mWindow == NULL || !NUVWindowIsLive(port->mWindow))
-        return NULL;
-    return port->mWindow;
+    return NUVPortIsLive(port) ? port->mWindow : NULL;
 }
 
 // ---- pen and colours ---------------------------------------------------------------
@@ -634,7 +643,7 @@ OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState
     if (string == NULL || bounds == NULL)
         return paramErr;
     GrafPtr port = context != NULL ? NUVContextPort((CGContextRef)context) : Current();
-    if (port != NULL && (port->mWindow == NULL || !NUVWindowIsLive(port->mWindow)))
+    if (!NUVPortIsLive(port))
         port = NULL;
     if (port == NULL)
         return noErr;
@@ -671,7 +680,7 @@ void DrawTree(ControlRef c)
     WindowRef w = c->mWindow;
     if (w == NULL)
         return;
-    GrafPtr saved = gCurrentPort;
+    GrafPtr saved = Current();
     SetPort(&w->mPort);
     if (c->mKind != kControlKindRoot) {
         NUVDrawOp d = NUVMakeOp(&w->mPort, kHarnessDrawControl);
@@ -681,7 +690,8 @@ void DrawTree(ControlRef c)
     }
     if (c->mKind == kControlKindUserPane && c->mDrawProc != NULL)
         c->mDrawProc(c, kControlNoPart);
-    gCurrentPort = saved;
+    // The caller's port again, unless the draw procedure disposed of its window.
+    gCurrentPort = NUVPortIsLive(saved) ? saved : NULL;
     // The draw procedure may have disposed of things.
     if (!NUVControlIsLive(c))
         return;

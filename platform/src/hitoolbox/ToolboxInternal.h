@@ -241,6 +241,7 @@ void NUVForgetPort(GrafPtr port);
 NUVDrawOp NUVMakeOp(GrafPtr port, UInt32 op);
 void NUVRecordOp(GrafPtr port, NUVDrawOp op);
 GrafPtr NUVCurrentPort();
+bool NUVPortIsLive(GrafPtr port);
 // The port a Core Graphics context draws into (NULL for none).
 GrafPtr NUVContextPort(CGContextRef context);
 // The fixed text metric (see Appearance.h).
