@@ -1,7 +1,9 @@
 // Controls of the substitute Carbon platform: a tree of controls per window,
 // rooted in the window's root control, with identifiers, command ids, kinds,
 // bounds (window coordinates), titles, 32-bit values clamped to their
-// minimum and maximum, references, visibility, enabling and tagged data.
+// minimum and maximum, references, visibility, enabling, tagged data (texts,
+// selections, key filters and draw procedures among them), action
+// procedures for tracking, and the keyboard focus.
 #ifndef NUV_CARBON_CONTROLS_H
 #define NUV_CARBON_CONTROLS_H
 
