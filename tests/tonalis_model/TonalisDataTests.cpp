@@ -118,7 +118,7 @@ TEST(ColourModel, ColourModeOfTheSample)
         { TonalisData::kColorModeGrayscale, "GRAY", 2 },
         { TonalisData::kColorModeExpert, "Expert", 3 },
         { TonalisData::kColorModeStandard, "CMYK", 1 },
-        { (TonalisData::ColorModeValues)7, "CMYK", 1 },
+        { (TonalisData::ColorModeValues)3, "CMYK", 1 },
     };
     for (Case const& c : cases) {
         data.SetColorMode(c.mode);
