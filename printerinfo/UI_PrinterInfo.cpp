@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "AsyncTicket.h"
 #include "Corvanta.h"
 #include "DeviceColorInfo.h"
 #include "Localization.h"
@@ -814,60 +815,78 @@ void UI_PrinterInfo::QueryCorvanta(char* address, UI_PrinterInfo* view)
     client->GetEncodings();
 
     ServerInfo* info = client->GetServerInfoObject();
-    if (info != NULL && info->GetPrettyNames() && info->CountPrettyNames() > 0) {
-        Localization* localization = client->GetLocalizationObject();
-        if (localization != NULL) {
-            localization->OpenSession(0);
-            localization->CacheStrings();
+    // A connection that breaks on the way leaves nothing worth showing: the
+    // fetch then reports the failure rather than a printer without trays
+    // or with empty ones.
+    bool lost = false;
+    if (info != NULL) {
+        // The names' status (as the client's GetPrettyNames waits for it)
+        // tells a broken connection from a server that has no names.
+        SInt16 status = -1;
+        AsyncTicket* ticket = info->GetPrettyNamesAsync();
+        if (ticket != NULL) {
+            ticket->BlockUntilDone();
+            status = ticket->GetLastResult();
+            delete ticket;
         }
-        ServerDevice* device = info->FetchDeviceInfo(0);
-        if (device != NULL && !device->IsLoaded()) {
-            bool lost = SessionBasedClass::IsConnectionError(device->GetLastError());
-            if (!lost) {
-                char first[kPrinterInfoTextSize] = "";
-                char second[kPrinterInfoTextSize] = "";
-                OSErr messages = device->GetMessages(first, second);
-                if (messages == 0) {
-                    memcpy(view->mStatus, first, sizeof(view->mStatus));
-                    memcpy(view->mAlert, second, sizeof(view->mAlert));
-                    view->mStatus[sizeof(view->mStatus) - 1] = '\0';
-                    view->mAlert[sizeof(view->mAlert) - 1] = '\0';
-                } else {
-                    lost = SessionBasedClass::IsConnectionError(messages);
-                }
+        bool named = status == 0 && info->CountPrettyNames() > 0;
+        if (!named)
+            lost = SessionBasedClass::IsConnectionError(status) || info->GetNumberOfDevices() < 0;
+        if (named) {
+            Localization* localization = client->GetLocalizationObject();
+            if (localization != NULL) {
+                localization->OpenSession(0);
+                localization->CacheStrings();
             }
-            if (!lost && device->FetchTrayInfo()) {
-                view->mTrayCount = 0;
-                int i = 0;
-                for (ServerDevice::TrayIterator it = device->TrayInfoBegin();
-                     it != device->TrayInfoEnd() && i < kPrinterInfoMaxTrays; ++it, ++i) {
-                    view->DumpTrayInfo(*it, i);
-                    view->mTrayCount = i + 1;
-                }
-            } else {
-                lost = true;
-            }
-            if (!lost && device->FetchColorInfo()) {
-                view->mTonerCount = 0;
-                int i = 0;
-                for (ServerDevice::ColorIterator it = device->ColorInfoBegin();
-                     it != device->ColorInfoEnd() && i < kPrinterInfoMaxToners; ++it, ++i) {
-                    view->DumpColorInfo(*it, i);
-                    view->mTonerCount = i + 1;
-                }
-            } else {
-                lost = true;
-            }
-            if (lost) {
-                // What a broken connection left is no reading of the
-                // printer: report the failure rather than empty trays.
-                view->mConnected = false;
-                view->mTrayCount = 0;
-                view->mTonerCount = 0;
-            }
+            ServerDevice* device = info->FetchDeviceInfo(0);
+            if (device == NULL)
+                lost = info->GetNumberOfDevices() < 0;
+            if (device != NULL && !device->IsLoaded())
+                lost = !view->ReadDevice(device);
         }
     }
+    if (lost) {
+        view->mConnected = false;
+        view->mTrayCount = 0;
+        view->mTonerCount = 0;
+    }
     delete client;
+}
+
+bool UI_PrinterInfo::ReadDevice(ServerDevice* device)
+{
+    if (SessionBasedClass::IsConnectionError(device->GetLastError()))
+        return false;
+    char first[kPrinterInfoTextSize] = "";
+    char second[kPrinterInfoTextSize] = "";
+    OSErr messages = device->GetMessages(first, second);
+    if (messages == 0) {
+        memcpy(mStatus, first, sizeof(mStatus));
+        memcpy(mAlert, second, sizeof(mAlert));
+        mStatus[sizeof(mStatus) - 1] = '\0';
+        mAlert[sizeof(mAlert) - 1] = '\0';
+    } else if (SessionBasedClass::IsConnectionError(messages)) {
+        return false;
+    }
+    if (!device->FetchTrayInfo())
+        return false;
+    mTrayCount = 0;
+    int i = 0;
+    for (ServerDevice::TrayIterator it = device->TrayInfoBegin(); it != device->TrayInfoEnd() && i < kPrinterInfoMaxTrays;
+         ++it, ++i) {
+        DumpTrayInfo(*it, i);
+        mTrayCount = i + 1;
+    }
+    if (!device->FetchColorInfo())
+        return false;
+    mTonerCount = 0;
+    i = 0;
+    for (ServerDevice::ColorIterator it = device->ColorInfoBegin();
+         it != device->ColorInfoEnd() && i < kPrinterInfoMaxToners; ++it, ++i) {
+        DumpColorInfo(*it, i);
+        mTonerCount = i + 1;
+    }
+    return true;
 }
 
 void UI_PrinterInfo::DumpTrayInfo(TrayInfo* tray, int index)

@@ -15,6 +15,7 @@ class DeviceColorInfo;
 class PDE_TonerInfo;
 class PDE_TrayInfo;
 class PrinterInfoProgressHandler;
+class ServerDevice;
 class TrayInfo;
 
 enum {
@@ -58,6 +59,9 @@ public:
     static void QueryCorvanta(char* address, UI_PrinterInfo* view);
     void DumpTrayInfo(TrayInfo* tray, int index);
     void DumpColorInfo(DeviceColorInfo* colorant, int index);
+    // The device's messages, trays and colorants into the view; false when
+    // the connection broke on the way.
+    bool ReadDevice(ServerDevice* device);
 
     // The address the next fetch uses; false (address emptied) for one that
     // does not fit the buffer. Main thread, while no fetch runs.
