@@ -105,6 +105,9 @@ void ExpertColorFeatures::setPPD(NUVPPD* ppd)
 {
     if (ppd == NULL)
         return;
+    // The worker reads the PPD and owns the expert list this replaces.
+    if (mWorker != NULL)
+        cancelExpertColorFeaturesAsync();
     mPPD = ppd;
     resetFeatures();
     getDeviceLinkInfo();
@@ -112,6 +115,8 @@ void ExpertColorFeatures::setPPD(NUVPPD* ppd)
 
 void ExpertColorFeatures::setServerName(char const* name)
 {
+    if (mWorker != NULL)
+        cancelExpertColorFeaturesAsync();
     free(mServerName);
     mServerName = NULL;
     if (name == NULL)

@@ -31,6 +31,7 @@ public:
     // server name and owns the expert list that these settings replace.
     void updateTonalisSettings(NUVPPD* ppd, bool twoWay, char const* serverName, bool fetch);
 
+    // Main thread; both wait for a running worker first.
     void setPPD(NUVPPD* ppd);
     void setServerName(char const* name);
     void resetFeatures();
