@@ -63,7 +63,11 @@ struct Model {
     {
         mData->OutPostscriptData(mTicket);
         mTicket.Save(GetBundleID());
-        return tonm::ReadEntries(tonm::PSDataPath(mSession, mKey));
+        std::string path = tonm::PSDataPath(mSession, mKey);
+        tonm::Entries entries = tonm::ReadEntries(path);
+        if (!path.empty())
+            unlink(path.c_str());
+        return entries;
     }
 
     PMPrintSession mSession;

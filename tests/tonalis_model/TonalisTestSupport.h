@@ -5,10 +5,12 @@
 #define NUV_TESTS_TONALISTESTSUPPORT_H
 
 #include <Carbon/Carbon.h>
+#include <Carbon/QuickDrawRandom.h>
 #include <Harness/Harness.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -207,6 +209,10 @@ public:
             mHome = path;
             setenv("HOME", path, 1);
         }
+        // PostScript-data files take their names from QuickDraw's generator,
+        // which starts at the same seed in every process: runs of this
+        // program must not meet the files earlier runs left behind.
+        NUVSetRandomSeed((SInt32)(getpid() ^ (SInt32)time(NULL)));
         TheBundle();
     }
     void TearDown() override
