@@ -2,7 +2,8 @@
 //
 // Random() steps the process-wide seed (seed * 16807 modulo 2^31 - 1) and
 // answers its low 16 bits as a signed number, -32768 never (it becomes 0).
-// The seed starts at 1; NUVSetRandomSeed sets it, as programs set
+// Each process starts from a seed of its own (the time and the process id, so
+// that two programs do not walk the same names); NUVSetRandomSeed sets it, as programs set
 // qd.randSeed, so that tests get a known sequence.
 #ifndef NUV_CARBON_QDRANDOM_H
 #define NUV_CARBON_QDRANDOM_H

@@ -3,9 +3,24 @@
 
 #include <atomic>
 
+#include <time.h>
+#include <unistd.h>
+
 namespace {
 
-std::atomic<SInt32> gRandSeed(1);
+// Each process starts from its own seed, so that two programs drawing names
+// for temporary files (as every print job does) do not walk the same
+// sequence; tests that need a known sequence set the seed.
+SInt32 ProcessSeed()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mixed = ((uint64_t)now.tv_sec * 1000003u) ^ (uint64_t)now.tv_nsec ^ ((uint64_t)getpid() << 16);
+    SInt32 seed = (SInt32)(mixed % 0x7FFFFFFEu) + 1;
+    return seed;
+}
+
+std::atomic<SInt32> gRandSeed(ProcessSeed());
 
 } // namespace
 
