@@ -1,1 +1,376 @@
+// The PDE object and the pane as the print dialog meets them: Initialize,
+// Open with and without a stored address, refresh, Sync, the summary, the
+// dialog's slide; and the whole deliverable through pdehost with the print
+// server running and the printer list pointing at it.
 #include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "DeliverableIdentity.h"
+#include "PDEData.h"
+#include "PDE_TrayInfo.h"
+#include "PrinterInfoTestSupport.h"
+#include "PrinterInfoThread.h"
+#include "ProjectPDE.h"
+#include "UI_Panel.h"
+#include "UI_PrinterInfo.h"
+
+using namespace pinfo;
+
+namespace {
+
+class PaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(TheBundle(), (CFBundleRef)NULL);
+        Rect bounds = { 100, 100, 500, 700 };
+        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &mWindow), noErr);
+        Rect paneBounds = { 40, 20, 240, 545 };
+        ASSERT_EQ(CreateUserPaneControl(mWindow, &paneBounds, kControlSupportsEmbedding, &mUserPane), noErr);
+        ShowWindow(mWindow);
+        mRecorder = new EventRecorder(mWindow);
+        PDEData::ResetSummaryCounter();
+    }
+
+    void TearDown() override
+    {
+        delete mPDE;
+        delete mRecorder;
+        if (mSession != NULL)
+            PMRelease(mSession);
+        HarnessDisposeAllWindows();
+        PDEData::ResetSummaryCounter();
+    }
+
+    OSStatus Start(std::string const& ppd, bool open = true, const char* printer = "Ardex 9500")
+    {
+        if (mSession == NULL)
+            mSession = Session(ppd, printer);
+        mPDE = new ProjectPDE;
+        EXPECT_TRUE(mPDE->Valid());
+        unsigned long flags = 99;
+        OSStatus status = mPDE->Initialize(&flags, 0, mUserPane, mSession);
+        if (status == noErr) {
+            EXPECT_EQ(0u, flags);
+            if (open)
+                mPDE->Open();
+        }
+        return status;
+    }
+
+    UI_PrinterInfo* View() { return mPDE->Pane() != NULL ? mPDE->Pane()->View() : NULL; }
+    ControlRef Refresh() { return HarnessFindControl(mWindow, 'cUpd', 1000); }
+
+    std::vector<std::string> Summary()
+    {
+        std::vector<std::string> lines;
+        CFArrayRef titles = NULL, values = NULL;
+        EXPECT_EQ(noErr, mPDE->GetSummaryText(&titles, &values));
+        if (titles == NULL || values == NULL)
+            return lines;
+        for (CFIndex i = 0; i < CFArrayGetCount(titles); ++i)
+            lines.push_back(Text((CFStringRef)CFArrayGetValueAtIndex(titles, i)) + " = " +
+                            Text((CFStringRef)CFArrayGetValueAtIndex(values, i)));
+        CFRelease(titles);
+        CFRelease(values);
+        return lines;
+    }
+
+    WindowRef mWindow = NULL;
+    ControlRef mUserPane = NULL;
+    PMPrintSession mSession = NULL;
+    ProjectPDE* mPDE = NULL;
+    EventRecorder* mRecorder = NULL;
+    TempHome mHome;
+    TestServer mServer;
+};
+
+}
+
+TEST_F(PaneTest, StoredAddressFetchesAtOnceAndDrawsOnCompletion)
+{
+    ASSERT_TRUE(mServer.Start(TestServer::Fixture("printer.txt")));
+    mHome.WriteList({ { "Ardex 9500", "127.0.0.1" } });
+    ASSERT_EQ(noErr, Start("/ArdexSample.ppd"));
+    ASSERT_TRUE(mPDE->Initialized());
+    ASSERT_NE((UI_PrinterInfo*)NULL, View());
+    // The controls moved into the dialog's pane, which grew to hold them.
+    EXPECT_NE((ControlRef)NULL, HarnessFindControl(mWindow, 'TonR', 1000));
+    Rect pane;
+    GetControlBounds(mUserPane, &pane);
+    EXPECT_GT(pane.bottom, 240);
+
+    ASSERT_NE((PrinterInfoThread*)NULL, mPDE->Pane()->Worker());
+    EXPECT_FALSE(IsControlEnabled(Refresh()));
+    EXPECT_TRUE(View()->IsFetching());
+    ASSERT_TRUE(mRecorder->WaitForCompletion());
+    HarnessPumpUntil(NULL, NULL, 0.05);
+    EXPECT_TRUE(IsControlEnabled(Refresh()));
+    EXPECT_FALSE(View()->IsFetching());
+    EXPECT_EQ(4, View()->GetTrayCount());
+    // Bars were drawn: one frame per toner and per tray.
+    int frames = 0;
+    for (UInt32 i = 0; i < HarnessDrawOpCount(mWindow); ++i) {
+        HarnessDrawOp op;
+        if (HarnessGetDrawOp(mWindow, i, &op) && op.operation == kHarnessDrawFrame)
+            ++frames;
+    }
+    EXPECT_GE(frames, 8);
+    std::vector<std::string> lines = Summary();
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ("Toner Levels = C 80%, M 45%, Y 25%, K 10%", lines[0]);
+    EXPECT_EQ("Tray 1 (US Letter) =  50%", lines[1]);
+    HarnessRenderWindow(mWindow, (std::string(NUV_BUILD_DIR) + "/tests/printerinfo/pane.png").c_str());
+}
+
+TEST_F(PaneTest, WithoutStoredAddressNothingIsFetched)
+{
+    ASSERT_EQ(noErr, Start("Consumables.ppd"));
+    ASSERT_NE((UI_PrinterInfo*)NULL, View());
+    EXPECT_TRUE(View()->IsInitialized());
+    EXPECT_EQ((PrinterInfoThread*)NULL, mPDE->Pane()->Worker());
+    EXPECT_FALSE(IsControlEnabled(Refresh()));
+    // The window hears the configure command; no one acts on it.
+    struct Conf {
+        static Boolean Seen(void* r)
+        {
+            for (UInt32 c : static_cast<EventRecorder*>(r)->mCommands)
+                if (c == 'conf')
+                    return true;
+            return false;
+        }
+    };
+    EXPECT_TRUE(HarnessPumpUntil(Conf::Seen, mRecorder, 5));
+    EXPECT_EQ((PrinterInfoThread*)NULL, mPDE->Pane()->Worker());
+    EXPECT_EQ(std::vector<std::string>({ "N/A = N/A" }), Summary());
+}
+
+TEST_F(PaneTest, RefreshDuringAFetchCancelsWaitsAndStartsAgain)
+{
+    ASSERT_TRUE(mServer.StartWithText(
+        DeviceData({ { 100, 40 } }, { { "ATTR_VPMCV9", { 100, 70 } } }, "delay DEV_getTrayInfo 400\n")));
+    mHome.WriteList({ { "Ardex 9500", "127.0.0.1" } });
+    ASSERT_EQ(noErr, Start("Consumables.ppd"));
+    PrinterInfoThread* first = mPDE->Pane()->Worker();
+    ASSERT_NE((PrinterInfoThread*)NULL, first);
+    // The refresh command; the pane leaves it to the dialog's handlers too.
+    EXPECT_EQ(eventNotHandledErr, HarnessSendCommand(GetWindowEventTarget(mWindow), 'cUpd', 0));
+    PrinterInfoThread* second = mPDE->Pane()->Worker();
+    ASSERT_NE((PrinterInfoThread*)NULL, second);
+    EXPECT_TRUE(View()->IsFetching());
+    // The first fetch's completion arrives while the second runs: nothing
+    // is drawn from data being written.
+    struct Two {
+        static Boolean Check(void* r)
+        {
+            int n = 0;
+            for (const FetchEvent& e : static_cast<EventRecorder*>(r)->mEvents)
+                n += e.completion ? 1 : 0;
+            return n >= 2;
+        }
+    };
+    ASSERT_TRUE(HarnessPumpUntil(Two::Check, mRecorder, 20));
+    HarnessPumpUntil(NULL, NULL, 0.05);
+    EXPECT_FALSE(View()->IsFetching());
+    EXPECT_TRUE(IsControlEnabled(Refresh()));
+    EXPECT_EQ(1, View()->GetTrayCount());
+    EXPECT_EQ(40, View()->GetTray(0)->GetLevel());
+}
+
+TEST_F(PaneTest, RefreshButtonClick)
+{
+    ASSERT_TRUE(mServer.StartWithText(DeviceData({ { 100, 40 } }, {})));
+    mHome.WriteList({ { "Ardex 9500", "127.0.0.1" } });
+    ASSERT_EQ(noErr, Start("Consumables.ppd"));
+    ASSERT_TRUE(mRecorder->WaitForCompletion());
+    HarnessPumpUntil(NULL, NULL, 0.05);
+    ASSERT_TRUE(IsControlEnabled(Refresh()));
+    PrinterInfoThread* before = mPDE->Pane()->Worker();
+    // In front of the progress handler's own handler, which consumes them.
+    delete mRecorder;
+    mRecorder = new EventRecorder(mWindow);
+    EXPECT_EQ(noErr, HarnessClickControl(Refresh()));
+    EXPECT_NE(before, mPDE->Pane()->Worker());
+    EXPECT_FALSE(IsControlEnabled(Refresh()));
+    ASSERT_TRUE(mRecorder->WaitForCompletion());
+    HarnessPumpUntil(NULL, NULL, 0.05);
+    // One click, one fetch.
+    int starts = 0;
+    for (const FetchEvent& e : mRecorder->mEvents)
+        starts += e.attributes == 100 ? 1 : 0;
+    EXPECT_EQ(1, starts);
+    EXPECT_TRUE(IsControlEnabled(Refresh()));
+}
+
+TEST_F(PaneTest, PPDNotListedDeclines)
+{
+    ASSERT_EQ(1, Start("NotListed.ppd"));
+    EXPECT_EQ((NUVPPD*)NULL, mPDE->Document());
+    EXPECT_EQ((UI_Panel*)NULL, mPDE->Pane());
+    EXPECT_FALSE(mPDE->Initialized());
+    EXPECT_EQ(noErr, mPDE->Open());
+}
+
+namespace {
+
+bool Contains(PMTicketRef ticket)
+{
+    Boolean found = false;
+    return PMTicketContainsItem(ticket, kPMTopLevel, kPMTopLevel, GetBundleID(), &found) == noErr && found;
+}
+
+}
+
+TEST_F(PaneTest, SyncCommitsTheStateAndRebuilds)
+{
+    // Sync without a document saves nothing.
+    mSession = Session("Consumables.ppd");
+    mPDE = new ProjectPDE;
+    EXPECT_EQ(noErr, mPDE->Sync(mSession, false));
+    PMTicketRef ticket = NULL;
+    ASSERT_EQ(noErr, HarnessGetPrintSettingsTicket(mSession, &ticket));
+    EXPECT_FALSE(Contains(ticket));
+    delete mPDE;
+    mPDE = NULL;
+
+    ASSERT_EQ(noErr, Start("Consumables.ppd"));
+    EXPECT_EQ(noErr, mPDE->Sync(mSession, false));
+    EXPECT_TRUE(Contains(ticket));
+
+    // Rebuild: a new pane over a new document and model.
+    EXPECT_EQ(noErr, mPDE->Sync(mSession, true));
+    ASSERT_NE((UI_Panel*)NULL, mPDE->Pane());
+    ASSERT_NE((NUVPPD*)NULL, mPDE->Document());
+    EXPECT_TRUE(mPDE->Model()->HideToner());
+    EXPECT_EQ(mPDE->Model()->GetView(), mPDE->Pane()->View());
+}
+
+TEST_F(PaneTest, SyncRebuildForAPrinterWithoutName)
+{
+    ASSERT_EQ(noErr, Start("Consumables.ppd"));
+    PMPrintSession unnamed = NULL;
+    ASSERT_EQ(noErr, HarnessCreatePrintSession(NULL, Fixture("Consumables.ppd").c_str(), NULL, kPMPortrait, &unnamed));
+    EXPECT_EQ(memFullErr, mPDE->Sync(unnamed, true));
+    EXPECT_EQ((NUVPPD*)NULL, mPDE->Document());
+    EXPECT_EQ((UI_Panel*)NULL, mPDE->Pane());
+    ASSERT_NE((PDEData*)NULL, mPDE->Model());
+    EXPECT_FALSE(mPDE->Model()->Valid());
+    EXPECT_EQ(std::vector<std::string>({ "N/A = N/A" }), Summary());
+    EXPECT_EQ(1, mPDE->Sync(NULL, false));
+    PMRelease(unnamed);
+}
+
+TEST_F(PaneTest, EmptyPrinterNameGetsNoView)
+{
+    ASSERT_EQ(noErr, Start("Consumables.ppd", true, ""));
+    ASSERT_NE((UI_Panel*)NULL, mPDE->Pane());
+    EXPECT_EQ((UI_PrinterInfo*)NULL, View());
+    EXPECT_FALSE(mPDE->Pane()->Built());
+    EXPECT_EQ((PrinterInfoThread*)NULL, mPDE->Pane()->Worker());
+    EXPECT_EQ(noErr, mPDE->Close());
+}
+
+TEST_F(PaneTest, DeletingThePaneDuringAFetchWaitsForIt)
+{
+    ASSERT_TRUE(mServer.StartWithText(DeviceData({ { 100, 40 } }, {}, "delay DEV_getTrayInfo 300\n")));
+    mHome.WriteList({ { "Ardex 9500", "127.0.0.1" } });
+    ASSERT_EQ(noErr, Start("Consumables.ppd"));
+    ASSERT_NE((PrinterInfoThread*)NULL, mPDE->Pane()->Worker());
+    mPDE->Close();
+    delete mPDE;
+    mPDE = NULL;
+    // What the worker posted finds no pane: pumping is harmless.
+    HarnessPumpUntil(NULL, NULL, 0.1);
+}
+
+TEST(PrinterInfoSlide, DialogSlidesUpButNotASheet)
+{
+    struct Case {
+        short top;
+        short expected;
+    };
+    const Case cases[] = { { 62, 61 }, { 61, 61 }, { 40, 40 }, { 100, 63 }, { 69, 64 }, { 65, 64 } };
+    for (const Case& c : cases) {
+        Rect bounds = { c.top, 50, (short)(c.top + 300), 650 };
+        WindowRef window = NULL;
+        ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &window));
+        ProjectPDE::SlideWindow(window);
+        Rect after;
+        GetWindowBounds(window, kWindowStructureRgn, &after);
+        EXPECT_EQ(c.expected, after.top) << c.top;
+        EXPECT_EQ(50, after.left) << c.top;
+        DisposeWindow(window);
+    }
+    Rect parentBounds = { 200, 50, 600, 650 };
+    WindowRef parent = NULL;
+    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &parentBounds, &parent));
+    Rect sheetBounds = { 200, 60, 400, 600 };
+    WindowRef sheet = NULL;
+    ASSERT_EQ(noErr, CreateNewWindow(kSheetWindowClass, kWindowNoAttributes, &sheetBounds, &sheet));
+    ShowWindow(parent);
+    ASSERT_EQ(noErr, ShowSheetWindow(sheet, parent));
+    Rect before;
+    GetWindowBounds(sheet, kWindowStructureRgn, &before);
+    ProjectPDE::SlideWindow(sheet);
+    Rect after;
+    GetWindowBounds(sheet, kWindowStructureRgn, &after);
+    EXPECT_EQ(before.top, after.top);
+    ProjectPDE::SlideDialog(NULL);
+    HarnessDisposeAllWindows();
+}
+
+// --- the deliverable through the host --------------------------------------------------------
+
+namespace {
+
+std::string RunHost(std::vector<std::string> const& args, int& exitCode)
+{
+    std::string command = std::string(NUV_BUILD_DIR) + "/tools/pdehost/pdehost";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    command += " 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == NULL) {
+        exitCode = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    int status = pclose(pipe);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+}
+
+TEST(PrinterInfoDeliverable, HostShowsTheServerDataAndSummary)
+{
+    TempHome home;
+    home.WriteList({ { "Ardex 9500", "127.0.0.1" } });
+    TestServer server;
+    ASSERT_TRUE(server.Start(TestServer::Fixture("printer.txt")));
+    std::string png = home.Path() + "/pane.png";
+    int code = 0;
+    std::string out = RunHost({ "--bundle", BundlePath(), "--ppd", std::string(NUV_FIXTURES_DIR) + "/ppd/ArdexSample.ppd",
+                                "--printer", "Ardex 9500", "--do", "wait NVFe", "--render", png },
+                              code);
+    EXPECT_EQ(0, code) << out;
+    EXPECT_NE(std::string::npos, out.find("Initialize: 0")) << out;
+    EXPECT_NE(std::string::npos, out.find("Toner Levels: C 80%, M 45%, Y 25%, K 10%")) << out;
+    EXPECT_NE(std::string::npos, out.find("Tray 1 (US Letter):  50%")) << out;
+    // The console shows the dumps, never the server's address.
+    EXPECT_NE(std::string::npos, out.find("----- Tray Info -----")) << out;
+    EXPECT_NE(std::string::npos, out.find("----- Color Info -----")) << out;
+    struct stat st;
+    EXPECT_EQ(0, stat(png.c_str(), &st));
+
+    // A PPD the plug-in does not accept keeps the pane out.
+    out = RunHost({ "--bundle", BundlePath(), "--ppd", Fixture("NotListed.ppd"), "--printer", "Ardex 9500" }, code);
+    EXPECT_NE(std::string::npos, out.find("Initialize: 1")) << out;
+}

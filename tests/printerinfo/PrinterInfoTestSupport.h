@@ -178,6 +178,7 @@ public:
     }
 
     std::vector<FetchEvent> mEvents;
+    std::vector<UInt32> mCommands;
 
 private:
     static Boolean Completed(void* self) { return static_cast<EventRecorder*>(self)->SawCompletion(); }
@@ -190,6 +191,7 @@ private:
             return eventNotHandledErr;
         FetchEvent e = { 0, 0, 0, false };
         if (GetEventClass(event) == kEventClassCommand) {
+            static_cast<EventRecorder*>(self)->mCommands.push_back(command.commandID);
             if (command.commandID != kFetchEndedCommandID)
                 return eventNotHandledErr;
             e.completion = true;
