@@ -36,7 +36,7 @@ bool SameColour(const RGBColor& a, const RGBColor& b)
     return (a.red >> 12) == (b.red >> 12) && (a.green >> 12) == (b.green >> 12) && (a.blue >> 12) == (b.blue >> 12);
 }
 
-class DrawTest : public ::testing::Test {
+class PrinterInfoDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -168,7 +168,7 @@ protected:
 
 }
 
-TEST_F(DrawTest, TonerBarsFollowTheirLevels)
+TEST_F(PrinterInfoDraw, TonerBarsFollowTheirLevels)
 {
     FetchAndDraw(DeviceData({}, { { "ATTR_VPMCV9", { 100, 0 } },
                                   { "ATTR_VPMCV6", { 100, -2 } },
@@ -218,7 +218,7 @@ TEST_F(DrawTest, TonerBarsFollowTheirLevels)
     EXPECT_FALSE(IsControlVisible(C(0, 504)));
 }
 
-TEST_F(DrawTest, TrayBarsStripsAndPaperLines)
+TEST_F(PrinterInfoDraw, TrayBarsStripsAndPaperLines)
 {
     FetchAndDraw(DeviceData({ { 100, 100 }, { 100, 0 }, { 100, 9 }, { 100, 10 } }, {}));
     ASSERT_EQ(4, mView->GetTrayCount());
@@ -270,7 +270,7 @@ TEST_F(DrawTest, TrayBarsStripsAndPaperLines)
     EXPECT_FALSE(IsControlVisible(C(0, 134)));
 }
 
-TEST_F(DrawTest, StatusIconAndText)
+TEST_F(PrinterInfoDraw, StatusIconAndText)
 {
     // Connected with an alert: red icon, the alert in red.
     FetchAndDraw(DeviceData({ { 100, 50 } }, {}, "messages 0 \"Ready\" \"Tray 1 low\"\n"));
@@ -288,7 +288,7 @@ TEST_F(DrawTest, StatusIconAndText)
     EXPECT_TRUE(Find(kHarnessDrawImage, icon.top, icon.left, icon.bottom, icon.right));
 }
 
-TEST_F(DrawTest, ConnectedWithoutAlertAndThenUnreachable)
+TEST_F(PrinterInfoDraw, ConnectedWithoutAlertAndThenUnreachable)
 {
     FetchAndDraw(DeviceData({ { 100, 50 } }, { { "ATTR_VPMCV9", { 100, 50 } } }));
     EXPECT_EQ(3, VisibleIcon());
@@ -310,7 +310,7 @@ TEST_F(DrawTest, ConnectedWithoutAlertAndThenUnreachable)
     EXPECT_FALSE(IsControlVisible(C(0, 200)));
 }
 
-TEST_F(DrawTest, HiddenTonerShowsOnlyItsText)
+TEST_F(PrinterInfoDraw, HiddenTonerShowsOnlyItsText)
 {
     FetchAndDraw(DeviceData({ { 100, 50 } }, { { "ATTR_VPMCV9", { 100, 50 } } }), true);
     ControlRef hidden = C('StaT', 1004);
@@ -327,7 +327,7 @@ TEST_F(DrawTest, HiddenTonerShowsOnlyItsText)
     EXPECT_FALSE(IsControlVisible(C(0, 500)));
 }
 
-TEST_F(DrawTest, BinPaperLevelMovesTheTraysAndNamesTheLevels)
+TEST_F(PrinterInfoDraw, BinPaperLevelMovesTheTraysAndNamesTheLevels)
 {
     Rect before;
     GetControlBounds(C('TraY', 1000), &before);
@@ -347,7 +347,7 @@ TEST_F(DrawTest, BinPaperLevelMovesTheTraysAndNamesTheLevels)
     EXPECT_EQ(name0.right - name0.left - 53, moved.right - moved.left);
 }
 
-TEST_F(DrawTest, NothingIsDrawnBeforeClearingOrWhileFetching)
+TEST_F(PrinterInfoDraw, NothingIsDrawnBeforeClearingOrWhileFetching)
 {
     mView = new UI_PrinterInfo(mWindow, false, false);
     HarnessClearDrawOps(mWindow);
@@ -384,7 +384,7 @@ std::vector<std::string> Summary(PDEData& model)
 
 }
 
-TEST_F(DrawTest, SummaryLines)
+TEST_F(PrinterInfoDraw, SummaryLines)
 {
     FetchAndDraw(DeviceData({ { 100, 50 }, { 200, 20 } }, { { "ATTR_VPMCV6", { 100, 80 } }, { "ATTR_VPMCV9", { 100, -2 } } }));
     PDEData model(mSession, NULL);
@@ -397,7 +397,7 @@ TEST_F(DrawTest, SummaryLines)
     model.SetView(NULL);
 }
 
-TEST_F(DrawTest, SummaryWithoutTonerAndWithStaleTrays)
+TEST_F(PrinterInfoDraw, SummaryWithoutTonerAndWithStaleTrays)
 {
     FetchAndDraw(DeviceData({ { 100, 50 }, { 100, 25 }, { 100, 75 } }, {}));
     PDEData model(mSession, NULL);

@@ -49,7 +49,7 @@ TEST(PrinterInfoLevels, ColorantTable)
 
 namespace {
 
-class FetchTest : public ::testing::Test {
+class PrinterInfoFetch : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -115,7 +115,7 @@ protected:
 
 }
 
-TEST_F(FetchTest, PrinterWithTraysTonersAndAlert)
+TEST_F(PrinterInfoFetch, PrinterWithTraysTonersAndAlert)
 {
     ASSERT_TRUE(mServer.Start(TestServer::Fixture("printer.txt")));
     Fetch();
@@ -141,7 +141,7 @@ TEST_F(FetchTest, PrinterWithTraysTonersAndAlert)
     EXPECT_FALSE(IsControlVisible(mHandler->GetArrows()));
 }
 
-TEST_F(FetchTest, OddLevelsAndUnknownColorant)
+TEST_F(PrinterInfoFetch, OddLevelsAndUnknownColorant)
 {
     ASSERT_TRUE(mServer.Start(TestServer::Fixture("oddlevels.txt")));
     Fetch();
@@ -155,7 +155,7 @@ TEST_F(FetchTest, OddLevelsAndUnknownColorant)
     EXPECT_EQ("N/F|-2|-1", Toner(2));
 }
 
-TEST_F(FetchTest, MoreRecordsThanTheViewHolds)
+TEST_F(PrinterInfoFetch, MoreRecordsThanTheViewHolds)
 {
     ASSERT_TRUE(mServer.Start(TestServer::Fixture("manytrays.txt")));
     Fetch();
@@ -168,7 +168,7 @@ TEST_F(FetchTest, MoreRecordsThanTheViewHolds)
     EXPECT_EQ((PDE_TrayInfo*)NULL, mView->GetTray(8));
 }
 
-TEST_F(FetchTest, UnreachableServerReportsErrorAndBeeps)
+TEST_F(PrinterInfoFetch, UnreachableServerReportsErrorAndBeeps)
 {
     setenv("TX10_PORT", std::to_string(UnusedPort()).c_str(), 1);
     Fetch();
@@ -179,7 +179,7 @@ TEST_F(FetchTest, UnreachableServerReportsErrorAndBeeps)
     EXPECT_EQ(1u, HarnessTakeBeepCount());
 }
 
-TEST_F(FetchTest, DroppedConnectionIsAnErrorNotEmptyTrays)
+TEST_F(PrinterInfoFetch, DroppedConnectionIsAnErrorNotEmptyTrays)
 {
     // The connection goes once the status is being read: whatever request
     // the drop hits, the fetch must not report a connected printer whose
@@ -213,7 +213,7 @@ TEST_F(FetchTest, DroppedConnectionIsAnErrorNotEmptyTrays)
     EXPECT_GT(connected, 0);
 }
 
-TEST_F(FetchTest, CancelWhileTheServerDelaysSilencesReportsButFinishesTheQuery)
+TEST_F(PrinterInfoFetch, CancelWhileTheServerDelaysSilencesReportsButFinishesTheQuery)
 {
     ASSERT_TRUE(mServer.StartWithText(
         DeviceData({ { 100, 40 } }, { { "ATTR_VPMCV6", { 100, 70 } } }, "delay INIT_connectToServer 700\n")));

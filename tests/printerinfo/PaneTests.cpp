@@ -21,7 +21,7 @@ using namespace pinfo;
 
 namespace {
 
-class PaneTest : public ::testing::Test {
+class PrinterInfoPane : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -90,7 +90,7 @@ protected:
 
 }
 
-TEST_F(PaneTest, StoredAddressFetchesAtOnceAndDrawsOnCompletion)
+TEST_F(PrinterInfoPane, StoredAddressFetchesAtOnceAndDrawsOnCompletion)
 {
     ASSERT_TRUE(mServer.Start(TestServer::Fixture("printer.txt")));
     mHome.WriteList({ { "Ardex 9500", "127.0.0.1" } });
@@ -125,7 +125,7 @@ TEST_F(PaneTest, StoredAddressFetchesAtOnceAndDrawsOnCompletion)
     EXPECT_EQ("Tray 1 (US Letter) =  50%", lines[1]);
 }
 
-TEST_F(PaneTest, WithoutStoredAddressNothingIsFetched)
+TEST_F(PrinterInfoPane, WithoutStoredAddressNothingIsFetched)
 {
     ASSERT_EQ(noErr, Start("Consumables.ppd"));
     ASSERT_NE((UI_PrinterInfo*)NULL, View());
@@ -147,7 +147,7 @@ TEST_F(PaneTest, WithoutStoredAddressNothingIsFetched)
     EXPECT_EQ(std::vector<std::string>({ "N/A = N/A" }), Summary());
 }
 
-TEST_F(PaneTest, RefreshDuringAFetchCancelsWaitsAndStartsAgain)
+TEST_F(PrinterInfoPane, RefreshDuringAFetchCancelsWaitsAndStartsAgain)
 {
     ASSERT_TRUE(mServer.StartWithText(
         DeviceData({ { 100, 40 } }, { { "ATTR_VPMCV9", { 100, 70 } } }, "delay DEV_getTrayInfo 400\n")));
@@ -179,7 +179,7 @@ TEST_F(PaneTest, RefreshDuringAFetchCancelsWaitsAndStartsAgain)
     EXPECT_EQ(40, View()->GetTray(0)->GetLevel());
 }
 
-TEST_F(PaneTest, RefreshButtonClick)
+TEST_F(PrinterInfoPane, RefreshButtonClick)
 {
     ASSERT_TRUE(mServer.StartWithText(DeviceData({ { 100, 40 } }, {})));
     mHome.WriteList({ { "Ardex 9500", "127.0.0.1" } });
@@ -204,7 +204,7 @@ TEST_F(PaneTest, RefreshButtonClick)
     EXPECT_TRUE(IsControlEnabled(Refresh()));
 }
 
-TEST_F(PaneTest, PPDNotListedDeclines)
+TEST_F(PrinterInfoPane, PPDNotListedDeclines)
 {
     ASSERT_EQ(1, Start("NotListed.ppd"));
     EXPECT_EQ((NUVPPD*)NULL, mPDE->Document());
@@ -223,7 +223,7 @@ bool Contains(PMTicketRef ticket)
 
 }
 
-TEST_F(PaneTest, SyncCommitsTheStateAndRebuilds)
+TEST_F(PrinterInfoPane, SyncCommitsTheStateAndRebuilds)
 {
     // Sync without a document saves nothing.
     mSession = Session("Consumables.ppd");
@@ -247,7 +247,7 @@ TEST_F(PaneTest, SyncCommitsTheStateAndRebuilds)
     EXPECT_EQ(mPDE->Model()->GetView(), mPDE->Pane()->View());
 }
 
-TEST_F(PaneTest, SyncRebuildForAPrinterWithoutName)
+TEST_F(PrinterInfoPane, SyncRebuildForAPrinterWithoutName)
 {
     ASSERT_EQ(noErr, Start("Consumables.ppd"));
     PMPrintSession unnamed = NULL;
@@ -262,7 +262,7 @@ TEST_F(PaneTest, SyncRebuildForAPrinterWithoutName)
     PMRelease(unnamed);
 }
 
-TEST_F(PaneTest, EmptyPrinterNameGetsNoView)
+TEST_F(PrinterInfoPane, EmptyPrinterNameGetsNoView)
 {
     ASSERT_EQ(noErr, Start("Consumables.ppd", true, ""));
     ASSERT_NE((UI_Panel*)NULL, mPDE->Pane());
@@ -272,7 +272,7 @@ TEST_F(PaneTest, EmptyPrinterNameGetsNoView)
     EXPECT_EQ(noErr, mPDE->Close());
 }
 
-TEST_F(PaneTest, DeletingThePaneDuringAFetchWaitsForIt)
+TEST_F(PrinterInfoPane, DeletingThePaneDuringAFetchWaitsForIt)
 {
     ASSERT_TRUE(mServer.StartWithText(DeviceData({ { 100, 40 } }, {}, "delay DEV_getTrayInfo 300\n")));
     mHome.WriteList({ { "Ardex 9500", "127.0.0.1" } });
