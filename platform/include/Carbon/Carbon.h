@@ -14,6 +14,7 @@
 #include <Carbon/QuickDraw.h>
 #include <Carbon/Windows.h>
 #include <Carbon/Controls.h>
+#include <Carbon/Menus.h>
 #include <Carbon/CarbonEvents.h>
 #include <Carbon/IBCarbonRuntime.h>
 #include <Carbon/Dialogs.h>

@@ -38,8 +38,11 @@ NUV_EXPORT OSStatus HarnessClickControl(ControlRef control);
 NUV_EXPORT OSStatus HarnessClickControlPart(ControlRef control, ControlPartCode part);
 // Chooses item `index` (from 1): for a radio group clicks its index-th
 // sub-control (the click's answer); for a popup button sets its value and
-// sends the hit and the command (noErr). paramErr for an index out of range
-// or another kind of control.
+// sends the hit, then {'cmds',1} as the menu does: HICommand
+// {kHICommandFromMenu, the item's command id or else the popup's own (also
+// 0), {the menu, index}} (noErr). paramErr for an index out of range or
+// another kind of control; errControlHiddenOrDisabled for a popup (or an
+// item of its menu) that is hidden or disabled.
 NUV_EXPORT OSStatus HarnessSelectItem(ControlRef control, SInt32 index);
 // Sends {'cmds',1} with an HICommand {attributes, commandID} to the target
 // (the dispatch walks up from there). Returns the event's answer.

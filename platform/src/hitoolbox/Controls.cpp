@@ -234,6 +234,7 @@ OpaqueControlRef* NUVNewControl(WindowRef window, OSType kind, const Rect& bound
     c->mAction = NULL;
     c->mDrawProc = NULL;
     c->mHilite = 0;
+    c->mMenu = NULL;
     switch (kind) {
     case kControlKindCheckBox:
     case kControlKindRadioButton:
@@ -453,8 +454,7 @@ void DisposeControl(ControlRef control)
     NUVDisposeTarget(control->mTarget);
     CFRelease(control->mTitle);
     CFRelease(control->mText);
-    for (CFStringRef item : control->mItems)
-        CFRelease(item);
+    NUVSetPopupMenu(control, NULL);
     delete control;
 }
 
@@ -714,6 +714,10 @@ void SetControl32BitMaximum(ControlRef control, SInt32 maximum)
 {
     if (!Live(control))
         return;
+    // A popup cannot offer more choices than its menu has items.
+    if (control->mKind == kControlKindPopupButton && control->mMenu != NULL &&
+        maximum > (SInt32)control->mMenu->mItems.size())
+        maximum = (SInt32)control->mMenu->mItems.size();
     control->mMaximum = maximum;
     if (control->mMinimum > maximum)
         control->mMinimum = maximum;
@@ -896,6 +900,17 @@ OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tagName, 
     if (size < 0 || (size > 0 && data == NULL))
         return paramErr;
     OSErr special = noErr;
+    if (control->mKind == kControlKindPopupButton &&
+        (tagName == kControlPopupButtonMenuRefTag || tagName == kControlPopupButtonOwnedMenuRefTag)) {
+        if (size != (Size)sizeof(MenuRef))
+            return (OSErr)errDataSizeMismatch;
+        MenuRef menu = NULL;
+        memcpy(&menu, data, sizeof(menu));
+        if (menu != NULL && !NUVMenuIsLive(menu))
+            return paramErr;
+        NUVSetPopupMenu(control, menu);
+        return noErr;
+    }
     if (NUVSetSpecialData(control, part, tagName, size, data, &special))
         return special;
     if (tagName == kControlFontStyleTag && size != (Size)sizeof(ControlFontStyleRec))
@@ -921,6 +936,18 @@ OSErr GetControlData(ControlRef control, ControlPartCode part, ResType tagName, 
     if (!Live(control))
         return (OSErr)controlHandleInvalidErr;
     OSErr special = noErr;
+    if (control->mKind == kControlKindPopupButton &&
+        (tagName == kControlPopupButtonMenuRefTag || tagName == kControlPopupButtonOwnedMenuRefTag)) {
+        if (outActualSize != NULL)
+            *outActualSize = (Size)sizeof(MenuRef);
+        if (buffer == NULL)
+            return noErr;
+        if (bufferSize < (Size)sizeof(MenuRef))
+            return (OSErr)errDataSizeMismatch;
+        MenuRef menu = control->mMenu;
+        memcpy(buffer, &menu, sizeof(menu));
+        return noErr;
+    }
     if (NUVGetSpecialData(control, part, tagName, bufferSize, buffer, outActualSize, &special))
         return special;
     const std::vector<UInt8>* bytes = FindData(control, part, tagName);
@@ -972,7 +999,17 @@ OSStatus NUVStandardBehaviour(EventTargetRef origin, EventRef event)
 
 EventTargetRef GetWindowEventTarget(WindowRef window)
 {
-    return NUVWindowIsLive(window) ? window->mTarget : NULL;
+    if (NUVIsMainThread())
+        return NUVWindowIsLive(window) ? window->mTarget : NULL;
+    // A worker posting to a window: the window must not go away between the
+    // look-up and reading its target, so both happen under the list's lock.
+    if (window == NULL)
+        return NULL;
+    std::lock_guard<std::mutex> lock(NUVWindowListLock());
+    const std::vector<OpaqueWindowPtr*>& all = NUVOpenWindows();
+    if (std::find(all.begin(), all.end(), window) == all.end())
+        return NULL;
+    return window->mTarget;
 }
 
 EventTargetRef GetControlEventTarget(ControlRef control)

@@ -425,8 +425,18 @@ void BuildControl(WindowRef window, ControlRef container, const NibControl& d)
         CFRelease(c->mText);
         c->mText = StringFromUTF8(d.text);
     }
-    for (const std::string& item : d.items)
-        c->mItems.push_back(StringFromUTF8(item));
+    if (d.kind == kControlKindPopupButton) {
+        MenuRef menu = NULL;
+        if (CreateNewMenu(0, 0, &menu) == noErr) {
+            for (const std::string& item : d.items) {
+                CFStringRef s = StringFromUTF8(item);
+                AppendMenuItemTextWithCFString(menu, s, 0, 0, NULL);
+                CFRelease(s);
+            }
+            NUVSetPopupMenu(c, menu);
+            ReleaseMenu(menu);
+        }
+    }
     for (const NibControl& child : d.children)
         BuildControl(window, c, child);
 

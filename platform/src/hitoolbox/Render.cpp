@@ -298,8 +298,9 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         SetGrey(cr, 0.3, alpha);
         Frame(cr, r, 1, 1);
         std::string item;
-        if (c->mValue >= 1 && (size_t)c->mValue <= c->mItems.size())
-            item = NUVUTF8(c->mItems[(size_t)c->mValue - 1]);
+        CFStringRef chosen = NUVPopupItemText(c, c->mValue);
+        if (chosen != NULL)
+            item = NUVUTF8(chosen);
         std::string title = Title(c);
         SetGrey(cr, 0, alpha);
         Rect label = r;

@@ -117,13 +117,28 @@ struct OpaqueControlRef {
     bool mAutoToggle;
     OpaqueEventTargetRef* mTarget;
     std::map<std::pair<ControlPartCode, ResType>, std::vector<UInt8>> mData;
-    std::vector<CFStringRef> mItems;  // popup menu item titles
+    OpaqueMenuRef* mMenu;  // a popup's menu (one reference held), or NULL
     SInt16 mSelStart;                 // edit text selection, UTF-16 units
     SInt16 mSelEnd;
     ControlKeyFilterUPP mKeyFilter;
     ControlActionUPP mAction;
     ControlUserPaneDrawUPP mDrawProc;
     UInt16 mHilite;
+};
+
+struct OpaqueMenuRef {
+    struct Item {
+        CFStringRef mText;  // never NULL
+        bool mEnabled;
+        bool mChecked;
+        MenuCommand mCommand;
+    };
+    MenuID mID;
+    CFStringRef mTitle;  // never NULL
+    bool mEnabled;       // the whole menu
+    long mRefs;
+    std::vector<Item> mItems;
+    std::vector<OpaqueControlRef*> mPopups;  // popups showing this menu
 };
 
 struct OpaqueWindowPtr {
@@ -153,8 +168,19 @@ bool NUVTargetIsLive(EventTargetRef t);
 void NUVRegisterTarget(EventTargetRef t);
 void NUVUnregisterTarget(EventTargetRef t);
 
-// Every open window, oldest first.
+// Every open window, oldest first. The list changes on the main thread
+// only, which may read it without a lock; any other thread takes
+// NUVWindowListLock() for as long as it looks at the list or at a window it
+// found there (NUVWindowIsLive and GetWindowEventTarget do).
 const std::vector<OpaqueWindowPtr*>& NUVOpenWindows();
+std::mutex& NUVWindowListLock();
+
+// Menus behind popups (main thread). The popup takes a reference to the menu
+// (NULL: none) and its limits follow the menu's items.
+bool NUVMenuIsLive(MenuRef m);
+void NUVSetPopupMenu(ControlRef popup, MenuRef menu);
+// The title of the popup's item (NULL when there is none; no new reference).
+CFStringRef NUVPopupItemText(ControlRef popup, SInt32 index);
 
 // A new control of the kind in the window, embedded in the root control
 // (not in any container when the window has none); NULL without memory.

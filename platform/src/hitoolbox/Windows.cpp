@@ -50,10 +50,21 @@ const std::vector<OpaqueWindowPtr*>& NUVOpenWindows()
     return Windows();
 }
 
+std::mutex& NUVWindowListLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
 bool NUVWindowIsLive(WindowRef w)
 {
     if (w == NULL)
         return false;
+    // Only the main thread changes the list; it reads it freely, any other
+    // thread (a worker posting to a window) under the lock.
+    std::unique_lock<std::mutex> lock(NUVWindowListLock(), std::defer_lock);
+    if (!NUVIsMainThread())
+        lock.lock();
     const std::vector<OpaqueWindowPtr*>& all = Windows();
     return std::find(all.begin(), all.end(), w) != all.end();
 }
@@ -87,7 +98,10 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
     w->mFocus = NULL;
     w->mFocusStamp = 0;
     w->mSheetParent = NULL;
-    Windows().push_back(w);
+    {
+        std::lock_guard<std::mutex> lock(NUVWindowListLock());
+        Windows().push_back(w);
+    }
     ControlRef root = NULL;
     CreateRootControl(w, &root);
     *outWindow = w;
@@ -101,7 +115,10 @@ void DisposeWindow(WindowRef window)
     // The window goes out of the list first, so that nothing finds it while
     // its controls are torn down.
     std::vector<OpaqueWindowPtr*>& all = Windows();
-    all.erase(std::find(all.begin(), all.end(), window));
+    {
+        std::lock_guard<std::mutex> lock(NUVWindowListLock());
+        all.erase(std::find(all.begin(), all.end(), window));
+    }
     for (OpaqueWindowPtr* other : all) {
         if (other->mSheetParent == window)
             other->mSheetParent = NULL;
