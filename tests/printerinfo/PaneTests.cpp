@@ -187,12 +187,11 @@ TEST_F(PrinterInfoPane, RefreshButtonClick)
     ASSERT_TRUE(mRecorder->WaitForCompletion());
     HarnessPumpUntil(NULL, NULL, 0.05);
     ASSERT_TRUE(IsControlEnabled(Refresh()));
-    PrinterInfoThread* before = mPDE->Pane()->Worker();
     // In front of the progress handler's own handler, which consumes them.
     delete mRecorder;
     mRecorder = new EventRecorder(mWindow);
     EXPECT_EQ(noErr, HarnessClickControl(Refresh()));
-    EXPECT_NE(before, mPDE->Pane()->Worker());
+    EXPECT_TRUE(View()->IsFetching());
     EXPECT_FALSE(IsControlEnabled(Refresh()));
     ASSERT_TRUE(mRecorder->WaitForCompletion());
     HarnessPumpUntil(NULL, NULL, 0.05);
