@@ -19,11 +19,11 @@ using namespace pinfo;
 namespace {
 
 // The NIB layout: the toner area's bars stand on B = 150 - 5 from L = 12,
-// the tray area's first tray ends at 50 + 17 from L = 222.
+// the tray area's first tray ends at 50 + 17 from L = 262.
 const short kTonerBottom = 145;
 const short kTonerLeft = 12;
 const short kTrayBottom0 = 67;
-const short kTrayLeft = 222;
+const short kTrayLeft = 262;
 
 const RGBColor kBlack = { 0, 0, 0 };
 const RGBColor kRed = { 0xFFFF, 0, 0 };
@@ -358,6 +358,20 @@ TEST_F(PrinterInfoDraw, NothingIsDrawnBeforeClearingOrWhileFetching)
     HarnessClearDrawOps(mWindow);
     mView->UpdateUI();
     EXPECT_EQ(0u, HarnessDrawOpCount(mWindow));
+}
+
+TEST_F(PrinterInfoDraw, AddressThatDoesNotFitIsNotCut)
+{
+    mView = new UI_PrinterInfo(mWindow, false, false);
+    EXPECT_TRUE(mView->SetAddress("printhost.example"));
+    EXPECT_STREQ("printhost.example", mView->GetAddress());
+    std::string longName(300, 'a');
+    // Cut to the buffer it would name another server: none is kept.
+    EXPECT_FALSE(mView->SetAddress(longName.c_str()));
+    EXPECT_STREQ("", mView->GetAddress());
+    std::string fits(255, 'b');
+    EXPECT_TRUE(mView->SetAddress(fits.c_str()));
+    EXPECT_EQ(fits, mView->GetAddress());
 }
 
 // --- summary ----------------------------------------------------------------------------

@@ -203,6 +203,17 @@ TEST_F(PrinterInfoPane, RefreshButtonClick)
     EXPECT_TRUE(IsControlEnabled(Refresh()));
 }
 
+TEST_F(PrinterInfoPane, OpenStepSlidesTheDialog)
+{
+    ASSERT_EQ(noErr, Start("Consumables.ppd", false));
+    ProjectPDE::SlideDialog(mPDE);
+    Rect after;
+    GetWindowBounds(mWindow, kWindowStructureRgn, &after);
+    // From 100: 99, 95 ... 63.
+    EXPECT_EQ(63, after.top);
+    EXPECT_EQ(100, after.left);
+}
+
 TEST_F(PrinterInfoPane, PPDNotListedDeclines)
 {
     ASSERT_EQ(1, Start("NotListed.ppd"));
