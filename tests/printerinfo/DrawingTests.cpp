@@ -18,11 +18,11 @@ using namespace pinfo;
 
 namespace {
 
-// The NIB layout: the toner area's bars stand on B = 150 - 5 from L = 12,
-// the tray area's first tray ends at 50 + 17 from L = 262.
-const short kTonerBottom = 145;
+// The NIB layout: the toner area's bars stand on B = 182 - 5 from L = 12,
+// the tray area's first tray ends at 82 + 17 from L = 262.
+const short kTonerBottom = 177;
 const short kTonerLeft = 12;
-const short kTrayBottom0 = 67;
+const short kTrayBottom0 = 99;
 const short kTrayLeft = 262;
 
 const RGBColor kBlack = { 0, 0, 0 };
@@ -182,9 +182,12 @@ TEST_F(PrinterInfoDraw, TonerBarsFollowTheirLevels)
         short fillTop;  // 0: no fill
         const char* label;
     };
-    // 11: (B-1) + 0.11 x -75 = 135.75, truncated; 250 of 100 is full, so the
-    // fill stops at the box's top, not above it.
-    const Bar bars[] = { { 0, true, 0, "0" }, { -2, true, 0, "???" }, { 11, false, 135, "11" }, { 100, false, 69, "100" } };
+    // 11: (B-1) + 0.11 x -75 = B - 9.25, truncated; 250 of 100 is full, so
+    // the fill stops inside the box's top, not above it.
+    const Bar bars[] = { { 0, true, 0, "0" },
+                         { -2, true, 0, "???" },
+                         { 11, false, (short)(b - 10), "11" },
+                         { 100, false, (short)(b - 76), "100" } };
     for (int i = 0; i < 4; ++i) {
         short x = (short)(kTonerLeft + 25 * i);
         HarnessDrawOp op;
@@ -211,7 +214,7 @@ TEST_F(PrinterInfoDraw, TonerBarsFollowTheirLevels)
     EXPECT_EQ("Y", LabelText(503));
     // The coloured fill of M is magenta, of Y yellow.
     HarnessDrawOp fill;
-    ASSERT_TRUE(Find(kHarnessDrawPaint, 135, kTonerLeft + 52, b - 2, kTonerLeft + 63, &fill));
+    ASSERT_TRUE(Find(kHarnessDrawPaint, b - 10, kTonerLeft + 52, b - 2, kTonerLeft + 63, &fill));
     EXPECT_TRUE(fill.foreColor.red > 0xC000 && fill.foreColor.green < 0x4000 && fill.foreColor.blue > 0xC000);
     // Labels beyond the count stay hidden.
     EXPECT_FALSE(IsControlVisible(C(0, 204)));
