@@ -11,4 +11,8 @@
 #define NUV_PDE_CLASS ProjectPDE
 #define NUV_PDE_HEADER "ProjectPDE.h"
 
+// This deliverable slides the print dialog up the screen before its pane
+// is shown.
+#define NUV_FRAME_OPEN_STEP(pde) ProjectPDE::SlideDialog(pde)
+
 #endif
