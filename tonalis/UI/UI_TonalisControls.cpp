@@ -9,7 +9,8 @@
 #include "TonalisBooleanItem.h"
 #include "TonalisPPDItem.h"
 #include "TonalisPaneItemList.h"
-#include "PaneControlUtils.h"
+#include "ControlUtils.h"
+#include "MenuUtils.h"
 
 namespace {
 
@@ -26,6 +27,19 @@ ControlRef SlotControl(WindowRef window, SInt32 id)
     if (GetControlByID(window, &controlID, &control) != noErr)
         return NULL;
     return control;
+}
+
+// Moves the NIB control into the parent user pane. The NIB window stands
+// for the pane: the control keeps its place relative to the pane's corner.
+void EmbedInPane(ControlRef control, ControlRef parentUserPane)
+{
+    Rect parent;
+    GetControlBounds(parentUserPane, &parent);
+    if (EmbedControl(control, parentUserPane) != noErr)
+        return;
+    Rect bounds;
+    GetControlBounds(control, &bounds);
+    MoveControl(control, (SInt16)(bounds.left + parent.left), (SInt16)(bounds.top + parent.top));
 }
 
 void GrowTo(Rect& rect, ControlRef control)
@@ -59,13 +73,14 @@ bool UI_TonalisControls::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUser
             if (control == NULL)
                 continue;
             item->SetRefCon(0, reinterpret_cast<unsigned long>(control));
-            EmbedControl(control, parentUserPane);
+            EmbedInPane(control, parentUserPane);
             GrowTo(rect, control);
             std::string title = popup->UserName() != NULL ? popup->UserName() : "";
             title += ": ";
-            PaneControlUtils::SetTitle(control, title.c_str());
-            PaneControlUtils::SetFontInfo(control, -1, -1, -1, 0);
-            long maximum = PaneControlUtils::SetupMenu(*popup, control);
+            ControlUtils::SetControlTitle(control, title.c_str());
+            ControlUtils::setControlFontInfo(control, -1, -1, -1, 0);
+            MenuRef menu = GetControlPopupMenuHandle(control);
+            long maximum = menu != NULL ? SetupMenuFromPPDControl(*popup, menu) : 0;
             if (maximum != 0) {
                 SetControl32BitMaximum(control, (SInt32)maximum);
                 SetControl32BitValue(control, (SInt32)popup->GetValue());
@@ -74,10 +89,10 @@ bool UI_TonalisControls::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUser
             ControlRef control = SlotControl(nibWindow, kTonalisFirstCheckBoxID + k);
             if (control == NULL)
                 continue;
-            PaneControlUtils::SetTitle(control, checkBox->UserName());
+            ControlUtils::SetControlTitle(control, checkBox->UserName());
             SetControl32BitValue(control, checkBox->IsTrue() ? 1 : 0);
             item->SetRefCon(0, reinterpret_cast<unsigned long>(control));
-            EmbedControl(control, parentUserPane);
+            EmbedInPane(control, parentUserPane);
             GrowTo(rect, control);
             SetControlVisibility(control, true, true);
         }
