@@ -1,28 +1,19 @@
 #include "PrinterInfoProgressHandler.h"
 
+#include <new>
+
 #include "CustomCarbonEvent.h"
+#include "UI_ChasingArrows.h"
 
 namespace {
 
 const EventTypeSpec kProgressEvents[] = { { kEventClassNVProgress, kEventKindNVProgress } };
 const ControlID kArrowsPlaceholderID = { 'arro', 1 };
-const SInt16 kArrowsSize = 16;
-
-// The caption as its control shows it; an empty text for NULL.
-void SetCaptionText(ControlRef caption, CFStringRef text, bool draw)
-{
-    if (caption == NULL)
-        return;
-    CFStringRef shown = text != NULL ? text : CFSTR("");
-    SetControlData(caption, kControlEntireControl, kControlStaticTextCFStringTag, sizeof(shown), &shown);
-    if (draw)
-        Draw1Control(caption);
-}
 
 }
 
 PrinterInfoProgressHandler::PrinterInfoProgressHandler(WindowRef window, void* userData)
-    : ProgressHandler(window, userData), mHandlerRef(NULL), mHandlerUPP(NULL), mArrows(NULL), mCaption(NULL)
+    : ProgressHandler(window, userData), mHandlerRef(NULL), mHandlerUPP(NULL), mArrows(NULL)
 {
     if (window != NULL && InstallMyEventHandler() == noErr)
         InitializeChasingArrows();
@@ -31,12 +22,7 @@ PrinterInfoProgressHandler::PrinterInfoProgressHandler(WindowRef window, void* u
 PrinterInfoProgressHandler::~PrinterInfoProgressHandler()
 {
     RemoveMyEventHandler();
-    // The arrows live in the placeholder, which the window disposes of with
-    // its controls; only arrows still standing are taken down here.
-    if (mCaption != NULL)
-        DisposeControl(mCaption);
-    if (mArrows != NULL)
-        DisposeControl(mArrows);
+    delete mArrows;
 }
 
 void PrinterInfoProgressHandler::reset()
@@ -53,25 +39,8 @@ bool PrinterInfoProgressHandler::InitializeChasingArrows()
         return true;
     Rect bounds;
     GetControlBounds(placeholder, &bounds);
-    Rect arrowsBounds = bounds;
-    arrowsBounds.right = (SInt16)(arrowsBounds.left + kArrowsSize);
-    arrowsBounds.bottom = (SInt16)(arrowsBounds.top + kArrowsSize);
-    Rect captionBounds = bounds;
-    captionBounds.left = (SInt16)(arrowsBounds.right + 4);
-    if (CreateChasingArrowsControl(mWindow, &arrowsBounds, &mArrows) != noErr) {
-        mArrows = NULL;
-        return false;
-    }
-    SetControlVisibility(mArrows, false, false);
-    EmbedControl(mArrows, placeholder);
-    if (captionBounds.left < captionBounds.right &&
-        CreateStaticTextControl(mWindow, &captionBounds, CFSTR(""), NULL, &mCaption) == noErr) {
-        SetControlVisibility(mCaption, false, false);
-        EmbedControl(mCaption, placeholder);
-    } else {
-        mCaption = NULL;
-    }
-    return true;
+    mArrows = new (std::nothrow) UI_ChasingArrows(mWindow, bounds, false, placeholder, true, CFSTR(""));
+    return mArrows != NULL;
 }
 
 OSStatus PrinterInfoProgressHandler::InstallMyEventHandler()
@@ -156,9 +125,7 @@ void PrinterInfoProgressHandler::done()
 void PrinterInfoProgressHandler::StopProgress()
 {
     if (mArrows != NULL)
-        HideControl(mArrows);
-    if (mCaption != NULL)
-        HideControl(mCaption);
+        mArrows->hide();
 }
 
 OSStatus PrinterInfoProgressHandler::PrinterInfoProgressEventHandler(EventHandlerCallRef, EventRef event, void* userData)
@@ -184,16 +151,14 @@ void PrinterInfoProgressHandler::ProcessProgressEvent(HICommand* command, EventR
     switch (command->attributes) {
     case kProgressAttrStart:
         if (caption != NULL)
-            SetCaptionText(mCaption, caption, true);
-        ShowControl(mArrows);
-        if (mCaption != NULL)
-            ShowControl(mCaption);
+            mArrows->setCaption(caption, true);
+        mArrows->show();
         break;
     case kProgressAttrEnd:
         StopProgress();
         break;
     case kProgressAttrUpdate:
-        SetCaptionText(mCaption, caption, true);
+        mArrows->setCaption(caption != NULL ? caption : CFSTR(""), true);
         break;
     case kProgressAttrError: {
         UInt32 error = 0;
@@ -204,6 +169,7 @@ void PrinterInfoProgressHandler::ProcessProgressEvent(HICommand* command, EventR
     default:
         break;
     }
+    // The caption's control holds its own copy of the text.
     if (caption != NULL)
         CFRelease(caption);
 }

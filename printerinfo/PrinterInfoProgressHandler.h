@@ -10,6 +10,8 @@
 
 #include "ProgressHandler.h"
 
+class UI_ChasingArrows;
+
 // The progress events' class.
 enum { kEventClassNVProgress = 'NVPI' };
 
@@ -35,20 +37,15 @@ public:
     static OSStatus PrinterInfoProgressEventHandler(EventHandlerCallRef callRef, EventRef event, void* userData);
     void ProcessProgressEvent(HICommand* command, EventRef event);
 
-    // The arrows and their caption (NULL without the placeholder 'arro'/1).
-    ControlRef GetArrows() const { return mArrows; }
-    ControlRef GetCaption() const { return mCaption; }
+    // The arrows (NULL without the placeholder 'arro'/1).
+    UI_ChasingArrows* GetArrows() const { return mArrows; }
 
 private:
     OSStatus PostProgress(UInt32 attributes, unsigned long code, const UInt32* error);
 
     EventHandlerRef mHandlerRef;
     EventHandlerUPP mHandlerUPP;
-    // Chasing arrows with a caption, embedded in the placeholder. They stand
-    // in for the shared chasing-arrows class until the support library has
-    // it.
-    ControlRef mArrows;
-    ControlRef mCaption;
+    UI_ChasingArrows* mArrows;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AsyncTicket.h"
+#include "ControlUtils.h"
 #include "Corvanta.h"
 #include "DeviceColorInfo.h"
 #include "Localization.h"
@@ -171,39 +172,6 @@ CFStringRef CreateLocalized(CFStringRef key)
     if (PDEBundle::GetLocalizedString(key, buffer, sizeof(buffer)) == 0)
         return NULL;
     return CFStringCreateWithCString(kCFAllocatorDefault, buffer, GetApplicationTextEncoding());
-}
-
-// One PNG of the bundle's resources drawn into the rectangle of the port.
-// (The support library's PNG drawing takes this place once it exists.)
-void DrawBundlePNG(const char* name, const Rect& rect, CGrafPtr port)
-{
-    CFBundleRef bundle = PDEBundle::GetBundle();
-    if (bundle == NULL || port == NULL)
-        return;
-    CFStringRef resource = CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingUTF8);
-    CFURLRef url = resource != NULL ? CFBundleCopyResourceURL(bundle, resource, NULL, NULL) : NULL;
-    if (resource != NULL)
-        CFRelease(resource);
-    if (url == NULL)
-        return;
-    CGDataProviderRef provider = CGDataProviderCreateWithURL(url);
-    CFRelease(url);
-    if (provider == NULL)
-        return;
-    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, NULL, false, kCGRenderingIntentDefault);
-    CGDataProviderRelease(provider);
-    if (image == NULL)
-        return;
-    CGContextRef context = NULL;
-    if (QDBeginCGContext(port, &context) == noErr) {
-        Rect portBounds;
-        GetPortBounds(port, &portBounds);
-        CGFloat height = (CGFloat)(portBounds.bottom - portBounds.top);
-        CGRect where = CGRectMake(rect.left, height - rect.bottom, rect.right - rect.left, rect.bottom - rect.top);
-        CGContextDrawImage(context, where, image);
-        QDEndCGContext(port, &context);
-    }
-    CGImageRelease(image);
 }
 
 // The tray level's truncated single-precision fill top.
@@ -485,9 +453,10 @@ void UI_PrinterInfo::DrawIconProc(ControlRef control)
     GrafPtr current = NULL;
     GetPort(&current);
     PortSaver port(mWindow);
-    Rect r;
-    GetControlBounds(control, &r);
-    DrawBundlePNG(statusIcons[id.id], r, current != NULL ? current : GetWindowPort(mWindow));
+    char name[64];
+    strncpy(name, statusIcons[id.id], sizeof(name) - 1);
+    name[sizeof(name) - 1] = '\0';
+    ControlUtils::DrawPNG(current != NULL ? current : GetWindowPort(mWindow), control, name);
 }
 
 void UI_PrinterInfo::DisplayIcon(int icon)

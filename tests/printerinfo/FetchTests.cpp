@@ -9,6 +9,7 @@
 #include "PrinterInfoProgressHandler.h"
 #include "PrinterInfoTestSupport.h"
 #include "PrinterInfoThread.h"
+#include "UI_ChasingArrows.h"
 #include "UI_PrinterInfo.h"
 
 using namespace pinfo;
@@ -137,8 +138,9 @@ TEST_F(PrinterInfoFetch, PrinterWithTraysTonersAndAlert)
     EXPECT_EQ("K|10|33", Toner(3));
     EXPECT_EQ(0u, HarnessTakeBeepCount());
     // The arrows showed while the fetch ran and are hidden at its end.
-    ASSERT_NE((ControlRef)NULL, mHandler->GetArrows());
-    EXPECT_FALSE(IsControlVisible(mHandler->GetArrows()));
+    ASSERT_NE((UI_ChasingArrows*)NULL, mHandler->GetArrows());
+    ASSERT_NE((ControlRef)NULL, mHandler->GetArrows()->getArrows());
+    EXPECT_FALSE(IsControlVisible(mHandler->GetArrows()->getArrows()));
 }
 
 TEST_F(PrinterInfoFetch, OddLevelsAndUnknownColorant)
@@ -224,6 +226,14 @@ TEST_F(PrinterInfoFetch, CancelWhileTheServerDelaysSilencesReportsButFinishesThe
         static Boolean Check(void* r) { return !static_cast<EventRecorder*>(r)->mEvents.empty(); }
     };
     ASSERT_TRUE(HarnessPumpUntil(Started::Check, mRecorder, 10));
+    // While the server is slow the arrows turn, captioned.
+    ASSERT_NE((UI_ChasingArrows*)NULL, mHandler->GetArrows());
+    EXPECT_TRUE(IsControlVisible(mHandler->GetArrows()->getArrows()));
+    CFStringRef caption = NULL;
+    ASSERT_EQ(noErr, GetControlData(mHandler->GetArrows()->getCaptionControl(), 0, kControlStaticTextCFStringTag,
+                                    sizeof(caption), &caption, NULL));
+    EXPECT_EQ("Connecting to the print server...", Text(caption));
+    CFRelease(caption);
     // Cancel and wait: the worker ends its query first.
     delete mThread;
     mThread = NULL;
