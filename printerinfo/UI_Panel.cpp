@@ -7,6 +7,7 @@
 #include "PDEData.h"
 #include "PrinterInfoProgressHandler.h"
 #include "PrinterInfoThread.h"
+#include "UI_IPAddressPanel.h"
 #include "UI_PrinterInfo.h"
 
 UI_PrinterInfo* gPrinterInfo = NULL;
@@ -106,6 +107,8 @@ UI_Panel::~UI_Panel()
     }
     if (mModel != NULL)
         mModel->SetView(NULL);
+    delete mIPPanel;
+    mIPPanel = NULL;
     delete mPrinterNameString;
     delete mProgressHandler;
 }
@@ -130,6 +133,9 @@ void UI_Panel::BuildUI(IBNibRef nib)
     if (mStatus != noErr || nibWindow == NULL)
         return;
     if (MergeEmbedUI(nibWindow, mParentPane, bounds)) {
+        // This pane always talks to the server: no two-way check box.
+        mIPPanel = new (std::nothrow) UI_IPAddressPanel(mWindow, mParentPane, mAddressPlaceholder, mAddress,
+                                                       *mPrinterNameString, false, true, false);
         // The pane grows to hold what was moved into it, the address
         // panel's place included.
         UnionInto(bounds, mAddressPlaceholder);
@@ -199,7 +205,8 @@ void UI_Panel::Show()
         view->SetAddress(stored);
     }
     if (view->GetAddress()[0] != '\0') {
-        PanelSetAddress(view->GetAddress());
+        if (mIPPanel != NULL)
+            mIPPanel->setIPAddress(view->GetAddress());
         UpdatePrinterInfoUI();
     } else if (mWindow != NULL) {
         // No address yet: the window hears that the panel wants configuring.
@@ -296,10 +303,11 @@ OSStatus UI_Panel::EventHandler(EventHandlerCallRef callRef, EventRef event, voi
     return result;
 }
 
-OSStatus UI_Panel::ProcessIPAddressEvent(EventHandlerCallRef, EventRef)
+OSStatus UI_Panel::ProcessIPAddressEvent(EventHandlerCallRef callRef, EventRef event)
 {
-    // No address panel in this pane yet: every event goes on.
-    return eventNotHandledErr;
+    if (mIPPanel == NULL)
+        return eventNotHandledErr;
+    return mIPPanel->HandleIPAddressPanelEvent(callRef, event);
 }
 
 OSStatus UI_Panel::ProcessCommandEvent(HICommand command, UI_Panel* pane)
@@ -319,13 +327,24 @@ OSStatus UI_Panel::ProcessCommandEvent(HICommand command, UI_Panel* pane)
         break;
     case kBidiChangedCommand:
         // The address panel of this pane has no two-way check box, so it
-        // never posts this; nothing to follow without the panel.
+        // never posts this.
+        if (pane->mIPPanel == NULL || view == NULL)
+            break;
+        if (!pane->mIPPanel->isBidiMode()) {
+            pane->StopWorker();
+            view->Initialize();
+        } else {
+            pane->UpdatePrinterInfoUI();
+        }
         break;
     case kAddressEnteredCommand: {
-        const char* address = pane->PanelAddress();
-        pane->PanelResetState();
+        if (pane->mIPPanel == NULL)
+            break;
+        pane->mIPPanel->ResetState();
+        const char* address = pane->mIPPanel->getIPAddress();
         if (address == NULL || view == NULL)
             break;
+        // The worker reads the view's address: it is stopped first.
         pane->StopWorker();
         CString entered(address);
         view->SetAddress(address);

@@ -13,6 +13,7 @@
 class PDEData;
 class PrinterInfoProgressHandler;
 class PrinterInfoThread;
+class UI_IPAddressPanel;
 class UI_PrinterInfo;
 
 class UI_Panel {
@@ -47,6 +48,7 @@ public:
     ControlRef ViewPane() const { return mViewPane; }
     WindowRef Window() const { return mWindow; }
     OSStatus Status() const { return mStatus; }
+    UI_IPAddressPanel* AddressPanel() const { return mIPPanel; }
 
 private:
     UI_Panel(const UI_Panel&);
@@ -56,13 +58,7 @@ private:
     void StopWorker();
     void RemoveHandlers();
 
-    // The server-address panel is not part of this pane yet; these are the
-    // places where the pane talks to it.
-    const char* PanelAddress() const { return NULL; }
-    void PanelSetAddress(const char*) {}
-    void PanelResetState() {}
-
-    void* mIPPanel;
+    UI_IPAddressPanel* mIPPanel;
     PDEData* mModel;
     ControlRef mViewPane;
     ControlUserPaneDrawUPP mDrawUPP;

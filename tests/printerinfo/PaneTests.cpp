@@ -14,6 +14,7 @@
 #include "PrinterInfoTestSupport.h"
 #include "PrinterInfoThread.h"
 #include "ProjectPDE.h"
+#include "UI_IPAddressPanel.h"
 #include "UI_Panel.h"
 #include "UI_PrinterInfo.h"
 
@@ -97,6 +98,9 @@ TEST_F(PrinterInfoPane, StoredAddressFetchesAtOnceAndDrawsOnCompletion)
     ASSERT_EQ(noErr, Start("/ArdexSample.ppd"));
     ASSERT_TRUE(mPDE->Initialized());
     ASSERT_NE((UI_PrinterInfo*)NULL, View());
+    // The address panel shows the stored address.
+    ASSERT_NE((UI_IPAddressPanel*)NULL, mPDE->Pane()->AddressPanel());
+    EXPECT_STREQ("127.0.0.1", mPDE->Pane()->AddressPanel()->getIPAddress());
     // The controls moved into the dialog's pane, which grew to hold them.
     EXPECT_NE((ControlRef)NULL, HarnessFindControl(mWindow, 'TonR', 1000));
     Rect pane;
@@ -145,6 +149,54 @@ TEST_F(PrinterInfoPane, WithoutStoredAddressNothingIsFetched)
     EXPECT_TRUE(HarnessPumpUntil(Conf::Seen, mRecorder, 5));
     EXPECT_EQ((PrinterInfoThread*)NULL, mPDE->Pane()->Worker());
     EXPECT_EQ(std::vector<std::string>({ "N/A = N/A" }), Summary());
+}
+
+namespace {
+
+void TypeServerAddress(WindowRef dialog, void* address)
+{
+    ControlRef field = HarnessFindControl(dialog, 'paed', 0);
+    ASSERT_NE((ControlRef)NULL, field);
+    ASSERT_EQ(noErr, HarnessTypeText(field, static_cast<const char*>(address)));
+}
+
+}
+
+TEST_F(PrinterInfoPane, EnteredAddressIsStoredAndFetched)
+{
+    ASSERT_TRUE(mServer.StartWithText(DeviceData({ { 200, 50 } }, { { "ATTR_VPMCV8", { 100, 30 } } })));
+    ASSERT_EQ(noErr, Start("Consumables.ppd"));
+    ASSERT_NE((UI_IPAddressPanel*)NULL, mPDE->Pane()->AddressPanel());
+    EXPECT_TRUE(mPDE->Pane()->AddressPanel()->isValid());
+    EXPECT_EQ((PrinterInfoThread*)NULL, mPDE->Pane()->Worker());
+    ControlRef configure = HarnessFindControl(mWindow, 'conf', 10);
+    ASSERT_NE((ControlRef)NULL, configure);
+
+    HarnessResetModalScript();
+    char address[] = "127.0.0.1";
+    HarnessScriptModalAction(TypeServerAddress, address);
+    HarnessScriptModalCommand('ok  ');
+    EXPECT_EQ(noErr, HarnessClickControl(configure));
+    EXPECT_EQ(0u, HarnessScriptedModalActionsLeft());
+    ASSERT_TRUE(mRecorder->WaitForCompletion());
+    HarnessPumpUntil(NULL, NULL, 0.05);
+    EXPECT_STREQ("127.0.0.1", View()->GetAddress());
+    EXPECT_TRUE(View()->IsConnected());
+    ASSERT_EQ(1, View()->GetTrayCount());
+    EXPECT_EQ(25, View()->GetTray(0)->GetLevel());
+    EXPECT_EQ(0u, mPDE->Pane()->AddressPanel()->ChangedState());
+    // Kept for the printer, two-way off, for the next dialog.
+    std::string list = mHome.ReadList();
+    EXPECT_NE(std::string::npos, list.find("<string>Ardex 9500</string>")) << list;
+    EXPECT_NE(std::string::npos, list.find("<string>127.0.0.1</string>")) << list;
+
+    // Cancelling the dialog changes nothing and fetches nothing.
+    mRecorder->mEvents.clear();
+    HarnessScriptModalCommand('not!');
+    EXPECT_EQ(noErr, HarnessClickControl(configure));
+    HarnessPumpUntil(NULL, NULL, 0.1);
+    EXPECT_FALSE(mRecorder->SawCompletion());
+    EXPECT_EQ(0u, HarnessUnscriptedModalLoopCount());
 }
 
 TEST_F(PrinterInfoPane, RefreshDuringAFetchCancelsWaitsAndStartsAgain)
