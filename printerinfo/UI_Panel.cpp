@@ -60,7 +60,7 @@ bool EmbedKeepingLayout(ControlRef control, ControlRef parentPane, Rect& bounds)
 
 UI_Panel::UI_Panel(IBNibRef nib, ControlRef parentPane, PDEData* model)
     : mIPPanel(NULL), mModel(model), mViewPane(NULL), mDrawUPP(NULL), mWindow(NULL), mHandlerUPP(NULL),
-      mWindowHandler(NULL), mButtonHandler(NULL), mParentPane(parentPane), mPrinterNameString(NULL),
+      mWindowHandler(NULL), mButtonHandler(NULL), mParentPane(parentPane), mArrowsPlaceholder(NULL), mPrinterNameString(NULL),
       mPrinterName(NULL), mBuilt(false), mProgressHandler(NULL), mWorker(NULL), mStatus(noErr)
 {
     memset(&mAddressPlaceholder, 0, sizeof(mAddressPlaceholder));
@@ -111,6 +111,10 @@ UI_Panel::~UI_Panel()
     mIPPanel = NULL;
     delete mPrinterNameString;
     delete mProgressHandler;
+    // The arrows' place was moved into the dialog's pane with the view: it
+    // goes with this pane, so that a rebuilt pane finds only its own.
+    if (mArrowsPlaceholder != NULL)
+        DisposeControl(mArrowsPlaceholder);
 }
 
 UI_PrinterInfo* UI_Panel::View() const
@@ -126,20 +130,25 @@ void UI_Panel::BuildUI(IBNibRef nib)
         mStatus = paramErr;
         return;
     }
-    Rect bounds;
-    GetControlBounds(mParentPane, &bounds);
+    Rect parentBounds;
+    GetControlBounds(mParentPane, &parentBounds);
+    Rect controls = { 0, 0, 0, 0 };
     WindowRef nibWindow = NULL;
     mStatus = CreateWindowFromNib(nib, CFSTR("PDEMain"), &nibWindow);
     if (mStatus != noErr || nibWindow == NULL)
         return;
-    if (MergeEmbedUI(nibWindow, mParentPane, bounds)) {
+    if (MergeEmbedUI(nibWindow, mParentPane, controls)) {
         // This pane always talks to the server: no two-way check box.
         mIPPanel = new (std::nothrow) UI_IPAddressPanel(mWindow, mParentPane, mAddressPlaceholder, mAddress,
                                                        *mPrinterNameString, false, true, false);
-        // The pane grows to hold what was moved into it, the address
-        // panel's place included.
-        UnionInto(bounds, mAddressPlaceholder);
-        bounds.bottom = (SInt16)(bounds.bottom + 20);
+        // The dialog's pane grows to hold what was moved into it, the
+        // address panel's place included, with 20 pixels below. A pane
+        // rebuilt into the same parent finds it grown already and leaves it.
+        UnionInto(controls, mAddressPlaceholder);
+        Rect bounds = parentBounds;
+        UnionInto(bounds, controls);
+        SInt16 bottom = (SInt16)(controls.bottom + 20);
+        bounds.bottom = bottom > parentBounds.bottom ? bottom : parentBounds.bottom;
         SetControlBounds(mParentPane, &bounds);
     }
     DisposeWindow(nibWindow);
@@ -161,8 +170,9 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parentPane, Rect& bo
         EmbedKeepingLayout(control, parentPane, bounds))
         mViewPane = control;
     control = NULL;
-    if (GetControlByID(nibWindow, &kArrowsID, &control) == noErr && control != NULL)
-        EmbedKeepingLayout(control, parentPane, bounds);
+    if (GetControlByID(nibWindow, &kArrowsID, &control) == noErr && control != NULL &&
+        EmbedKeepingLayout(control, parentPane, bounds))
+        mArrowsPlaceholder = control;
     return mStatus == noErr;
 }
 

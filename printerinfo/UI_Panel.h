@@ -67,6 +67,7 @@ private:
     EventHandlerRef mWindowHandler;
     EventHandlerRef mButtonHandler;
     ControlRef mParentPane;
+    ControlRef mArrowsPlaceholder;
     Rect mAddressPlaceholder;
     CString mAddress;
     CString* mPrinterNameString;

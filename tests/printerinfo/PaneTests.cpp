@@ -301,7 +301,28 @@ TEST_F(PrinterInfoPane, SyncCommitsTheStateAndRebuilds)
     EXPECT_EQ(noErr, mPDE->Sync(mSession, false));
     EXPECT_TRUE(Contains(ticket));
 
-    // Rebuild: a new pane over a new document and model.
+    // Rebuild: a new pane over a new document and model, in the same
+    // place; the dialog's pane does not grow again, and holds one set of
+    // the pane's controls.
+    Rect grown;
+    GetControlBounds(mUserPane, &grown);
+    EXPECT_EQ(noErr, mPDE->Sync(mSession, true));
+    Rect again;
+    GetControlBounds(mUserPane, &again);
+    EXPECT_TRUE(EqualRect(&grown, &again));
+    int arrows = 0, views = 0;
+    UInt16 count = 0;
+    CountSubControls(mUserPane, &count);
+    for (UInt16 i = 1; i <= count; ++i) {
+        ControlRef sub = NULL;
+        ControlID id;
+        if (GetIndexedSubControl(mUserPane, i, &sub) == noErr && GetControlID(sub, &id) == noErr) {
+            arrows += id.signature == 'arro' && id.id == 1;
+            views += id.signature == 'UseR' && id.id == 1000;
+        }
+    }
+    EXPECT_EQ(1, arrows);
+    EXPECT_EQ(1, views);
     EXPECT_EQ(noErr, mPDE->Sync(mSession, true));
     ASSERT_NE((UI_Panel*)NULL, mPDE->Pane());
     ASSERT_NE((NUVPPD*)NULL, mPDE->Document());
