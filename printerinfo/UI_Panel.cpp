@@ -60,8 +60,9 @@ bool EmbedKeepingLayout(ControlRef control, ControlRef parentPane, Rect& bounds)
 
 UI_Panel::UI_Panel(IBNibRef nib, ControlRef parentPane, PDEData* model)
     : mIPPanel(NULL), mModel(model), mViewPane(NULL), mDrawUPP(NULL), mWindow(NULL), mHandlerUPP(NULL),
-      mWindowHandler(NULL), mButtonHandler(NULL), mParentPane(parentPane), mArrowsPlaceholder(NULL), mPrinterNameString(NULL),
-      mPrinterName(NULL), mBuilt(false), mProgressHandler(NULL), mWorker(NULL), mStatus(noErr)
+      mWindowHandler(NULL), mButtonHandler(NULL), mParentPane(parentPane), mArrowsPlaceholder(NULL),
+      mPrinterNameString(NULL), mPrinterName(NULL), mBuilt(false), mProgressHandler(NULL), mWorker(NULL),
+      mStatus(noErr)
 {
     memset(&mAddressPlaceholder, 0, sizeof(mAddressPlaceholder));
     mWindow = parentPane != NULL ? GetControlOwner(parentPane) : NULL;
