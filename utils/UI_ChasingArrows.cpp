@@ -46,6 +46,11 @@ UI_ChasingArrows::UI_ChasingArrows(WindowRef window, Rect bounds, bool visible, 
 
 UI_ChasingArrows::~UI_ChasingArrows()
 {
+    // Controls the window already took down with it are left alone.
+    if (mArrows != NULL && GetControlOwner(mArrows) != mWindow)
+        mArrows = NULL;
+    if (mCaption != NULL && GetControlOwner(mCaption) != mWindow)
+        mCaption = NULL;
     hide();
     if (mArrows != NULL)
         DisposeControl(mArrows);

@@ -84,11 +84,11 @@ UI_IPAddressPanel::~UI_IPAddressPanel()
 {
     free(mAddress);
     free(mPrinterName);
-    // The window may have taken the controls down with it already; the
-    // toolbox ignores controls that are gone.
+    // The window may have taken the controls down with it already: only
+    // controls still standing in the panel's window are disposed of.
     ControlRef controls[] = { mAddressText, mCheckBox, mAddressCaption, mSeparator, mConfigButton, mPane };
     for (ControlRef c : controls) {
-        if (c != NULL)
+        if (c != NULL && mWindow != NULL && GetControlOwner(c) == mWindow)
             DisposeControl(c);
     }
     delete mDialog;

@@ -127,6 +127,12 @@ TEST_F(AddressPanelTest, BuiltOnlyWithinWideAndTallEnoughBounds)
     GetSuperControl(pane, &super);
     EXPECT_EQ(mParent, super);
 
+    // A panel that outlives its window leaves the controls the window took
+    // down alone.
+    DisposeWindow(mWindow);
+    mPanel.reset();
+    mWindow = MakeDocumentWindow(600, 400);
+
     PDEBundle::InitBundle(NULL);
     Build("10.0.0.1", true, true);
     EXPECT_FALSE(mPanel->isValid());

@@ -371,6 +371,13 @@ TEST_F(ControlUtilsTest, ChasingArrowsWithAndWithoutCaption)
     CountSubControls(pane, &inPane);
     EXPECT_EQ(0, inPane) << "the arrows and caption go with the object";
 
+    {
+        WindowRef other = MakeDocumentWindow();
+        UI_ChasingArrows orphan(other, Rect{ 10, 10, 30, 200 }, true, NULL, true, NULL);
+        ASSERT_NE(nullptr, orphan.getArrows());
+        DisposeWindow(other);  // the arrows go with their window, before the object
+    }
+
     UI_ChasingArrows plain(mWindow, Rect{ 50, 20, 70, 220 }, true, NULL, false, NULL);
     ASSERT_NE(nullptr, plain.getArrows());
     EXPECT_EQ(nullptr, plain.getCaptionControl());
