@@ -42,6 +42,10 @@ char const* const kCompositeOverprintKeyword = "*NVCompOverprint";
 // only once.
 const EventParamName kHandledByPaneParam = 'NVpn';
 
+// The address panel needs this height (its contents and its 2-pixel inset);
+// a lower placeholder still gets room for it.
+const SInt16 kTwoWayPanelMinHeight = 54;
+
 // Where the build put the two-way panel; a rebind makes its new panel there.
 Rect gTwoWayBounds = { 0, 0, 0, 0 };
 
@@ -266,6 +270,8 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUserPane, Rect
         Rect bounds;
         GetControlBounds(placeholder, &bounds);
         SInt16 height = (SInt16)(bounds.bottom - bounds.top);
+        if (height < kTwoWayPanelMinHeight)
+            height = kTwoWayPanelMinHeight;
         bounds.top = (SInt16)(rect.bottom + 10);
         bounds.bottom = (SInt16)(bounds.top + height);
         bounds.left = rect.left;
