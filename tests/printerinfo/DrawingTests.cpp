@@ -273,6 +273,36 @@ TEST_F(PrinterInfoDraw, TrayBarsStripsAndPaperLines)
     EXPECT_FALSE(IsControlVisible(C(0, 134)));
 }
 
+TEST_F(PrinterInfoDraw, TextStylesOfHeadersAndTrayLevels)
+{
+    struct Case {
+        SInt32 version;
+        SInt16 size;
+    };
+    // The small tray-level style needs both bits 0x1000 and 0x0020.
+    const Case cases[] = { { 0x1039, 8 }, { 0x1020, 8 }, { 0x1010, 11 }, { 0x0F39, 11 } };
+    for (const Case& c : cases) {
+        HarnessSetSystemVersion(c.version);
+        delete mView;
+        delete mHandler;
+        mView = NULL;
+        mHandler = NULL;
+        FetchAndDraw(DeviceData({ { 100, 50 } }, {}));
+        ControlFontStyleRec level = Style(C(0, 150));
+        EXPECT_EQ(c.size, level.size) << std::hex << c.version;
+        EXPECT_EQ(teFlushRight, level.just);
+    }
+    HarnessSetSystemVersion(kNUVGestaltSystemVersion);
+    for (SInt32 id : { 1000, 1001 }) {
+        ControlFontStyleRec header = Style(C('StaT', id));
+        EXPECT_EQ(13, header.size);
+        EXPECT_EQ(teCenter, header.just);
+    }
+    ControlFontStyleRec plain = Style(C('StaT', 1003));
+    EXPECT_EQ(13, plain.size);
+    EXPECT_EQ(0, plain.flags & kControlUseJustMask);
+}
+
 TEST_F(PrinterInfoDraw, StatusIconAndText)
 {
     // Connected with an alert: red icon, the alert in red.
