@@ -67,11 +67,16 @@ void Look(WindowRef w, void* context)
     seen->cancelVisible = IsControlVisible(HarnessFindControl(w, kCancel.signature, kCancel.id));
 }
 
+void PressReturn(WindowRef w, void*)
+{
+    HarnessPressKey(w, HarnessKeyCharCode("return"));
+}
+
 TEST_F(AlertTest, OneLineAlertWithOnlyOKAnswersOK)
 {
     Seen seen;
     HarnessScriptModalAction(Look, &seen);
-    HarnessScriptModalCommand('ok  ');
+    HarnessScriptModalAction(PressReturn, NULL);  // the default button: OK
     EXPECT_EQ((unsigned long)'ok  ', UI_NUVAlert::TellUser("The server did not answer.", 0x1, NULL));
     EXPECT_EQ((WindowClass)kMovableModalWindowClass, seen.windowClass) << "no parent: a dialog window";
     EXPECT_TRUE(seen.visible);
