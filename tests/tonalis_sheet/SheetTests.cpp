@@ -1,0 +1,600 @@
+// The expert colour sheet and the custom RGB dialog, built from the plug-in's
+// real NIB and strings over expert lists made from fixture PPDs (and from the
+// real print server), driven through their controls and commands.
+#include <Carbon/Carbon.h>
+#include <Harness/Harness.h>
+
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../tonalis_model/TonalisTestSupport.h"
+#include "ExpertColorFeatures.h"
+#include "MenuUtils.h"
+#include "NUVPPD.h"
+#include "PPDXControls.h"
+#include "PPDXPopupControl.h"
+#include "TonalisBIDIItemList.h"
+#include "TonalisItem.h"
+#include "TonalisPPDItemList.h"
+#include "UI_CustomRGBDialog.h"
+#include "TonalisErrors.h"
+#include "UI_ExpertColor.h"
+
+namespace {
+
+std::string SheetPPD()
+{
+    return std::string(SHEET_TEST_DIR) + "/SheetTest.ppd";
+}
+
+// A parent window, a PPD, its expert list and a sheet over it.
+class Sheet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(tonm::TheBundle(), (CFBundleRef)NULL);
+        Rect bounds = {40, 40, 700, 840};
+        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &mParent), noErr);
+        ShowWindow(mParent);
+    }
+    void TearDown() override
+    {
+        delete mSheet;
+        delete mList;
+        delete mPPD;
+        HarnessResetModalScript();
+        HarnessResetAlerts();
+        HarnessDisposeAllWindows();
+        HarnessRemoveAllTimers();
+    }
+
+    void Build(std::string const& path, std::string const& text = "")
+    {
+        if (!text.empty()) {
+            mTemp.reset(new tonm::TempFile(text));
+            mPPD = tonm::ParsePath(mTemp->Path());
+        } else {
+            mPPD = tonm::ParsePath(path);
+        }
+        mList = new TonalisPPDItemList(mPPD, true, NULL);
+        mSheet = new UI_ExpertColor(mParent, NULL);
+        ASSERT_TRUE(mSheet->isValid()) << mSheet->getStatus();
+        mListResult = mSheet->setExpertColorItemsList(mList);
+    }
+
+    ControlRef C(int id, OSType sig = 'TNLS') { return mSheet->getControlByID(sig, id); }
+    TonalisItem* Item(const char* keyword) { return mList->findByKeyword(keyword); }
+    std::string Keyword(const char* keyword)
+    {
+        TonalisItem* item = Item(keyword);
+        const char* k = item != NULL ? item->getValueKeyword() : NULL;
+        return k != NULL ? k : "<none>";
+    }
+    // Picks the entry of the popup as the user does: a click, then the menu.
+    void Pick(ControlRef popup, int entry)
+    {
+        ASSERT_NE(popup, (ControlRef)NULL);
+        HarnessClickControl(popup);
+        ASSERT_EQ(HarnessSelectItem(popup, entry), noErr);
+    }
+    OSStatus Command(UInt32 id)
+    {
+        return HarnessSendCommand(GetWindowEventTarget(mSheet->getWindow()), id, kHICommandFromControl);
+    }
+    bool MenuEnabled(ControlRef popup, int entry) { return IsMenuItemEnabled(GetControlPopupMenuHandle(popup), entry); }
+
+    WindowRef mParent = NULL;
+    NUVPPD* mPPD = NULL;
+    TonalisItemList* mList = NULL;
+    UI_ExpertColor* mSheet = NULL;
+    unsigned long mListResult = 99;
+    std::unique_ptr<tonm::TempFile> mTemp;
+};
+
+WindowRef SheetParent(WindowRef sheet)
+{
+    WindowRef parent = NULL;
+    if (sheet == NULL || GetSheetWindowParent(sheet, &parent) != noErr)
+        return NULL;
+    return parent;
+}
+
+std::string StaticText(ControlRef control)
+{
+    CFStringRef text = NULL;
+    if (GetControlData(control, 0, kControlStaticTextCFStringTag, sizeof(text), &text, NULL) != noErr)
+        return "<none>";
+    std::string out = tonm::Text(text);
+    CFRelease(text);
+    return out;
+}
+
+std::string MenuText(ControlRef popup, int entry)
+{
+    CFStringRef text = NULL;
+    if (CopyMenuItemTextAsCFString(GetControlPopupMenuHandle(popup), entry, &text) != noErr)
+        return "<none>";
+    std::string out = tonm::Text(text);
+    CFRelease(text);
+    return out;
+}
+
+TEST(SheetNib, TheThreeWindowsParseAndHoldTheirControls)
+{
+    IBNibRef nib = NULL;
+    std::string path = std::string(NUV_SOURCE_DIR) + "/bundles/TonalisPlugin/Contents/Resources/English.lproj/Tonalis.nib";
+    ASSERT_EQ(HarnessCreateNibReferenceFromFile(path.c_str(), &nib), noErr);
+    struct { const char* window; OSType sig; SInt32 id; } const kControls[] = {
+        {"PDEMain", 'Box ', 101}, {"PDEMain", 'sRd1', 302}, {"PDEMain", 'Cntl', 108}, {"PDEMain", 'User', 101},
+        {"PDEMain", 'arro', 0}, {"PDEMain", 'Cntl', 109}, {"PDEMain", 'Cntl', 309},
+        {"TonalisUI", 'TNLS', 218}, {"TonalisUI", 'TNLS', 118}, {"TonalisUI", 'BIDI', 212}, {"TonalisUI", 'mdpr', 100},
+        {"TonalisUI", 'Line', 25}, {"TonalisUI", 'Line', 102}, {"TonalisUI", 'dev2', 0}, {"TonalisUI", 'TNLS', 2111},
+        {"RGBCustomSetup", 'RGBs', 203}, {"RGBCustomSetup", 'canc', 0},
+    };
+    for (auto const& c : kControls) {
+        CFStringRef name = tonm::Str(c.window);
+        WindowRef window = NULL;
+        ASSERT_EQ(CreateWindowFromNib(nib, name, &window), noErr) << c.window;
+        CFRelease(name);
+        EXPECT_NE(HarnessFindControl(window, c.sig, c.id), (ControlRef)NULL) << c.window << " " << c.id;
+        DisposeWindow(window);
+    }
+    DisposeNibReference(nib);
+    HarnessDisposeAllWindows();
+}
+
+// The keyword helpers and the control binding of the dialog base.
+TEST_F(Sheet, BaseKeywordHelpersCheckBoxesAndTitles)
+{
+    Build(SheetPPD());
+    ASSERT_EQ(mListResult, 0u);
+    TonalisItem* spot = Item("*NVSpotColors");  // ON, OFF
+    ASSERT_NE(spot, (TonalisItem*)NULL);
+    char keyword[256] = "untouched";
+    EXPECT_EQ(UI_TonalisDialogBase::getIndKeyword(spot, keyword, 2), 3);
+    EXPECT_STREQ(keyword, "OFF");
+    EXPECT_EQ(UI_TonalisDialogBase::getIndKeyword(spot, keyword, 3), 0);
+    EXPECT_STREQ(keyword, "OFF");
+    char wanted[] = "off";
+    char name[256] = "";
+    EXPECT_EQ(UI_TonalisDialogBase::getDisplayNameFromKeyword(spot, wanted, name), 2);
+    EXPECT_STREQ(name, "Off");
+    EXPECT_EQ(UI_TonalisDialogBase::findItemKeyword(spot, wanted, name), 2);
+    EXPECT_STREQ(name, "OFF");
+    EXPECT_TRUE(UI_TonalisDialogBase::checkForBooleanValue("true", true));
+    EXPECT_TRUE(UI_TonalisDialogBase::checkForBooleanValue("Off", false));
+    EXPECT_FALSE(UI_TonalisDialogBase::checkForBooleanValue("ON", false));
+
+    // A check box shows the option at the value, the last option beyond it.
+    ControlRef box = C(210);  // row 10 is a check box in the sheet
+    ASSERT_NE(box, (ControlRef)NULL);
+    TonalisItem* overprint = Item("*NVBlkOverprint");  // ON, OFF
+    struct { int value; SInt32 checked; } const kCases[] = {{1, 1}, {2, 0}, {9, 0}};
+    for (auto const& c : kCases) {
+        mSheet->setCheckbox(overprint, box, c.value);
+        EXPECT_EQ(GetControl32BitValue(box), c.checked) << c.value;
+    }
+    EXPECT_TRUE(mSheet->setPPDControlOnOff(overprint, false));
+    EXPECT_EQ(Keyword("*NVBlkOverprint"), "OFF");
+    TonalisItem* gamma = Item("*NVRGBOtherGamma");
+    EXPECT_FALSE(mSheet->setPPDControlOnOff(gamma, true));
+
+    // Titles: one colon, never two; without the flag the name as it is.
+    ControlRef title = C(101);
+    mSheet->setTonalisControlTitle(title, Item("*NVRGBOverride"), true);
+    EXPECT_EQ(StaticText(title), "RGB Source:");
+    EXPECT_EQ((TonalisItem*)GetControlReference(title), Item("*NVRGBOverride"));
+    mSheet->setTonalisControlTitle(title, Item("*NVRGBOverride"), false);
+    EXPECT_EQ(StaticText(title), "RGB Source");
+    EXPECT_EQ(mSheet->setTonalisControlFontInfo(NULL, 0, 11, 0), paramErr);
+
+    // onOK of a sheet never waited for ends no loop.
+    mSheet->onOK();
+    EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+}
+
+TEST_F(Sheet, RowsOfTheSampleRollDownAreFilledFromTheList)
+{
+    Build(tonm::Sample());
+    ASSERT_EQ(mListResult, 0u);
+    EXPECT_TRUE(mSheet->featuresSet());
+    EXPECT_FALSE(mSheet->isBidiMode());
+    // Rows of the sample: RGB source, CMYK simulation, output profile, pure
+    // black, spot colours; every other row stays hidden.
+    struct { int row; const char* title; int entries; } const kRows[] = {
+        {1, "RGB-Quellprofil:", 3}, {3, "CMYK-Simulation:", 3}, {4, "Ausgabeprofil:", 3},
+        {8, "Reines Schwarz:", 2}, {7, "Sonderfarben:", 2}};
+    for (auto const& r : kRows) {
+        ControlRef popup = C(200 + r.row);
+        ASSERT_NE(popup, (ControlRef)NULL);
+        EXPECT_TRUE(IsControlVisible(popup)) << r.row;
+        EXPECT_EQ(GetControl32BitMaximum(popup), r.entries) << r.row;
+        EXPECT_EQ(StaticText(C(100 + r.row)), r.title);
+        TonalisItem* item = (TonalisItem*)GetControlReference(popup);
+        ASSERT_NE(item, (TonalisItem*)NULL);
+        EXPECT_EQ(item->getIndex(), r.row);
+        EXPECT_EQ((unsigned long)GetControl32BitValue(popup), item->getValue());
+    }
+    EXPECT_EQ(MenuText(C(201), 2), "Adobe RGB (1998)");
+    for (int row : {2, 5, 6, 9, 10, 11, 12, 13})
+        EXPECT_FALSE(IsControlVisible(C(200 + row))) << row;
+    // The sample spells none of the special keywords; the output profile
+    // lacks the media entries: no profile choice.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_STREQ(mSheet->getSpecialKeyword(i), "");
+    EXPECT_FALSE(IsControlVisible(C(100, 'mdpr')));
+    // The update button is for server-fed lists only.
+    mSheet->show();
+    EXPECT_FALSE(IsControlVisible(C(0, 'upda')));
+    EXPECT_FALSE(IsControlVisible(C(100, 'mdpr')));
+    EXPECT_EQ(SheetParent(mSheet->getWindow()), mParent);
+}
+
+TEST_F(Sheet, AListWithoutExpertItemsIsRefused)
+{
+    std::string text = tonm::ReadFile(tonm::Sample());
+    text = tonm::Replace(text, "*%NUVGroupName RZTonalis/Tonalis Farbe: \"True\"", "*%NUVGroupName RZOther/Other: \"True\"");
+    Build("", text);
+    EXPECT_EQ(mListResult, (unsigned long)kTonalisNotSupportedErr);
+    EXPECT_FALSE(mSheet->featuresSet());
+    mSheet->show();
+    EXPECT_EQ(SheetParent(mSheet->getWindow()), (WindowRef)NULL);
+}
+
+TEST_F(Sheet, SpecialKeywordsAndTheRowRules)
+{
+    Build(SheetPPD());
+    ASSERT_EQ(mListResult, 0u);
+    EXPECT_STREQ(mSheet->getSpecialKeyword(0), "SEPOUT");
+    EXPECT_STREQ(mSheet->getSpecialKeyword(2), "FAST");
+    EXPECT_STREQ(mSheet->getSpecialKeyword(6), "TEXTGRAPHICS");
+    mSheet->show();
+
+    // RGB source OTHER brings in the custom settings; another source puts
+    // them back to their defaults.
+    ControlRef custom = C(0, 'cust');
+    Pick(C(201), 3);
+    EXPECT_EQ(Keyword("*NVRGBOverride"), "OTHER");
+    EXPECT_TRUE(IsControlVisible(custom));
+    EXPECT_TRUE(Item("*NVRGBOtherGamma")->featureIsEnabled());
+    Pick(C(214), 3);
+    EXPECT_EQ(Keyword("*NVRGBOtherGamma"), "G24");
+    Pick(C(201), 4);
+    EXPECT_EQ(Keyword("*NVRGBOverride"), "NONE");
+    EXPECT_FALSE(IsControlVisible(custom));
+    EXPECT_TRUE(mSheet->mRGBSourceNone);
+    EXPECT_FALSE(Item("*NVRGBOtherGamma")->featureIsEnabled());
+    EXPECT_EQ(Keyword("*NVRGBOtherGamma"), "G22");
+    EXPECT_EQ(GetControl32BitValue(C(214)), 2);
+
+    // MATCHCOPY resets the simulation method, leaving only its default.
+    Pick(C(206), 1);  // FAST disables paper simulation and turns it off
+    EXPECT_EQ(Keyword("*NVSimSpeed"), "FAST");
+    EXPECT_FALSE(IsControlEnabled(C(211)));
+    EXPECT_EQ(Keyword("*NVPaperSim"), "OFF");
+    Pick(C(203), 2);
+    EXPECT_EQ(Keyword("*NVSimSpeed"), "S4X4");
+    EXPECT_TRUE(MenuEnabled(C(206), 3));
+    EXPECT_FALSE(MenuEnabled(C(206), 1));
+    EXPECT_TRUE(IsControlEnabled(C(211)));  // the output-GCR method enables it again
+    Pick(C(203), 1);
+    EXPECT_TRUE(MenuEnabled(C(206), 1));
+
+    // Pure black "normal" forces black overprint off.
+    Pick(C(208), 2);
+    EXPECT_EQ(Keyword("*NVBlkOvpCtrl"), "OFF");
+    EXPECT_TRUE(MenuEnabled(C(212), 4));
+    EXPECT_FALSE(MenuEnabled(C(212), 1));
+    EXPECT_FALSE(mSheet->mBlackOverprintOn);
+    EXPECT_FALSE(IsControlEnabled(C(209)));
+    Pick(C(208), 1);
+    EXPECT_TRUE(MenuEnabled(C(212), 1));
+    EXPECT_TRUE(mSheet->mBlackOverprintOn);
+    EXPECT_TRUE(IsControlEnabled(C(209)));
+
+    // RGB separation: the simulation path only.
+    Pick(C(205), 2);
+    EXPECT_TRUE(mSheet->mRGBSimulationOn);
+    EXPECT_FALSE(mSheet->mRGBOutputOn);
+}
+
+TEST_F(Sheet, OutputProfileChoiceWithMediaDefinedProfiles)
+{
+    Build(SheetPPD());
+    Item("*NVOutProfile")->setValue(4);  // Matte
+    mSheet->show();
+    ControlRef choice = C(100, 'mdpr');
+    ControlRef row4 = C(204);
+    EXPECT_TRUE(IsControlVisible(choice));
+    EXPECT_EQ(GetControl32BitValue(choice), 3);
+    EXPECT_EQ(GetControl32BitValue(row4), 2);
+    EXPECT_TRUE(IsControlEnabled(row4));
+    EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(row4)), 2);
+    EXPECT_EQ(MenuText(row4, 1), "Glossy");
+    // Entry 1 of the shortened menu is option 3.
+    Pick(row4, 1);
+    EXPECT_EQ(Keyword("*NVOutProfile"), "Glossy");
+    // Media-defined profile: the popup is disabled, the option is 1.
+    ASSERT_EQ(HarnessSelectItem(choice, 1), noErr);
+    EXPECT_EQ(Item("*NVOutProfile")->getValue(), 1u);
+    EXPECT_FALSE(IsControlEnabled(row4));
+    ASSERT_EQ(HarnessSelectItem(choice, 3), noErr);
+    EXPECT_TRUE(IsControlEnabled(row4));
+    EXPECT_EQ(Keyword("*NVOutProfile"), "Glossy");
+}
+
+TEST_F(Sheet, CancelRestoresOKKeepsAndDefaultsApply)
+{
+    Build(SheetPPD());
+    mSheet->show();
+    Pick(C(201), 2);
+    Pick(C(203), 3);
+    Pick(C(207), 2);
+    EXPECT_EQ(Keyword("*NVSpotColors"), "OFF");
+    EXPECT_EQ(Command('not!'), noErr);
+    EXPECT_EQ(mSheet->getWindow(), (WindowRef)NULL);  // destroyed, built again on the next show
+    EXPECT_EQ(Keyword("*NVRGBOverride"), "sRGB");
+    EXPECT_EQ(Keyword("*NVSimulation"), "SWOP");
+    EXPECT_EQ(Keyword("*NVSpotColors"), "ON");
+
+    // The next show builds a new window; OK keeps the changes.
+    mSheet->show();
+    ASSERT_NE(mSheet->getWindow(), (WindowRef)NULL);
+    EXPECT_EQ(GetControl32BitValue(C(201)), 1);
+    Pick(C(201), 2);
+    EXPECT_EQ(Command('ok  '), noErr);
+    EXPECT_EQ(Keyword("*NVRGBOverride"), "AdobeRGB");
+
+    // Defaults put every row back to the PPD's defaults and stay open.
+    mSheet->show();
+    Pick(C(202), 2);
+    EXPECT_EQ(Command('rvrt'), noErr);
+    EXPECT_EQ(Keyword("*NVRGBOverride"), "sRGB");
+    EXPECT_EQ(Keyword("*NVColorRendDict"), "Perceptual");
+    EXPECT_EQ(GetControl32BitValue(C(201)), 1);
+    EXPECT_NE(SheetParent(mSheet->getWindow()), (WindowRef)NULL);
+    // A command that needs a click does nothing right after a new window.
+    EXPECT_EQ(Command('not!'), noErr);
+    mSheet->show();
+    EXPECT_EQ(Command('psim'), noErr);
+}
+
+// Geometry of the connector lines from what their drawing recorded.
+TEST_F(Sheet, ConnectorLinesDrawTheirShapes)
+{
+    Build(SheetPPD());
+    mSheet->show();
+    WindowRef window = mSheet->getWindow();
+    auto drawn = [&](short id) {
+        HarnessClearDrawOps(window);
+        Draw1Control(C(id, 'Line'));
+        std::vector<HarnessDrawOp> ops;
+        for (UInt32 i = 0; i < HarnessDrawOpCount(window); ++i) {
+            HarnessDrawOp op;
+            if (HarnessGetDrawOp(window, i, &op) && op.operation != kHarnessDrawControl)
+                ops.push_back(op);
+        }
+        return ops;
+    };
+    // A right arrow: the shaft 5 pixels high, 5 below the top; the head the last 7.
+    ControlRef line1 = C(1, 'Line');
+    Rect r = {100, 50, 115, 90};
+    SetControlBounds(line1, &r);
+    std::vector<HarnessDrawOp> ops = drawn(1);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].operation, (UInt32)kHarnessDrawPaintPoly);
+    ASSERT_EQ(ops[0].pointCount, 8u);
+    short const kArrow[8][2] = {{50, 105}, {83, 105}, {83, 100}, {90, 107}, {83, 115}, {83, 110}, {50, 110}, {50, 105}};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(ops[0].points[i].h, kArrow[i][0]) << i;
+        EXPECT_EQ(ops[0].points[i].v, kArrow[i][1]) << i;
+    }
+    EXPECT_EQ(ops[0].foreColor.blue, 0xCCCC);  // the active pen
+
+    // Line 4, 20 high: a bar along the top stopping 5 short, then a down arrow.
+    Rect r4 = {62, 470, 82, 490};
+    SetControlBounds(C(4, 'Line'), &r4);
+    ops = drawn(4);
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].operation, (UInt32)kHarnessDrawPaint);
+    EXPECT_EQ(ops[0].rect.top, 62);
+    EXPECT_EQ(ops[0].rect.bottom, 67);
+    EXPECT_EQ(ops[0].rect.right, 485);
+    EXPECT_EQ(ops[1].operation, (UInt32)kHarnessDrawPaintPoly);
+    EXPECT_EQ(ops[1].rect.left, 475);
+    EXPECT_EQ(ops[1].rect.right, 490);
+    EXPECT_EQ(ops[1].rect.bottom, 77);
+
+    // The RGB bypass shows nothing unless the source is NONE.
+    ops = drawn(5);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].operation, (UInt32)kHarnessDrawErase);
+    Pick(C(201), 4);
+    ops = drawn(101);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].operation, (UInt32)kHarnessDrawTextBox);
+    EXPECT_STREQ(ops[0].text, "EPS");
+
+    // Line 24: a solid block in the active colour.
+    ops = drawn(24);
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[1].operation, (UInt32)kHarnessDrawPaint);
+    EXPECT_EQ(ops[1].foreColor.blue, 0xCCCC);
+
+    // Spot colours off: line 16 in the inactive pen.
+    Pick(C(207), 2);
+    ops = drawn(16);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.back().foreColor.blue, 0xAAAA);
+
+    // An arrow leaving a popup starts 4 pixels right of it; joining keeps a missing line alone.
+    Rect popup;
+    GetControlBounds(C(201), &popup);
+    Rect line2;
+    GetControlBounds(C(2, 'Line'), &line2);
+    EXPECT_EQ(line2.left, popup.right + 4);
+    Rect before;
+    GetControlBounds(C(4, 'Line'), &before);
+    mSheet->joinDialogArrows(99, 4, true, false);
+    Rect after;
+    GetControlBounds(C(4, 'Line'), &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+
+    std::string png = "/tmp/csheet-expert-sheet.png";
+    EXPECT_EQ(HarnessRenderWindow(window, png.c_str()), noErr);
+    struct stat info;
+    EXPECT_EQ(stat(png.c_str(), &info), 0);
+    EXPECT_GT(info.st_size, 1000);
+    unlink(png.c_str());
+}
+
+struct RGBScript {
+    UI_ExpertColor* sheet;
+    int entry;
+};
+
+void PickGamma(WindowRef window, void* context)
+{
+    RGBScript* script = (RGBScript*)context;
+    ControlRef popup = HarnessFindControl(window, 'RGBs', 201);
+    HarnessClickControl(popup);
+    HarnessSelectItem(popup, script->entry);
+}
+
+TEST_F(Sheet, CustomRGBDialogEditsGammaAndWhitePoint)
+{
+    Build(SheetPPD());
+    mSheet->show();
+    Pick(C(201), 3);  // OTHER
+    TonalisItem* gamma = Item("*NVRGBOtherGamma");
+    RGBScript script = {mSheet, 1};
+
+    // Cancel puts the gamma back, in the item and in the popup.
+    HarnessScriptModalAction(PickGamma, &script);
+    HarnessScriptModalAction([](WindowRef window, void*) {
+        // The pick went into the item before OK or Cancel.
+        TonalisItem* item = (TonalisItem*)GetControlReference(HarnessFindControl(window, 'RGBs', 201));
+        EXPECT_STREQ(item->getValueKeyword(), "G18");
+    }, NULL);
+    HarnessScriptModalCommand('not!');
+    EXPECT_FALSE(mSheet->ShowCustomRGBDialog());
+    EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+    UI_CustomRGBDialog* dialog = mSheet->getCustomRGBDialog();
+    ASSERT_NE(dialog, (UI_CustomRGBDialog*)NULL);
+    EXPECT_STREQ(gamma->getValueKeyword(), "G22");
+    EXPECT_EQ(GetControl32BitValue(HarnessFindControl(dialog->getWindow(), 'RGBs', 201)), 2);
+    EXPECT_FALSE(IsControlVisible(HarnessFindControl(dialog->getWindow(), 'RGBs', 203)));
+    EXPECT_TRUE(IsControlVisible(HarnessFindControl(dialog->getWindow(), 'RGBs', 202)));
+
+    // OK keeps the change, and the sheet reports OK.
+    script.entry = 3;
+    HarnessScriptModalAction(PickGamma, &script);
+    HarnessScriptModalCommand('ok  ');
+    EXPECT_TRUE(mSheet->ShowCustomRGBDialog());
+    EXPECT_STREQ(gamma->getValueKeyword(), "G24");
+
+    // The sheet's defaults reach the dialog: a later Cancel returns to them.
+    EXPECT_EQ(Command('rvrt'), noErr);
+    EXPECT_EQ(GetControl32BitValue(HarnessFindControl(dialog->getWindow(), 'RGBs', 201)), 2);
+    script.entry = 1;
+    HarnessScriptModalAction(PickGamma, &script);
+    HarnessScriptModalCommand('not!');
+    mSheet->ShowCustomRGBDialog();
+    EXPECT_STREQ(gamma->getValueKeyword(), "G22");
+
+    // The sheet's Cancel covers what the dialog changed.
+    script.entry = 3;
+    HarnessScriptModalAction(PickGamma, &script);
+    HarnessScriptModalCommand('ok  ');
+    mSheet->ShowCustomRGBDialog();
+    EXPECT_EQ(Command('not!'), noErr);
+    EXPECT_STREQ(gamma->getValueKeyword(), "G22");
+    EXPECT_EQ(Keyword("*NVRGBOverride"), "sRGB");
+    EXPECT_EQ(mSheet->getCustomRGBDialog(), (UI_CustomRGBDialog*)NULL);
+}
+
+TEST_F(Sheet, CustomRGBDialogWithoutAWhitePoint)
+{
+    std::string text = tonm::ReadFile(SheetPPD());
+    size_t from = text.find("*%NUVFlags *NVRGBOtherWtPt");
+    ASSERT_NE(from, std::string::npos);
+    text = text.substr(0, from);
+    Build("", text);
+    mSheet->show();
+    HarnessScriptModalCommand('ok  ');
+    EXPECT_TRUE(mSheet->ShowCustomRGBDialog());
+    WindowRef window = mSheet->getCustomRGBDialog()->getWindow();
+    EXPECT_TRUE(IsControlVisible(HarnessFindControl(window, 'RGBs', 201)));
+    EXPECT_TRUE(IsControlVisible(HarnessFindControl(window, 'RGBs', 101)));
+    EXPECT_FALSE(IsControlVisible(HarnessFindControl(window, 'RGBs', 202)));
+    EXPECT_FALSE(IsControlVisible(HarnessFindControl(window, 'RGBs', 102)));
+}
+
+// A server-fed list from the real print server.
+class ServerSheet : public Sheet {
+protected:
+    bool StartServer()
+    {
+        return mServer.StartWithText(tonm::ReadFile(TestServer::Fixture("colour.txt")));
+    }
+    TestServer mServer;
+};
+
+TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
+{
+    ASSERT_TRUE(StartServer());
+    mPPD = tonm::ParsePath(tonm::Sample());
+    ExpertColorFeatures features(mPPD, true, "127.0.0.1", true, false, NULL);
+    TonalisItemList* list = features.getExpertColorFeatures();
+    ASSERT_NE(list, (TonalisItemList*)NULL) << features.getTonalisErr();
+    ASSERT_NE(dynamic_cast<TonalisBIDIItemList*>(list), (TonalisBIDIItemList*)NULL);
+    mSheet = new UI_ExpertColor(mParent, NULL);
+    ASSERT_EQ(mSheet->setExpertColorFeatures(&features), 0u);
+    EXPECT_TRUE(mSheet->isBidiMode());
+    mSheet->show();
+    EXPECT_TRUE(IsControlVisible(C(0, 'upda')));
+    // Row 3 is the server's control; its menu holds the server's values.
+    ControlRef sim = C(203, 'BIDI');
+    ASSERT_NE(sim, (ControlRef)NULL);
+    EXPECT_TRUE(IsControlVisible(sim));
+    EXPECT_FALSE(IsControlVisible(C(203)));
+    EXPECT_EQ(GetControl32BitMaximum(sim), 2);
+
+    if (features.DeviceLinkIsAvailable()) {
+        // sRGB to Glossy and SWOP to Glossy are device links.
+        EXPECT_NE(mSheet->getRGBDeviceLinkName(), (const char*)NULL);
+        ControlRef dev1 = C(0, 'dev1');
+        EXPECT_TRUE(IsControlVisible(dev1));
+        EXPECT_NE(StaticText(dev1).find(mSheet->getRGBDeviceLinkName()), std::string::npos);
+        EXPECT_FALSE(IsControlVisible(C(202)));
+        EXPECT_TRUE(IsControlVisible(C(0, 'dev2')));
+    }
+
+    // Update reads the server's defaults again and applies them.
+    TonalisItem* out = list->findByKeyword("*NVOutProfile");
+    ASSERT_NE(out, (TonalisItem*)NULL);
+    out->setValue(2);
+    EXPECT_EQ(Command('upda'), noErr);
+    EXPECT_STREQ(out->getValueKeyword(), "Glossy");
+    EXPECT_EQ(Command('ok  '), noErr);
+    delete mSheet;
+    mSheet = NULL;
+}
+
+TEST_F(Sheet, AnErrorWithoutTextShowsNoAlert)
+{
+    Build(SheetPPD());
+    HarnessScriptAlertAnswer(1);
+    EXPECT_TRUE(mSheet->handleTonalisError(kTonalisConnErr));
+    EXPECT_EQ(HarnessAlertCount(), 1u);
+    EXPECT_TRUE(mSheet->handleTonalisError(987654));
+    EXPECT_EQ(HarnessAlertCount(), 1u);
+    EXPECT_FALSE(mSheet->handleTonalisError(0));
+}
+
+}  // namespace
