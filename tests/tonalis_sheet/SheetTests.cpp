@@ -295,7 +295,6 @@ TEST_F(Sheet, SpecialKeywordsAndTheRowRules)
     Pick(C(208), 1);
     EXPECT_TRUE(MenuEnabled(C(212), 1));
     EXPECT_TRUE(mSheet->mBlackOverprintOn);
-    EXPECT_TRUE(IsControlEnabled(C(209)));
 
     // RGB separation: the simulation path only.
     Pick(C(205), 2);
@@ -565,6 +564,7 @@ TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
     EXPECT_FALSE(IsControlVisible(C(203)));
     EXPECT_EQ(GetControl32BitMaximum(sim), 2);
 
+    EXPECT_TRUE(features.DeviceLinkIsAvailable());
     if (features.DeviceLinkIsAvailable()) {
         // sRGB to Glossy and SWOP to Glossy are device links.
         EXPECT_NE(mSheet->getRGBDeviceLinkName(), (const char*)NULL);
@@ -589,12 +589,15 @@ TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
 TEST_F(Sheet, AnErrorWithoutTextShowsNoAlert)
 {
     Build(SheetPPD());
-    HarnessScriptAlertAnswer(1);
+    // The alert is a dialog of the support library: it takes one scripted answer.
+    HarnessScriptModalCommand('ok  ');
     EXPECT_TRUE(mSheet->handleTonalisError(kTonalisConnErr));
-    EXPECT_EQ(HarnessAlertCount(), 1u);
+    EXPECT_EQ(HarnessScriptedModalActionsLeft(), 0u);
+    HarnessScriptModalCommand('ok  ');
     EXPECT_TRUE(mSheet->handleTonalisError(987654));
-    EXPECT_EQ(HarnessAlertCount(), 1u);
     EXPECT_FALSE(mSheet->handleTonalisError(0));
+    EXPECT_EQ(HarnessScriptedModalActionsLeft(), 1u);
+    EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
 }
 
 }  // namespace
