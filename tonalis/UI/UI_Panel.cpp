@@ -687,6 +687,12 @@ OSStatus UI_Panel::Show()
         if (enabled)
             mTwoWayPanel->setCheckBoxState(true);
     }
+    // The model's own first build (from the PPD, silent) is waited for
+    // rather than repeated: its list is what the pane picks up.
+    ExpertColorFeatures* features = mModel != NULL ? mModel->GetExpertColorFeatures() : NULL;
+    if (mProgressHandler == NULL && features != NULL && features->isWorkerRunning() &&
+        features->getProgressHandler() == NULL)
+        features->cancelExpertColorFeaturesAsync();
     InitializeExpertColorList();
     return mStatus;
 }
@@ -737,10 +743,12 @@ OSStatus UI_Panel::ResetUI(TonalisData* model)
 #if TONALIS_HAS_EXPERT_SHEET
     mSheet = new (std::nothrow) UI_ExpertColor(mWindow, mControls);
 #endif
-    SetupColorMode();
-    MakeTwoWayPanel(true);
+    // The feature controls are bound first, so that the print mode of the
+    // new model can enable or disable the overprint box.
     if (mControls != NULL)
         mControls->RefreshUIControls(mWindow, mPaneItemList);
+    SetupColorMode();
+    MakeTwoWayPanel(true);
     SettingsChanged();
     return noErr;
 }

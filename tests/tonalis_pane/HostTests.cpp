@@ -1,0 +1,139 @@
+// The whole deliverable through the print-dialog host: the real bundle loaded
+// through CFPlugIn, the user's choices played, the commit written in its
+// order, and a second dialog restored from the saved print settings.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "PaneTestSupport.h"
+
+using namespace cpane;
+
+namespace {
+
+class ColourHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/tonalis-host-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), (char*)NULL);
+        mDir = dir;
+        // In sanitizer builds the host checks its leaks at exit; fontconfig
+        // keeps its caches once cairo has drawn text.
+        FILE* supp = fopen((mDir + "/lsan.supp").c_str(), "w");
+        ASSERT_NE(supp, (FILE*)NULL);
+        fputs("leak:libfontconfig.so\n", supp);
+        fclose(supp);
+    }
+    void TearDown() override
+    {
+        for (std::string const& out : mOutputs) {
+            size_t at = out.find("PostScript data: /");
+            while (at != std::string::npos) {
+                size_t end = out.find('\n', at);
+                unlink(out.substr(at + 17, end - at - 17).c_str());
+                at = out.find("PostScript data: /", end);
+            }
+        }
+        std::string command = "rm -rf '" + mDir + "'";
+        if (system(command.c_str()) != 0)
+            ADD_FAILURE() << "cannot remove " << mDir;
+    }
+
+    std::string Run(std::string const& ppd, std::vector<std::string> const& actions, int& status)
+    {
+        std::string command = "HOME='" + mDir + "' LSAN_OPTIONS=suppressions='" + mDir + "/lsan.supp' " +
+                              std::string(NUV_BUILD_DIR) + "/tools/pdehost/pdehost --bundle '" + BundlePath() +
+                              "' --ppd '" + ppd + "' --settings '" + mDir + "/job.plist'";
+        for (std::string const& action : actions)
+            command += " --do '" + action + "'";
+        command += " 2>&1";
+        std::string out;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == NULL) {
+            status = -1;
+            return out;
+        }
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            out.append(buffer, n);
+        status = pclose(pipe);
+        mOutputs.push_back(out);
+        return out;
+    }
+
+    std::string mDir;
+    std::vector<std::string> mOutputs;
+};
+
+#define EXPECT_HAS(out, text) EXPECT_NE((out).find(text), std::string::npos) << "missing: " << (text) << "\n" << (out)
+
+// The texts in order, each after the one before.
+void ExpectInOrder(std::string const& out, size_t from, std::vector<std::string> const& texts)
+{
+    for (std::string const& text : texts) {
+        size_t next = out.find(text, from);
+        EXPECT_NE(next, std::string::npos) << "missing or out of order: " << text << "\n" << out;
+        if (next != std::string::npos)
+            from = next + text.size();
+    }
+}
+
+TEST_F(ColourHost, CommitWritesInOrderAndASecondDialogRestoresTheChoices)
+{
+    int status = 0;
+    std::string first = Run(Sample(), { "click sRd1:303", "select Cntl:104 3", "click Cntl:308" }, status);
+    ASSERT_EQ(status, 0) << first;
+    EXPECT_HAS(first, "Initialize: 0");
+    EXPECT_HAS(first, "Sync (commit): 0");
+    EXPECT_HAS(first, ".Tnls.ColorMode [com.nuv.print.pde.3A0C7710-BDC2-4BD0-B854-D685CBA79F68.Tnls] integer: 3");
+
+    size_t at = first.find("PostScript data: /");
+    ASSERT_NE(at, std::string::npos) << first;
+    ExpectInOrder(first, at,
+                  { "[-9] *NVColorMode\n", "[-9] *NVSeparations\n", "[-9] *NVBrightness\n", "[-9] *NVImageSmooth\n",
+                    "[-9] *NVSubstColors\n", "[-9] *NVCompOverprint\n", "[-9] *NVHPBlack\n", "[-9] *NVRGBOverride\n",
+                    "[-9] *NVSimulation\n", "[-9] *NVOutProfile\n", "[-9] *NVPureBlack\n", "[-9] *NVSpotColors\n",
+                    "[81] %%BeginFeature: *NVColorMode GRAY", "[81] %%BeginFeature: *NVSeparations Off",
+                    "[81] %%BeginFeature: *NVBrightness Light", "[81] %%BeginFeature: *NVImageSmooth Off",
+                    "[81] %%BeginFeature: *NVSubstColors Off", "[81] %%BeginFeature: *NVCompOverprint False",
+                    "[81] %%BeginFeature: *NVHPBlack False", "[81] %%BeginFeature: *NVRGBOverride sRGB",
+                    "[81] %%BeginFeature: *NVSimulation None", "[81] %%BeginFeature: *NVOutProfile Auto",
+                    "[81] %%BeginFeature: *NVPureBlack On", "[81] %%BeginFeature: *NVSpotColors On" });
+    // The colour-mode item comes before the saved state in the ticket's
+    // listing only by key; the summary shows the chosen mode.
+    EXPECT_HAS(first, "Print Mode: Greyscale");
+
+    // The same settings again, nothing played: the choices come back.
+    std::string second = Run(Sample(), {}, status);
+    ASSERT_EQ(status, 0) << second;
+    EXPECT_HAS(second, "Print Mode: Greyscale");
+    EXPECT_HAS(second, "Helligkeit: Heller");
+    EXPECT_HAS(second, "Tiefschwarz: Aus");
+    EXPECT_HAS(second, "[81] %%BeginFeature: *NVColorMode GRAY");
+    EXPECT_HAS(second, "[81] %%BeginFeature: *NVBrightness Light");
+
+    // Grayscale holds the overprint box off: a click on it is refused.
+    std::string third = Run(Sample(), { "click Cntl:307" }, status);
+    EXPECT_NE(status, 0) << third;
+    EXPECT_HAS(third, "[81] %%BeginFeature: *NVCompOverprint False");
+}
+
+TEST_F(ColourHost, AnUnlistedPrinterStaysOut)
+{
+    TempFile ppd(Replace(ReadFile(Sample()), "*PCFileName: \"ARDEX.PPD\"", "*PCFileName: \"OTHER.PPD\""));
+    int status = 0;
+    std::string out = Run(ppd.Path(), {}, status);
+    EXPECT_HAS(out, "Initialize: 1");
+    EXPECT_HAS(out, "Sync (commit): 0");
+    EXPECT_HAS(out, "PostScript data: (none)");
+    EXPECT_HAS(out, "(no summary)");
+    EXPECT_EQ(out.find(".ColorMode"), std::string::npos) << out;
+}
+
+}
