@@ -363,6 +363,25 @@ TEST_F(Sheet, CancelRestoresOKKeepsAndDefaultsApply)
     EXPECT_EQ(Command('psim'), noErr);
 }
 
+TEST_F(Sheet, ANewListForgetsTheLastClickOfTheOldOne)
+{
+    Build(SheetPPD());
+    mSheet->show();
+    // The click toggles the box and its command applies it at once.
+    HarnessClickControl(C(210));
+    EXPECT_EQ(gClickedItem, Item("*NVBlkOverprint"));
+    EXPECT_EQ(Keyword("*NVBlkOverprint"), "OFF");
+    TonalisItemList* fresh = new TonalisPPDItemList(mPPD, true, NULL);
+    EXPECT_EQ(mSheet->setExpertColorItemsList(fresh), 0u);
+    delete mList;
+    mList = fresh;
+    EXPECT_EQ(gClickedItem, (TonalisItem*)NULL);
+    // A command that applies the last click finds none instead of a freed item.
+    SetControl32BitValue(C(210), 1);
+    EXPECT_EQ(Command('ovrp'), noErr);
+    EXPECT_EQ(Keyword("*NVBlkOverprint"), "OFF");
+}
+
 // Geometry of the connector lines from what their drawing recorded.
 TEST_F(Sheet, ConnectorLinesDrawTheirShapes)
 {

@@ -266,6 +266,13 @@ unsigned long UI_ExpertColor::setExpertColorFeatures(ExpertColorFeatures* featur
 
 unsigned long UI_ExpertColor::setExpertColorItemsList(TonalisItemList* list)
 {
+    // A click or a pending separation value recorded for the previous list
+    // names one of its items, which a new fetch may have freed (even when
+    // the new list happens to sit at the same address).
+    gClickedItem = NULL;
+    gClickedControl = NULL;
+    gPendingRGBSepItem = NULL;
+    gPendingRGBSepValue = 0;
     mList = list;
     if (list == NULL)
         return 0;
