@@ -419,8 +419,39 @@ TEST_F(ColourPane, SettingsButtonSelectsExpertColourOnceAListIsThere)
     EXPECT_EQ(HarnessTakeBeepCount(), 0u);
     EXPECT_EQ(GetControl32BitValue(Pane()->ExpertRadio()), 1);
 #if TEST_HAS_EXPERT_SHEET
-    ASSERT_NE(Pane()->Sheet(), (UI_ExpertColor*)NULL);
+    // The sheet got the list when the fetch ended and is shown on the pane's
+    // window.
+    UI_ExpertColor* sheet = Pane()->Sheet();
+    ASSERT_NE(sheet, (UI_ExpertColor*)NULL);
+    ASSERT_NE(sheet->getWindow(), (WindowRef)NULL);
+    EXPECT_TRUE(IsWindowVisible(sheet->getWindow()));
+    EXPECT_EQ(sheet->getParentWindow(), mWindow);
+    EXPECT_NE(HarnessFindControl(sheet->getWindow(), 'TNLS', 201), (ControlRef)NULL);
 #endif
+}
+
+TEST_F(ColourPane, ARebuildWhileShownShowsThePaneAgain)
+{
+    ASSERT_EQ(Start(), noErr);
+    ASSERT_TRUE(ListReady());
+    HarnessClickControl(Pane()->GrayscaleRadio());
+    ASSERT_EQ(mPDE->Sync(mSession, false), noErr);
+    unlink(PSDataPath().c_str());
+    TonalisData* old = mPDE->Model();
+    ASSERT_EQ(mPDE->Sync(mSession, true), noErr);
+    EXPECT_NE(mPDE->Model(), old);
+    EXPECT_EQ(Pane()->Model(), mPDE->Model());
+    // Shown again: the window handler answers, and a fetch of the new
+    // model's list hands it to the pane.
+    ASSERT_TRUE(ListReady());
+    EXPECT_EQ(GetControl32BitValue(Pane()->GrayscaleRadio()), 1);
+    EXPECT_FALSE(IsControlEnabled(C('Cntl', 307)));
+    HarnessClickControl(Pane()->StandardRadio());
+    EXPECT_TRUE(IsControlEnabled(C('Cntl', 307)));
+    EXPECT_EQ(HarnessSendCommand(GetWindowEventTarget(mWindow), kTonalisExpertCommand, 0), eventNotHandledErr);
+    int value = 0;
+    mPDE->Model()->GetColorModeValue(value);
+    EXPECT_EQ(value, kTonalisPrintModeExpert);
 }
 
 TEST_F(ColourPane, ShowHideAndTheWindowHandler)
