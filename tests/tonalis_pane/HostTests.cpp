@@ -44,11 +44,12 @@ protected:
             ADD_FAILURE() << "cannot remove " << mDir;
     }
 
-    std::string Run(std::string const& ppd, std::vector<std::string> const& actions, int& status)
+    std::string Run(std::string const& ppd, std::vector<std::string> const& actions, int& status,
+                    std::string const& extra = "")
     {
-        std::string command = "HOME='" + mDir + "' LSAN_OPTIONS=suppressions='" + mDir + "/lsan.supp' " +
+        std::string command = "HOME='" + mDir + "' " + extra + " LSAN_OPTIONS=suppressions='" + mDir + "/lsan.supp' " +
                               std::string(NUV_BUILD_DIR) + "/tools/pdehost/pdehost --bundle '" + BundlePath() +
-                              "' --ppd '" + ppd + "' --settings '" + mDir + "/job.plist'";
+                              "' --printer 'Ardex 9500' --ppd '" + ppd + "' --settings '" + mDir + "/job.plist'";
         for (std::string const& action : actions)
             command += " --do '" + action + "'";
         command += " 2>&1";
@@ -122,6 +123,36 @@ TEST_F(ColourHost, CommitWritesInOrderAndASecondDialogRestoresTheChoices)
     std::string third = Run(Sample(), { "click Cntl:307" }, status);
     EXPECT_NE(status, 0) << third;
     EXPECT_HAS(third, "[81] %%BeginFeature: *NVCompOverprint False");
+}
+
+TEST_F(ColourHost, WithTwoWayOnTheServersOptionsReachTheJob)
+{
+    TestServer server;
+    ASSERT_TRUE(server.Start("colour.txt"));
+    std::string prefs = mDir + "/Library/Preferences";
+    ASSERT_EQ(system(("mkdir -p '" + prefs + "'").c_str()), 0);
+    FILE* list = fopen((prefs + "/NUV.TessaryPrinter.plist").c_str(), "w");
+    ASSERT_NE(list, (FILE*)NULL);
+    fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+          "<string>Ardex 9500</string><string>127.0.0.1</string><true/>\n</array>\n</plist>\n",
+          list);
+    fclose(list);
+
+    int status = 0;
+    std::string out = Run(Sample(), { "wait NVFe", "click sRd1:303" }, status,
+                          "TX10_PORT=" + std::to_string(server.Port()));
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_HAS(out, "Print Mode: Greyscale");
+    EXPECT_HAS(out, "Output Profile: Glossy Coated");
+    size_t at = out.find("PostScript data: /");
+    ASSERT_NE(at, std::string::npos) << out;
+    // Every keyword entry first, then the PostScript in the same order; the
+    // server's options call its procedure.
+    ExpectInOrder(out, at,
+                  { "[-9] *NVColorMode\n", "[-9] *NVHPBlack\n", "[-9] *NVOutProfile\n",
+                    "[81] %%BeginFeature: *NVColorMode GRAY", "[81] %%BeginFeature: *NVHPBlack True",
+                    "[81] %%BeginFeature: *NVOutProfile Glossy", "ZPZsetDynamicOption" });
+    EXPECT_EQ(out.find("[-9]", out.find("[81]")), std::string::npos) << out;
 }
 
 TEST_F(ColourHost, AnUnlistedPrinterStaysOut)
