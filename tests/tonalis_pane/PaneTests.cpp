@@ -20,17 +20,11 @@
 #include "TonalisBIDIItemList.h"
 #include "TonalisData.h"
 #include "TonalisPDE.h"
+#include "UI_ExpertColor.h"
 #include "TonalisPaneItemList.h"
 #include "UI_IPAddressPanel.h"
 #include "UI_Panel.h"
 #include "UI_TonalisControls.h"
-
-#if __has_include("UI_ExpertColor.h")
-#include "UI_ExpertColor.h"
-#define TEST_HAS_EXPERT_SHEET 1
-#else
-#define TEST_HAS_EXPERT_SHEET 0
-#endif
 
 using namespace cpane;
 
@@ -418,7 +412,6 @@ TEST_F(ColourPane, SettingsButtonSelectsExpertColourOnceAListIsThere)
     HarnessClickControl(Pane()->SettingsButton());
     EXPECT_EQ(HarnessTakeBeepCount(), 0u);
     EXPECT_EQ(GetControl32BitValue(Pane()->ExpertRadio()), 1);
-#if TEST_HAS_EXPERT_SHEET
     // The sheet got the list when the fetch ended and is shown on the pane's
     // window.
     UI_ExpertColor* sheet = Pane()->Sheet();
@@ -427,7 +420,6 @@ TEST_F(ColourPane, SettingsButtonSelectsExpertColourOnceAListIsThere)
     EXPECT_TRUE(IsWindowVisible(sheet->getWindow()));
     EXPECT_EQ(sheet->getParentWindow(), mWindow);
     EXPECT_NE(HarnessFindControl(sheet->getWindow(), 'TNLS', 201), (ControlRef)NULL);
-#endif
 }
 
 TEST_F(ColourPane, ARebuildWhileShownShowsThePaneAgain)
@@ -540,7 +532,6 @@ TEST_F(ColourPane, AnAddressEnteredStartsAFetchAndIsStoredForThePrinter)
 
 TEST_F(ColourPane, AFetchThatFailsTurnsTwoWayOffAgainWhenTheSheetReportsIt)
 {
-#if TEST_HAS_EXPERT_SHEET
     // Nothing listens on the stored address's port.
     setenv("TX10_PORT", "1", 1);
     StorePrinter("Ardex 9500", "127.0.0.1", true);
@@ -553,9 +544,6 @@ TEST_F(ColourPane, AFetchThatFailsTurnsTwoWayOffAgainWhenTheSheetReportsIt)
     EXPECT_EQ(GetControl32BitValue(C('bidi', 10)), 0);
     // Then the PPD's own list serves the sheet.
     EXPECT_TRUE(ListReady());
-#else
-    GTEST_SKIP() << "no expert sheet yet";
-#endif
 }
 
 TEST_F(ColourPane, CommitWritesTheTicketItemThenTheEntriesInOrder)

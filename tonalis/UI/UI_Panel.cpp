@@ -14,15 +14,9 @@
 #include "TonalisItemList.h"
 #include "TonalisPaneItemList.h"
 #include "TonalisProgressHandler.h"
+#include "UI_ExpertColor.h"
 #include "UI_IPAddressPanel.h"
 #include "UI_TonalisControls.h"
-
-#if __has_include("UI_ExpertColor.h")
-#include "UI_ExpertColor.h"
-#define TONALIS_HAS_EXPERT_SHEET 1
-#else
-#define TONALIS_HAS_EXPERT_SHEET 0
-#endif
 
 namespace {
 
@@ -181,9 +175,7 @@ UI_Panel::~UI_Panel()
     mHandlerProc = NULL;
     delete mControls;
     delete mTwoWayPanel;
-#if TONALIS_HAS_EXPERT_SHEET
     delete mSheet;
-#endif
     DeleteProgressHandler();
     delete mPrinterName;
     delete mPrinterAddress;
@@ -227,11 +219,9 @@ bool UI_Panel::BuildUI(IBNibRef nib)
         MakeTwoWayPanel(false);
         if (mTwoWayPanel == NULL || !mTwoWayPanel->isValid())
             break;
-#if TONALIS_HAS_EXPERT_SHEET
         mSheet = new (std::nothrow) UI_ExpertColor(mWindow, mControls);
         if (mSheet == NULL || !mSheet->isValid())
             break;
-#endif
         if (!SetupColorMode())
             break;
         SetControlBounds(mParentUserPane, &rect);
@@ -484,10 +474,8 @@ OSStatus UI_Panel::SetColorModeRadioButtons(unsigned short value)
 
 void UI_Panel::ResetSheetDefaults()
 {
-#if TONALIS_HAS_EXPERT_SHEET
     if (mSheet != NULL)
         mSheet->setExpertColorDefaults();
-#endif
 }
 
 OSStatus UI_Panel::HandleColorModeRadioButtonCommand(unsigned long command)
@@ -729,9 +717,7 @@ OSStatus UI_Panel::ResetUI(TonalisData* model)
     mControls = NULL;
     delete mTwoWayPanel;
     mTwoWayPanel = NULL;
-#if TONALIS_HAS_EXPERT_SHEET
     delete mSheet;
-#endif
     mSheet = NULL;
     EnableExpertSettings(false);
 
@@ -740,9 +726,7 @@ OSStatus UI_Panel::ResetUI(TonalisData* model)
     if (model == NULL || !mBuilt)
         return noErr;
     mControls = new (std::nothrow) UI_TonalisControls(mPaneItemList);
-#if TONALIS_HAS_EXPERT_SHEET
     mSheet = new (std::nothrow) UI_ExpertColor(mWindow, mControls);
-#endif
     // The feature controls are bound first, so that the print mode of the
     // new model can enable or disable the overprint box.
     if (mControls != NULL)
@@ -763,10 +747,8 @@ TonalisItemList* UI_Panel::SettingsChanged()
         if (mProgressHandler != NULL)
             mModel->AddProgressHandler(mProgressHandler, true);
     }
-#if TONALIS_HAS_EXPERT_SHEET
     if (mSheet != NULL)
         mSheet->resetExpertColorItemsList();
-#endif
     return mModel->UpdateSettings(NULL, BIDIEnabled(), GetHostName(), true);
 }
 
@@ -788,17 +770,13 @@ bool UI_Panel::UpdateExpertColorUI()
         return false;
     unsigned long error = mModel->GetTonalisErr();
     if (error != 0) {
-#if TONALIS_HAS_EXPERT_SHEET
         if (mSheet != NULL && mSheet->handleTonalisError(error) && mTwoWayPanel != NULL)
             mTwoWayPanel->setCheckBoxState(false);
-#endif
         return false;
     }
     if (ValidList(mModel)) {
-#if TONALIS_HAS_EXPERT_SHEET
         if (mSheet != NULL)
             error = (unsigned long)mSheet->setExpertColorFeatures(mModel->GetExpertColorFeatures());
-#endif
         if (error == 0)
             EnableExpertSettings(true);
     }
@@ -890,10 +868,8 @@ OSStatus UI_Panel::ProcessCommandEvent(HICommand command, UI_Panel* pane)
         return eventNotHandledErr;
     case kTonalisSettingsCommand:
         if (ValidList(model)) {
-#if TONALIS_HAS_EXPERT_SHEET
             if (pane->mSheet != NULL)
                 pane->mSheet->show();
-#endif
             pane->SetColorModeButton(kTonalisPrintModeExpert);
         } else {
             SysBeep(1);
