@@ -255,12 +255,19 @@ OSStatus TonalisPDE::Sync(PMPrintSession session, unsigned char reinitialize)
                 result = memFullErr;
                 break;
             }
-            // The pane ends the old model's worker before it lets go of it.
-            mPane->ResetUI(model);
+            // No worker may run while a document is deleted: the PPD model's
+            // display option is one value for the whole process. The new
+            // model's own first build ends, the pane lets go of the old model
+            // (which ends its worker), the old ones go, and only then does
+            // the pane start fetching for the new model.
+            if (model->GetExpertColorFeatures() != NULL)
+                model->GetExpertColorFeatures()->cancelExpertColorFeaturesAsync();
+            mPane->ResetUI(NULL);
             delete mModel;
             delete mPPD;
             mModel = model;
             mPPD = document;
+            mPane->ResetUI(mModel);
             if (mParentUserPane != NULL && IsControlVisible(mParentUserPane))
                 mPane->Show();
             job.Save(bundleID);
