@@ -468,6 +468,21 @@ TEST_F(ColourPane, ShowHideAndTheWindowHandler)
     EXPECT_FALSE(CheckBox("*NVHPBlack")->IsTrue());
 }
 
+TEST_F(ColourPane, ControlsLeftInTheDialogDoNotCallAGonePane)
+{
+    ASSERT_EQ(Start(), noErr);
+    ASSERT_TRUE(ListReady());
+    ControlRef popup = C('Cntl', 104);
+    ControlRef box = C('Box ', 101);
+    delete mPDE;
+    mPDE = NULL;
+    // The dialog still holds the pane's controls for a moment; their
+    // events find no handler of the pane any more.
+    HarnessSelectItem(popup, 3);
+    HarnessClickControl(C('sRd1', 303));
+    EXPECT_EQ(HarnessSendCommand(GetControlEventTarget(box), kTonalisStandardCommand, 0), eventNotHandledErr);
+}
+
 TEST_F(ColourPane, AStoredAddressWithTwoWayOnFetchesFromTheServer)
 {
     TestServer server;
