@@ -225,11 +225,26 @@ public:
     TestServer() = default;
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
-    ~TestServer() { Stop(); }
+    ~TestServer() { Stop(); if (!mTempFile.empty()) unlink(mTempFile.c_str()); }
 
-    bool Start(const char* fixture)
+    // A fixture with more directives after it (for example a delay).
+    bool StartWith(const char* fixture, std::string const& more)
     {
-        std::string data = std::string(NUV_FIXTURES_DIR) + "/server/" + fixture;
+        char path[] = "/tmp/tonalis-pane-server-XXXXXX";
+        int fd = mkstemp(path);
+        if (fd < 0)
+            return false;
+        std::string text = ReadFile(std::string(NUV_FIXTURES_DIR) + "/server/" + fixture) + "\n" + more + "\n";
+        bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+        close(fd);
+        mTempFile = path;
+        return written && StartPath(mTempFile);
+    }
+
+    bool Start(const char* fixture) { return StartPath(std::string(NUV_FIXTURES_DIR) + "/server/" + fixture); }
+
+    bool StartPath(std::string const& data)
+    {
         std::string bin = std::string(NUV_BUILD_DIR) + "/tools/printserver/printserver";
         int out[2];
         if (pipe(out) != 0)
@@ -284,6 +299,7 @@ public:
 private:
     pid_t mPid = -1;
     int mPort = 0;
+    std::string mTempFile;
 };
 
 }

@@ -515,6 +515,26 @@ TEST_F(ColourPane, AStoredAddressWithTwoWayOnFetchesFromTheServer)
     EXPECT_TRUE(Text(stored.Find(CFSTR("Ardex 9500"))) == "127.0.0.1");
 }
 
+TEST_F(ColourPane, ACommitDuringAFetchWaitsForTheServersOptions)
+{
+    TestServer server;
+    ASSERT_TRUE(server.StartWith("colour.txt", "delay INIT_connectToServer 600"));
+    StorePrinter("Ardex 9500", "127.0.0.1", true);
+    ASSERT_EQ(Start(), noErr);
+    // The switch turned on by the printer list starts the server fetch.
+    ASSERT_TRUE(WaitFor([&] { return Pane()->Handler() != NULL; }));
+    ASSERT_TRUE(mPDE->Model()->GetExpertColorFeatures()->isWorkerRunning());
+    mPDE->Close();
+    ASSERT_EQ(mPDE->Sync(mSession, false), noErr);
+    std::string path = PSDataPath();
+    Entries entries = ReadEntries(path);
+    unlink(path.c_str());
+    bool server_option = false;
+    for (auto const& entry : entries)
+        server_option = server_option || entry.second.find("ZPZsetDynamicOption") != std::string::npos;
+    EXPECT_TRUE(server_option) << entries.size() << " entries";
+}
+
 void TypeAddress(WindowRef window, void*)
 {
     HarnessTypeText(HarnessFindControl(window, 'paed', 0), "127.0.0.1");
