@@ -556,9 +556,9 @@ TEST_F(Sheet, CustomRGBDialogWithoutAWhitePoint)
 // A server-fed list from the real print server.
 class ServerSheet : public Sheet {
 protected:
-    bool StartServer()
+    bool StartServer(std::string const& extra = "")
     {
-        return mServer.StartWithText(tonm::ReadFile(TestServer::Fixture("colour.txt")));
+        return mServer.StartWithText(tonm::ReadFile(TestServer::Fixture("colour.txt")) + extra);
     }
     TestServer mServer;
 };
@@ -601,6 +601,59 @@ TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
     EXPECT_EQ(Command('upda'), noErr);
     EXPECT_STREQ(out->getValueKeyword(), "Glossy");
     EXPECT_EQ(Command('ok  '), noErr);
+    delete mSheet;
+    mSheet = NULL;
+}
+
+// Server-fed rows 5 and 9 are radio groups labelled from the special keywords.
+TEST_F(ServerSheet, RadioGroupsOfServerFedRowsAndCancel)
+{
+    ASSERT_TRUE(StartServer("colordefault 0 *NVRGBSep SEPOUT SEPSIM SEPOUT\n"
+                            "colordefault 0 *NVBlkOvpStyle TextGraphics TextGraphics\n"));
+    mPPD = tonm::ParsePath(tonm::Sample());
+    ExpertColorFeatures features(mPPD, true, "127.0.0.1", true, false, NULL);
+    TonalisItemList* list = features.getExpertColorFeatures();
+    ASSERT_NE(list, (TonalisItemList*)NULL) << features.getTonalisErr();
+    TonalisItem* sep = list->findByKeyword("*NVRGBSep");
+    ASSERT_NE(sep, (TonalisItem*)NULL);
+    mSheet = new UI_ExpertColor(mParent, NULL);
+    ASSERT_EQ(mSheet->setExpertColorFeatures(&features), 0u);
+    // An RGB source without a device link, which would hide row 5.
+    list->findByKeyword("*NVRGBOverride")->setValue(1);
+    list->findByKeyword("*NVOutProfile")->setValue(2);
+    mSheet->show();
+    EXPECT_EQ(mSheet->getRGBDeviceLinkName(), (const char*)NULL);
+    EXPECT_FALSE(IsControlVisible(C(0, 'dev1')));
+    ControlRef group = C(205, 'BIDI');
+    ASSERT_TRUE(IsControlVisible(group));
+    ControlRef simulation = NULL, output = NULL;
+    GetIndexedSubControl(group, 1, &simulation);
+    GetIndexedSubControl(group, 2, &output);
+    // The server lists SEPSIM first, then SEPOUT.
+    ASSERT_NE(simulation, (ControlRef)NULL);
+    ASSERT_NE(output, (ControlRef)NULL);
+    EXPECT_EQ((long)(intptr_t)GetControlReference(simulation), 1);
+    EXPECT_EQ((long)(intptr_t)GetControlReference(output), 2);
+    EXPECT_EQ(GetControl32BitValue(group), 2);  // the server's SEPOUT
+    EXPECT_EQ(gPendingRGBSepItem, sep);
+
+    // Clicking the simulation button sets the item and the paths.
+    HarnessClickControl(simulation);
+    EXPECT_STREQ(sep->getValueKeyword(), "SEPSIM");
+    EXPECT_TRUE(mSheet->mRGBSimulationOn);
+    EXPECT_FALSE(mSheet->mRGBOutputOn);
+
+    // Row 9 without a text-only option hides its first button.
+    ControlRef style = C(209, 'BIDI');
+    ASSERT_NE(style, (ControlRef)NULL);
+    ControlRef textOnly = NULL;
+    GetIndexedSubControl(style, 1, &textOnly);
+    ASSERT_NE(textOnly, (ControlRef)NULL);
+    EXPECT_FALSE(IsControlVisible(textOnly));
+
+    EXPECT_EQ(Command('not!'), noErr);
+    EXPECT_STREQ(sep->getValueKeyword(), "SEPOUT");
+    EXPECT_EQ(gPendingRGBSepItem, (TonalisItem*)NULL);
     delete mSheet;
     mSheet = NULL;
 }

@@ -43,6 +43,14 @@ OSStatus UI_ExpertColor::WindowEventHandler(EventHandlerCallRef, EventRef event,
                 noErr ||
             control == NULL)
             return noErr;
+        // The buttons of a server-fed radio group carry option positions as
+        // their references, not items: a click on one stands for its group,
+        // which carries the item.
+        if (ControlKindOf(control) == 'rdio') {
+            ControlRef group = NULL;
+            if (GetSuperControl(control, &group) == noErr && group != NULL && ControlKindOf(group) == kTonalisRadioGroupKind)
+                control = group;
+        }
         gClickedControl = control;
         gClickedItem = (TonalisItem*)GetControlReference(control);
         return eventNotHandledErr;
