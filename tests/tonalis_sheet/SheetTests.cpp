@@ -16,6 +16,7 @@
 #include "ExpertColorFeatures.h"
 #include "MenuUtils.h"
 #include "NUVPPD.h"
+#include "PPDXBooleanControl.h"
 #include "PPDXControls.h"
 #include "PPDXPopupControl.h"
 #include "TonalisBIDIItemList.h"
@@ -380,6 +381,42 @@ TEST_F(Sheet, ANewListForgetsTheLastClickOfTheOldOne)
     SetControl32BitValue(C(210), 1);
     EXPECT_EQ(Command('ovrp'), noErr);
     EXPECT_EQ(Keyword("*NVBlkOverprint"), "OFF");
+}
+
+TEST_F(Sheet, SeparationsOnShowAndTheHideCustomOption)
+{
+    std::string text = tonm::ReadFile(SheetPPD()) +
+                       "*%NUVFlags *NVSeparations: Command\n*%NUVGroup *NVSeparations: RZTonalis\n"
+                       "*OpenUI *NVSeparations/Separations: Boolean\n*DefaultNVSeparations: True\n"
+                       "*NVSeparations True/On: \"/NVSep true def\"\n*NVSeparations False/Off: \"/NVSep false def\"\n"
+                       "*CloseUI: *NVSeparations\n*%NUVSpecialOption *NVHideClrCstm: True\n";
+    Build("", text);
+    bool exact = true;
+    PPDXBooleanControl* separations = mPPD->GetControls()->FindBoolean("*NVSeparations", exact);
+    ASSERT_NE(separations, (PPDXBooleanControl*)NULL);
+    ASSERT_TRUE(separations->IsTrue());
+    mSheet->show();
+    // Black overprint control back at its default, alone; spot colours keep
+    // only their default and "ON".
+    EXPECT_EQ(Keyword("*NVBlkOvpCtrl"), "NVBlkOvpCtrlDEF");
+    EXPECT_TRUE(MenuEnabled(C(212), 1));
+    EXPECT_FALSE(MenuEnabled(C(212), 4));
+    EXPECT_TRUE(MenuEnabled(C(207), 1));
+    EXPECT_FALSE(MenuEnabled(C(207), 2));
+
+    // "*NVHideClrCstm": exactly "True" or "true" hides Custom Setup.
+    struct { const char* value; bool visible; } const kCases[] = {{"True", false}, {"true", false}, {"TRUE", true}};
+    for (auto const& c : kCases) {
+        delete mSheet;
+        mSheet = NULL;
+        delete mList;
+        mList = NULL;
+        delete mPPD;
+        mPPD = NULL;
+        Build("", tonm::Replace(text, "*NVHideClrCstm: True", std::string("*NVHideClrCstm: ") + c.value));
+        mSheet->InitializeSpecialOptions();
+        EXPECT_EQ((bool)IsControlVisible(C(0, 'cust')), c.visible) << c.value;
+    }
 }
 
 // Geometry of the connector lines from what their drawing recorded.
