@@ -185,11 +185,6 @@ UI_Panel::~UI_Panel()
     ReleaseTitle(mPrintModeTitle);
 }
 
-ControlRef UI_Panel::FindControl(WindowRef window, OSType signature, SInt32 id)
-{
-    return FindIn(window, signature, id);
-}
-
 // --- building ---------------------------------------------------------------------
 
 bool UI_Panel::BuildUI(IBNibRef nib)

@@ -88,7 +88,8 @@ public:
     bool SetupImageSmoothing();
     bool SetupSubstColor();
 
-    // Showing, hiding, rebinding and the expert-list fetches.
+    // Showing (the status of installing the window handler), hiding,
+    // rebinding and the expert-list fetches.
     OSStatus Show();
     void Hide();
     OSStatus ResetUI(TonalisData* model);
@@ -123,7 +124,6 @@ private:
     UI_Panel(UI_Panel const&);
     UI_Panel& operator=(UI_Panel const&);
 
-    ControlRef FindControl(WindowRef window, OSType signature, SInt32 id);
     bool SetupPanePopup(ControlRef control, PPDXPopupControl* popup, long value);
     void InstallControlHandler(ControlRef control);
     void RemoveControlHandlers();
