@@ -233,9 +233,28 @@ bool HostSession::PlayAction(const std::string& action)
     return true;
 }
 
+void HostSession::FitToPane()
+{
+    // The print dialog grows to hold whatever the pane made of its user pane.
+    Rect pane, content;
+    GetControlBounds(mUserPane, &pane);
+    if (GetWindowBounds(mDialog, kWindowContentRgn, &content) != noErr)
+        return;
+    SInt16 height = (SInt16)(pane.bottom + kDialogBounds.bottom - kUserPaneBounds.bottom);
+    SInt16 width = (SInt16)(pane.right + kDialogBounds.right - kUserPaneBounds.right);
+    if (height > content.bottom - content.top || width > content.right - content.left) {
+        if (height > content.bottom - content.top)
+            content.bottom = (SInt16)(content.top + height);
+        if (width > content.right - content.left)
+            content.right = (SInt16)(content.left + width);
+        SetWindowBounds(mDialog, kWindowContentRgn, &content);
+    }
+}
+
 bool HostSession::Render(const std::string& path)
 {
     HarnessPumpOnce();
+    FitToPane();
     OSStatus status = HarnessRenderWindow(mDialog, path.c_str());
     if (status != noErr) {
         fprintf(stderr, "pdehost: cannot render to %s (status %d)\n", path.c_str(), (int)status);

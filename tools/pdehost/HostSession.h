@@ -24,6 +24,8 @@ public:
     // Plays the user's actions on the open pane; false after the first that failed.
     bool PlayActions(const std::vector<std::string>& actions);
     bool Render(const std::string& path);
+    // Grows the dialog window to hold the pane's user pane.
+    void FitToPane();
 
     // Prints what the job got: the print-settings ticket's items and the
     // entries of the PostScript-data file the ticket names.

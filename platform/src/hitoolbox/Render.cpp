@@ -31,6 +31,9 @@ void OvalPath(cairo_t* cr, const Rect& r)
     cairo_save(cr);
     cairo_translate(cr, r.left + w / 2, r.top + h / 2);
     cairo_scale(cr, w / 2, h / 2);
+    // Text drawn before leaves a current point; without a sub-path of its
+    // own the arc would be joined to it by a stray line.
+    cairo_new_sub_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
 }
