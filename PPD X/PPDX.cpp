@@ -94,7 +94,7 @@ void PPDX::Build(FSSpec const& spec)
     mErrors = new PPDXErrors;
     Str63 pname;
     memcpy(pname, spec.name, sizeof pname);
-    if (pname[0] > 63) // a specification never names more than 63 bytes
+    if (pname[0] > 63) // an FSSpec never names more than 63 bytes
         pname[0] = 63;
     char name[64];
     ptoCStr(pname, name);

@@ -121,7 +121,7 @@ typedef struct HFSUniStr255 HFSUniStr255;
 
 // Fills *spec for the entry `fileName` of the directory (vRefNum, dirID).
 // A name that exists gives noErr; a name that does not exist in an existing
-// directory gives fnfErr with *spec filled (the spec can then be created);
+// directory gives fnfErr with *spec filled (the FSSpec can then be created);
 // a missing directory gives dirNFErr; a name over 63 bytes or holding '/'
 // gives bdNamErr. An empty or NULL name fills the empty FSSpec
 // (0, 0, "") and gives paramErr.
