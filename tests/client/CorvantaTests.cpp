@@ -1,5 +1,5 @@
 // The Corvanta client against the real print server on loopback.
-#include "TestServer.h"
+#include "../support/TestServer.h"
 
 #include "Attributes.h"
 #include "ColrSession.h"

@@ -1,5 +1,5 @@
 // The client libraries against the real print server on loopback.
-#include "TestServer.h"
+#include "../support/TestServer.h"
 
 #include <gtest/gtest.h>
 #include <tnuv_color/tnuv_color.h>

@@ -1,5 +1,5 @@
 // Colour defaults of the print server turned into popups of a PPD document.
-#include "TestServer.h"
+#include "../support/TestServer.h"
 
 #include "Corvanta.h"
 #include "Localization.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../client/TestServer.h"
+#include "../support/TestServer.h"
 #include "PDEBundle.h"
 #include "PrinterInfoProgressHandler.h"
 

@@ -26,7 +26,7 @@
 
 #include "NUVPPD.h"
 #include "PDEBundle.h"
-#include "TonalisTestServer.h"
+#include "../support/TestServer.h"
 
 namespace tonm {
 

@@ -1,7 +1,7 @@
 // Starts the real print server on loopback for one test and stops it with
 // SIGTERM. The port it picked (its first output line) goes into TX10_PORT.
-#ifndef TESTS_TONALIS_MODEL_TONALISTESTSERVER_H
-#define TESTS_TONALIS_MODEL_TONALISTESTSERVER_H
+#ifndef TESTS_SUPPORT_TESTSERVER_H
+#define TESTS_SUPPORT_TESTSERVER_H
 
 #include <arpa/inet.h>
 #include <fcntl.h>
