@@ -11,7 +11,6 @@
 #include "PPDUtils.h"
 #include "PrintSettingsTicket.h"
 #include "PrinterInfoTicket.h"
-#include "PrinterListFile.h"
 #include "SaveRestoreResFile.h"
 #include "UI_Panel.h"
 
@@ -141,8 +140,6 @@ OSStatus ImageShiftPDE::Initialize(unsigned long* flags, long ref, ControlRef pa
     bool ok = false;
     CFStringRef psKey = NULL;
     CFStringRef bundleID = NULL;
-    CFURLRef ppdURL = NULL;
-    CFURLRef contents = NULL;
     do {
         if (!info.PPDKeyExists())
             break;
@@ -153,19 +150,11 @@ OSStatus ImageShiftPDE::Initialize(unsigned long* flags, long ref, ControlRef pa
         PrintSettingsTicket settings(session);
         NUVJobTicket job(&settings, psKey);
 
-        FSRef fileRef;
-        if (GetPPDFile(session, ppdURL, fileRef) != noErr || ppdURL == NULL)
-            break;
-        contents = CreatePDEContentsURL(bundleID);
-        if (contents == NULL)
-            break;
-        PrinterListFile printers(contents, kCFPropertyListImmutable);
-        if (!printers.Valid())
-            break;
-        if (!PPDX::ValidateFileName(ppdURL, printers.Get(), NULL)) {
+        PrinterAcceptance acceptance = CheckPrinterAccepted(session, bundleID);
+        if (acceptance == kPrinterNotAccepted)
             job.Invalidate(bundleID);
+        if (acceptance != kPrinterAccepted)
             break;
-        }
 
         bool restored = false;
         if (!SetupPPD(job, restored) || mPPD == NULL)
@@ -203,10 +192,6 @@ OSStatus ImageShiftPDE::Initialize(unsigned long* flags, long ref, ControlRef pa
         DeleteDocumentAndModel();
         result = 1;
     }
-    if (contents != NULL)
-        CFRelease(contents);
-    if (ppdURL != NULL)
-        CFRelease(ppdURL);
     if (bundleID != NULL)
         CFRelease(bundleID);
     if (psKey != NULL)

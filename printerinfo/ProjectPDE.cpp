@@ -12,7 +12,6 @@
 #include "PPDUtils.h"
 #include "PrintSettingsTicket.h"
 #include "PrinterInfoTicket.h"
-#include "PrinterListFile.h"
 #include "SaveRestoreResFile.h"
 #include "UI_Panel.h"
 
@@ -107,8 +106,6 @@ OSStatus ProjectPDE::Initialize(unsigned long* flags, long ref, ControlRef paren
     bool ok = false;
     CFStringRef psKey = NULL;
     CFStringRef bundleID = NULL;
-    CFURLRef ppdURL = NULL;
-    CFURLRef contents = NULL;
     do {
         if (!info.PPDKeyExists())
             break;
@@ -119,14 +116,7 @@ OSStatus ProjectPDE::Initialize(unsigned long* flags, long ref, ControlRef paren
         PrintSettingsTicket settings(session);
         NUVJobTicket job(&settings, psKey);
 
-        FSRef fileRef;
-        if (GetPPDFile(session, ppdURL, fileRef) != noErr || ppdURL == NULL)
-            break;
-        contents = CreatePDEContentsURL(bundleID);
-        if (contents == NULL)
-            break;
-        PrinterListFile printers(contents, kCFPropertyListImmutable);
-        if (!printers.Valid() || !PPDX::ValidateFileName(ppdURL, printers.Get(), NULL))
+        if (CheckPrinterAccepted(session, bundleID) != kPrinterAccepted)
             break;
 
         // A pane and model from an earlier Initialize belong to the old
@@ -154,10 +144,6 @@ OSStatus ProjectPDE::Initialize(unsigned long* flags, long ref, ControlRef paren
         mInitialized = false;
         DeletePaneModelAndDocument();
     }
-    if (contents != NULL)
-        CFRelease(contents);
-    if (ppdURL != NULL)
-        CFRelease(ppdURL);
     if (bundleID != NULL)
         CFRelease(bundleID);
     if (psKey != NULL)

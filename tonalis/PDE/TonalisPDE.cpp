@@ -11,7 +11,6 @@
 #include "PPDUtils.h"
 #include "PrintSettingsTicket.h"
 #include "PrinterInfoTicket.h"
-#include "PrinterListFile.h"
 #include "SaveRestoreResFile.h"
 #include "TonalisData.h"
 #include "UI_Panel.h"
@@ -155,8 +154,6 @@ OSStatus TonalisPDE::Initialize(unsigned long* flags, long ref, ControlRef paren
 
     bool ok = false;
     CFStringRef psKey = NULL;
-    CFURLRef ppdURL = NULL;
-    CFURLRef contents = NULL;
     do {
         if (!info.PPDKeyExists())
             break;
@@ -167,19 +164,11 @@ OSStatus TonalisPDE::Initialize(unsigned long* flags, long ref, ControlRef paren
         PrintSettingsTicket settings(session);
         NUVJobTicket job(&settings, psKey);
 
-        FSRef fileRef;
-        if (GetPPDFile(session, ppdURL, fileRef) != noErr || ppdURL == NULL)
-            break;
-        contents = CreatePDEContentsURL(bundleID);
-        if (contents == NULL)
-            break;
-        PrinterListFile printers(contents, kCFPropertyListImmutable);
-        if (!printers.Valid())
-            break;
-        if (!PPDX::ValidateFileName(ppdURL, printers.Get(), NULL)) {
+        PrinterAcceptance acceptance = CheckPrinterAccepted(session, bundleID);
+        if (acceptance == kPrinterNotAccepted)
             job.Invalidate(bundleID);
+        if (acceptance != kPrinterAccepted)
             break;
-        }
 
         bool restored = false;
         if (!SetupPPD(job, restored) || mPPD == NULL)
@@ -212,10 +201,6 @@ OSStatus TonalisPDE::Initialize(unsigned long* flags, long ref, ControlRef paren
         mInitialized = false;
         DeleteDocumentAndModel();
     }
-    if (contents != NULL)
-        CFRelease(contents);
-    if (ppdURL != NULL)
-        CFRelease(ppdURL);
     if (psKey != NULL)
         CFRelease(psKey);
     return ok ? noErr : 1;

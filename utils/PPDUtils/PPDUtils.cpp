@@ -41,6 +41,28 @@ NUVPPD* SetupPPD(OpaquePMPrintSession* session, __CFString const* bundleID)
     return document;
 }
 
+PrinterAcceptance CheckPrinterAccepted(OpaquePMPrintSession* session, __CFString const* bundleID)
+{
+    CFURLRef ppdURL = NULL;
+    FSRef fileRef;
+    OSStatus status = GetPPDFile(session, ppdURL, fileRef);
+    if (status != noErr || ppdURL == NULL) {
+        if (ppdURL != NULL)
+            CFRelease(ppdURL);
+        return kPrinterPPDMissing;
+    }
+    PrinterAcceptance acceptance = kPrinterPPDMissing;
+    CFURLRef contents = CreatePDEContentsURL(bundleID);
+    if (contents != NULL) {
+        PrinterListFile printers(contents, kCFPropertyListImmutable);
+        if (printers.Valid())
+            acceptance = PPDX::ValidateFileName(ppdURL, printers.Get(), NULL) ? kPrinterAccepted : kPrinterNotAccepted;
+        CFRelease(contents);
+    }
+    CFRelease(ppdURL);
+    return acceptance;
+}
+
 bool GetScrollPane(NUVPPD& document, char const* propertyName, PPDXScrollPane*& pane)
 {
     pane = NULL;

@@ -17,6 +17,17 @@ class PPDXScrollPane;
 // own SetupPPD member hides this one, call it as ::SetupPPD.)
 NUVPPD* SetupPPD(OpaquePMPrintSession* session, __CFString const* bundleID);
 
+// Whether the bundle takes part for the session's current printer: its PPD
+// file is found and its "*PCFileName" names one of the printers in the
+// bundle's PrinterList.plist. A pane that is not accepted also removes its
+// PostScript-data item from the ticket.
+enum PrinterAcceptance {
+    kPrinterPPDMissing,    // no printer, no PPD file, or no accepted-names list
+    kPrinterNotAccepted,   // a PPD, but not of a printer this bundle serves
+    kPrinterAccepted
+};
+PrinterAcceptance CheckPrinterAccepted(OpaquePMPrintSession* session, __CFString const* bundleID);
+
 // The scroll pane of the property page of exactly that name; false (and
 // NULL) when the page or its pane is missing.
 bool GetScrollPane(NUVPPD& document, char const* propertyName, PPDXScrollPane*& pane);
