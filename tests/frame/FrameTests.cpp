@@ -85,6 +85,21 @@ private:
 
 LoadedBundle* gBundles[3];
 
+// The copies live as long as the process uses their code; their folders go
+// when the tests are done.
+class BundleCopies : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        for (LoadedBundle*& bundle : gBundles) {
+            delete bundle;
+            bundle = NULL;
+        }
+    }
+};
+
+const ::testing::Environment* const gBundleCopies = ::testing::AddGlobalTestEnvironment(new BundleCopies);
+
 class FrameTest : public ::testing::TestWithParam<int> {
 public:
     static void SetUpTestSuite()

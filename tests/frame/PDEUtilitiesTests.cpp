@@ -40,6 +40,13 @@ public:
         CFRelease(path);
     }
 
+    static void TearDownTestSuite()
+    {
+        // The bundle stays registered; only its folder goes.
+        delete sCopy;
+        sCopy = NULL;
+    }
+
 protected:
     static BundleCopy* sCopy;
     static CFBundleRef sBundle;
