@@ -172,7 +172,8 @@ inline Entries ReadEntries(std::string const& path)
     return entries;
 }
 
-// The path of the PostScript-data file named in the print-settings ticket.
+// A string item of the print-settings ticket (the PostScript-data file's
+// path under its key), "" when there is none.
 inline std::string PSDataPath(PMPrintSession session, CFStringRef key)
 {
     PMTicketRef ticket = NULL;
@@ -209,9 +210,8 @@ public:
             mHome = path;
             setenv("HOME", path, 1);
         }
-        // PostScript-data files take their names from QuickDraw's generator,
-        // which starts at the same seed in every process: runs of this
-        // program must not meet the files earlier runs left behind.
+        // PostScript-data files take their names from QuickDraw's generator:
+        // a seed of this run's own keeps it away from files earlier runs left.
         NUVSetRandomSeed((SInt32)(getpid() ^ (SInt32)time(NULL)));
         TheBundle();
     }

@@ -127,7 +127,7 @@ TEST_F(ColourHost, CommitWritesInOrderAndASecondDialogRestoresTheChoices)
 
 TEST_F(ColourHost, WithTwoWayOnTheServersOptionsReachTheJob)
 {
-    TestServer server;
+    FixtureServer server;
     ASSERT_TRUE(server.Start("colour.txt"));
     std::string prefs = mDir + "/Library/Preferences";
     ASSERT_EQ(system(("mkdir -p '" + prefs + "'").c_str()), 0);

@@ -485,7 +485,7 @@ TEST_F(ColourPane, ControlsLeftInTheDialogDoNotCallAGonePane)
 
 TEST_F(ColourPane, AStoredAddressWithTwoWayOnFetchesFromTheServer)
 {
-    TestServer server;
+    FixtureServer server;
     ASSERT_TRUE(server.Start("colour.txt"));
     StorePrinter("Ardex 9500", "127.0.0.1", true);
     ASSERT_EQ(Start(), noErr);
@@ -517,7 +517,7 @@ TEST_F(ColourPane, AStoredAddressWithTwoWayOnFetchesFromTheServer)
 
 TEST_F(ColourPane, ACommitDuringAFetchWaitsForTheServersOptions)
 {
-    TestServer server;
+    FixtureServer server;
     ASSERT_TRUE(server.StartWith("colour.txt", "delay INIT_connectToServer 600"));
     StorePrinter("Ardex 9500", "127.0.0.1", true);
     ASSERT_EQ(Start(), noErr);
@@ -542,7 +542,7 @@ void TypeAddress(WindowRef window, void*)
 
 TEST_F(ColourPane, AnAddressEnteredStartsAFetchAndIsStoredForThePrinter)
 {
-    TestServer server;
+    FixtureServer server;
     ASSERT_TRUE(server.Start("colour.txt"));
     ASSERT_EQ(Start(), noErr);
     ASSERT_TRUE(ListReady());
