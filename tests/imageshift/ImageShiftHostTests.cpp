@@ -11,73 +11,30 @@
 #include <vector>
 
 #include "ImageShiftTestSupport.h"
+#include "../support/HostRunTest.h"
 
 using namespace imsh;
 
 namespace {
 
-class HostTest : public ::testing::Test {
+class HostTest : public HostRunTest {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/imsh-host-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), (char*)NULL);
-        mDir = dir;
-        // In sanitizer builds the host checks its leaks at exit; fontconfig
-        // keeps its caches once cairo has drawn text (the rendered pane).
-        FILE* supp = fopen((mDir + "/lsan.supp").c_str(), "w");
-        ASSERT_NE(supp, (FILE*)NULL);
-        fputs("leak:libfontconfig.so\n", supp);
-        fclose(supp);
-    }
-    void TearDown() override
-    {
-        // The PostScript-data files the runs left.
-        for (std::string const& out : mOutputs) {
-            size_t at = out.find("PostScript data: ");
-            while (at != std::string::npos) {
-                size_t end = out.find('\n', at);
-                unlink(out.substr(at + 17, end - at - 17).c_str());
-                at = out.find("PostScript data: ", end);
-            }
-        }
-        std::string command = "rm -rf '" + mDir + "'";
-        if (system(command.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << mDir;
-    }
-
     // Runs the host and returns its standard output; `status` gets its exit code.
     std::string Run(std::string const& ppd, std::vector<std::string> const& actions, int& status,
                     std::string const& extra = "")
     {
-        std::string command = "LSAN_OPTIONS=suppressions='" + mDir + "/lsan.supp' " + std::string(NUV_BUILD_DIR) +
-                              "/tools/pdehost/pdehost --bundle '" + BundlePath() +
-                              "' --ppd '" + Fixture(ppd) + "' --settings '" + mDir + "/job.plist' " + extra;
+        std::string command = Host() + " --bundle '" + BundlePath() + "' --ppd '" + Fixture(ppd) + "' --settings '" +
+                              mDir + "/job.plist' " + extra;
         for (std::string const& action : actions)
             command += " --do '" + action + "'";
         command += " 2>/dev/null";
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == NULL) {
-            status = -1;
-            return out;
-        }
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            out.append(buffer, n);
-        status = pclose(pipe);
-        mOutputs.push_back(out);
-        return out;
+        return RunCommand(command, status);
     }
 
     static size_t Find(std::string const& out, std::string const& text, size_t from = 0)
     {
         return out.find(text, from);
     }
-
-    std::string mDir;
-    std::vector<std::string> mOutputs;
 };
 
 #define EXPECT_HAS(out, text) EXPECT_NE((out).find(text), std::string::npos) << "missing: " << (text) << "\n" << (out)

@@ -10,66 +10,24 @@
 #include <vector>
 
 #include "PaneTestSupport.h"
+#include "../support/HostRunTest.h"
 
 using namespace cpane;
 
 namespace {
 
-class ColourHost : public ::testing::Test {
+class ColourHost : public HostRunTest {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/tonalis-host-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), (char*)NULL);
-        mDir = dir;
-        // In sanitizer builds the host checks its leaks at exit; fontconfig
-        // keeps its caches once cairo has drawn text.
-        FILE* supp = fopen((mDir + "/lsan.supp").c_str(), "w");
-        ASSERT_NE(supp, (FILE*)NULL);
-        fputs("leak:libfontconfig.so\n", supp);
-        fclose(supp);
-    }
-    void TearDown() override
-    {
-        for (std::string const& out : mOutputs) {
-            size_t at = out.find("PostScript data: /");
-            while (at != std::string::npos) {
-                size_t end = out.find('\n', at);
-                unlink(out.substr(at + 17, end - at - 17).c_str());
-                at = out.find("PostScript data: /", end);
-            }
-        }
-        std::string command = "rm -rf '" + mDir + "'";
-        if (system(command.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << mDir;
-    }
-
     std::string Run(std::string const& ppd, std::vector<std::string> const& actions, int& status,
                     std::string const& extra = "")
     {
-        std::string command = "HOME='" + mDir + "' " + extra + " LSAN_OPTIONS=suppressions='" + mDir + "/lsan.supp' " +
-                              std::string(NUV_BUILD_DIR) + "/tools/pdehost/pdehost --bundle '" + BundlePath() +
+        std::string command = Host("HOME='" + mDir + "' " + extra) + " --bundle '" + BundlePath() +
                               "' --printer 'Ardex 9500' --ppd '" + ppd + "' --settings '" + mDir + "/job.plist'";
         for (std::string const& action : actions)
             command += " --do '" + action + "'";
         command += " 2>&1";
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == NULL) {
-            status = -1;
-            return out;
-        }
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            out.append(buffer, n);
-        status = pclose(pipe);
-        mOutputs.push_back(out);
-        return out;
+        return RunCommand(command, status);
     }
-
-    std::string mDir;
-    std::vector<std::string> mOutputs;
 };
 
 #define EXPECT_HAS(out, text) EXPECT_NE((out).find(text), std::string::npos) << "missing: " << (text) << "\n" << (out)
