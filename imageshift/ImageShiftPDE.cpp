@@ -265,7 +265,9 @@ OSStatus ImageShiftPDE::Sync(PMPrintSession session, unsigned char reinitialize)
         bool saved = job.SavePPD(mPPD, bundleID, url);
         if (url != NULL)
             CFRelease(url);
-        if (!saved) {
+        // A state left out costs the next dialog a fresh parse, not the job
+        // its shift.
+        if (!saved && !job.StateLeftOut()) {
             result = WriterStatus(job);
             break;
         }

@@ -211,7 +211,8 @@ OSStatus ProjectPDE::Sync(PMPrintSession session, unsigned char reinitialize)
             bool saved = job.SavePPD(mPPD, bundleID, url);
             if (url != NULL)
                 CFRelease(url);
-            if (!saved) {
+            // A state left out only costs the next dialog a fresh parse.
+            if (!saved && !job.StateLeftOut()) {
                 result = job.LastError() != noErr ? job.LastError() : (OSStatus)ioErr;
                 break;
             }

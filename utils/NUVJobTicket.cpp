@@ -105,7 +105,8 @@ __CFString const* CreateRandomFileName(char* prefix, char* buffer)
 
 NUVJobTicket::NUVJobTicket(PrintSettingsTicket* ticket, __CFString const* psDataKey)
     : JobTicket(kPMPrintSettingsTicketType), mPrintSettings(ticket), mPSDataKey(NULL), mEntryCount(0),
-      mEntries(NULL), mJobError(noErr), mDirty(true), mJobValid(false)
+      mEntries(NULL), mJobError(noErr), mDirty(true), mJobValid(false),
+      mStateLeftOut(false)
 {
     if (ticket == NULL || psDataKey == NULL)
         return;
@@ -264,11 +265,18 @@ bool NUVJobTicket::Save(__CFString const* client)
 bool NUVJobTicket::SavePPD(NUVPPD* document, __CFString const* bundleID, __CFURL const*)
 {
     mJobError = noErr;
+    mStateLeftOut = false;
     if (bundleID == NULL || document == NULL || mPrintSettings == NULL)
         return false;
     Settings store;
-    if (!document->Save(store))
+    if (!document->Save(store)) {
+        // A state of an earlier document would be restored by the next
+        // dialog in place of this one; without it, that dialog parses afresh.
+        // (A ticket without that item answers "not found"; nothing to do.)
+        mPrintSettings->Release(bundleID);
+        mStateLeftOut = true;
         return false;
+    }
     CFDataStream stream;
     OSStatus status = store.Save(&stream);
     if (status != noErr) {

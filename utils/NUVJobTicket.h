@@ -50,8 +50,13 @@ public:
     bool Save(__CFString const* client);
 
     // Stores the document's state in the ticket under the bundle identifier
-    // (as client and key). The URL is not used.
+    // (as client and key). The URL is not used. A document that cannot be
+    // saved (one beyond the state's limits, say) gives false with no error:
+    // the state is left out, any earlier state is removed so that the next
+    // dialog parses the PPD afresh, and StateLeftOut() says so. The job's
+    // PostScript does not depend on the state, so callers go on with it.
     bool SavePPD(NUVPPD* document, __CFString const* bundleID, __CFURL const* ppdURL);
+    bool StateLeftOut() const { return mStateLeftOut; }
     // A new document (the caller deletes it) rebuilt from the state stored
     // under the bundle identifier, on the PPD at the URL; NULL when there is
     // no state, it is damaged, or the PPD is not one the bundle accepts.
@@ -84,6 +89,7 @@ private:
     SInt32 mJobError;
     bool mDirty;
     bool mJobValid;
+    bool mStateLeftOut;
 };
 
 // A candidate temporary file name: the prefix (none when NULL) followed by a

@@ -159,6 +159,21 @@ std::string PPDNamed(TempFolder& folder, const std::string& pcFileName)
     return WriteFile(path, bytes) ? path : "";
 }
 
+// An accepted PPD whose every option is a control of its own.
+std::string ManyControlsPPD(int count)
+{
+    std::string text = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                       "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"ARDEX.PPD\"\n"
+                       "*ModelName: \"Ardex Many\"\n";
+    for (int i = 0; i < count; ++i) {
+        std::string key = "NVOption" + std::to_string(i);
+        text += "*%NUVFlags *" + key + ": Command\n*OpenUI *" + key + "/Option " + std::to_string(i) +
+                ": PickOne\n*Default" + key + ": On\n*" + key + " On/On: \"/" + key + " true def\"\n*" + key +
+                " Off/Off: \"/" + key + " false def\"\n*CloseUI: *" + key + "\n";
+    }
+    return text;
+}
+
 CFURLRef PPDURL(Session& session)
 {
     CFURLRef url = NULL;
@@ -246,6 +261,7 @@ protected:
         CFHolder url(PPDURL(session));
         ASSERT_TRUE(writer.SavePPD(mDocument.get(), GetBundleID(), url.as<CFURLRef>()));
         EXPECT_EQ(noErr, writer.LastError());
+        EXPECT_FALSE(writer.StateLeftOut());
     }
 
     // What RestorePPD makes of the state now in the session's ticket.
@@ -413,6 +429,40 @@ TEST_F(SavedStateTest, FlippedBytesNeverBreakTheRestore)
     }
     // Most flips land in values, which a restore cannot tell from real ones.
     EXPECT_GT(restored, 0);
+}
+
+// More controls than a saved state can hold: the state is left out without
+// an error, and the state of the earlier document goes with it, so that the
+// next dialog parses this PPD afresh instead of restoring another one.
+TEST_F(SavedStateTest, ADocumentBeyondTheStatesLimitsLeavesNoStateBehind)
+{
+    TempFolder folder;
+    std::string kept = folder.Path() + "/job.plist";
+    ASSERT_EQ(noErr, HarnessSavePrintSettings(mSession->Get(), kept.c_str()));
+
+    std::string large = folder.Path() + "/large.ppd";
+    ASSERT_TRUE(WriteFile(large, ManyControlsPPD(1200)));
+    Session next(large);
+    ASSERT_EQ(noErr, next.Status());
+    ASSERT_EQ(noErr, HarnessLoadPrintSettings(next.Get(), kept.c_str()));
+    ASSERT_TRUE(next.HasItem(GetBundleID()));
+
+    std::unique_ptr<NUVPPD> document(SetupPPD(next.Get(), GetBundleID()));
+    ASSERT_NE(nullptr, document.get());
+    ASSERT_TRUE(document->IsValidPPD());
+    {
+        PPDXDisplayOptionScope all(kDisplayAll);
+        ASSERT_EQ(1200u, document->GetControls()->ControlCount());
+    }
+    PrintSettingsTicket settings(next.Get());
+    CFHolder key(CreatePostscriptDataFileKey());
+    NUVJobTicket writer(&settings, key.as<CFStringRef>());
+    CFHolder url(PPDURL(next));
+    EXPECT_FALSE(writer.SavePPD(document.get(), GetBundleID(), url.as<CFURLRef>()));
+    EXPECT_TRUE(writer.StateLeftOut());
+    EXPECT_EQ(noErr, writer.LastError());
+    EXPECT_FALSE(next.HasItem(GetBundleID()));
+    EXPECT_EQ(nullptr, Restore(next));
 }
 
 TEST(SetupPPDTest, AcceptedNamesGiveAModelAndOthersADocumentWithout)
