@@ -709,4 +709,38 @@ TEST_F(Sheet, AnErrorWithoutTextShowsNoAlert)
     EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
 }
 
+// What the one-line error alert showed: over which window, and its text.
+struct ErrorAlertSeen {
+    WindowRef sheetParent = NULL;
+    std::string message;
+    bool cancelVisible = true;
+};
+
+void LookAtErrorAlert(WindowRef window, void* context)
+{
+    ErrorAlertSeen* seen = static_cast<ErrorAlertSeen*>(context);
+    seen->sheetParent = SheetParent(window);
+    seen->message = StaticText(HarnessFindControl(window, 'alrt', 1));
+    ControlRef cancel = HarnessFindControl(window, 'canc', 0);
+    seen->cancelVisible = cancel != NULL && IsControlVisible(cancel);
+}
+
+TEST_F(Sheet, AnErrorShownThroughTheSheetIsAnOKOnlyAlertOnThePanesWindow)
+{
+    Build(SheetPPD());
+    ErrorAlertSeen seen;
+    HarnessScriptModalAction(LookAtErrorAlert, &seen);
+    HarnessScriptModalCommand('ok  ');
+    mSheet->showTonalisError(kTonalisServerErr);
+    EXPECT_EQ(HarnessScriptedModalActionsLeft(), 0u);
+    EXPECT_EQ(seen.sheetParent, mParent);
+    EXPECT_EQ(seen.message, "The colour settings could not be read from the print server.");
+    EXPECT_FALSE(seen.cancelVisible);
+    // No error, nothing shown.
+    HarnessScriptModalCommand('ok  ');
+    mSheet->showTonalisError(0);
+    EXPECT_EQ(HarnessScriptedModalActionsLeft(), 1u);
+    EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+}
+
 }  // namespace
