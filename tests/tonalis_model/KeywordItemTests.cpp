@@ -100,23 +100,87 @@ TEST(ColourErrors, TextsOfTheCodesFromTheBundleTable)
     CFRelease(unknown);
 }
 
-std::vector<std::string> gAlerts;
-void RecordAlert(CFStringRef text, WindowRef)
+// What the user saw in the alert: its window, message, explanation and buttons.
+struct SeenAlert {
+    int count = 0;
+    WindowClass windowClass = 0;
+    WindowRef sheetParent = NULL;
+    std::string message, explanation;
+    bool okVisible = false, cancelVisible = false;
+};
+
+std::string StaticTextOf(ControlRef control)
 {
-    gAlerts.push_back(tonm::Text(text));
+    if (control == NULL)
+        return "<none>";
+    CFStringRef text = NULL;
+    if (GetControlData(control, 0, kControlStaticTextCFStringTag, sizeof(text), &text, NULL) != noErr)
+        return "<none>";
+    std::string out = tonm::Text(text);
+    CFRelease(text);
+    return out;
 }
 
-TEST(ColourErrors, ReportGoesThroughTheInstalledAlertAndSkipsCodesWithoutText)
+void LookAtAlert(WindowRef window, void* context)
 {
-    gAlerts.clear();
-    TonalisErrors::ReportTonalisError(4, NULL);
-    EXPECT_TRUE(gAlerts.empty()) << "no alert installed yet";
-    TonalisErrors::SetAlertProc(RecordAlert);
-    TonalisErrors::ReportTonalisError(4, NULL);
-    TonalisErrors::ReportTonalisError(77, NULL);
-    TonalisErrors::SetAlertProc(NULL);
-    ASSERT_EQ(gAlerts.size(), 1u);
-    EXPECT_EQ(gAlerts[0], "The print server could not be reached.");
+    SeenAlert* seen = static_cast<SeenAlert*>(context);
+    ++seen->count;
+    GetWindowClass(window, &seen->windowClass);
+    if (seen->windowClass == kSheetWindowClass)
+        GetSheetWindowParent(window, &seen->sheetParent);
+    seen->message = StaticTextOf(HarnessFindControl(window, 'alrt', 1));
+    seen->explanation = StaticTextOf(HarnessFindControl(window, 'alrt', 2));
+    ControlRef ok = HarnessFindControl(window, 'ok  ', 0);
+    ControlRef cancel = HarnessFindControl(window, 'canc', 0);
+    seen->okVisible = ok != NULL && IsControlVisible(ok);
+    seen->cancelVisible = cancel != NULL && IsControlVisible(cancel);
+}
+
+TEST(ColourErrors, ReportShowsTheTextInAnAlertWithOnlyOK)
+{
+    ASSERT_NE(tonm::TheBundle(), (CFBundleRef)NULL);
+    Rect bounds = { 40, 40, 400, 600 };
+    WindowRef document = NULL;
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &document), noErr);
+    ShowWindow(document);
+    struct Case {
+        unsigned long code;
+        WindowRef parent;
+        WindowClass windowClass;
+        char const* message;
+    } const cases[] = {
+        { kTonalisConnErr, document, kSheetWindowClass, "The print server could not be reached." },
+        { kTonalisUserCancelErr, NULL, kMovableModalWindowClass, "The request was cancelled." },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.code);
+        HarnessResetModalScript();
+        SeenAlert seen;
+        HarnessScriptModalAction(LookAtAlert, &seen);
+        HarnessScriptModalCommand('ok  ');
+        UInt32 windows = HarnessGetOpenWindows(NULL, 0, false);
+        TonalisErrors::ReportTonalisError(c.code, c.parent);
+        EXPECT_EQ(HarnessScriptedModalActionsLeft(), 0u) << "the alert ran its modal loop";
+        EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+        EXPECT_EQ(seen.count, 1);
+        EXPECT_EQ(seen.windowClass, c.windowClass);
+        EXPECT_EQ(seen.sheetParent, c.windowClass == kSheetWindowClass ? c.parent : (WindowRef)NULL);
+        EXPECT_EQ(seen.message, c.message);
+        EXPECT_EQ(seen.explanation, "<none>") << "a one-line alert";
+        EXPECT_TRUE(seen.okVisible);
+        EXPECT_FALSE(seen.cancelVisible);
+        EXPECT_EQ(HarnessGetOpenWindows(NULL, 0, false), windows) << "the alert is gone when the report returns";
+    }
+
+    // A code without a text shows nothing: no loop runs, the script stays.
+    HarnessResetModalScript();
+    HarnessScriptModalCommand('ok  ');
+    TonalisErrors::ReportTonalisError(77, document);
+    TonalisErrors::ReportTonalisError(101, NULL);
+    EXPECT_EQ(HarnessScriptedModalActionsLeft(), 1u);
+    EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+    HarnessResetModalScript();
+    DisposeWindow(document);
 }
 
 class ColourLists : public ::testing::Test {

@@ -287,6 +287,98 @@ TEST(ColourModel, AFeatureWithoutPostScriptDoesNotEndTheEntries)
     EXPECT_TRUE(found);
 }
 
+// PostScript code of exactly `length` bytes, in lines of at most 64.
+std::string CodeOfLength(size_t length)
+{
+    std::string code;
+    while (code.size() < length) {
+        if (!code.empty())
+            code += '\n';
+        code += '%';
+        while (code.size() < length && code.size() % 65 != 64)
+            code += 'x';
+    }
+    return code.substr(0, length);
+}
+
+// The custom fixture with the code of each given option line (up to its
+// opening quote) replaced by code of the given length.
+std::string CustomWithCodes(std::vector<std::pair<std::string, size_t> > const& codes)
+{
+    std::string text = tonm::ReadFile(tonm::Fixture("TonalisCustom.ppd"));
+    for (auto const& code : codes) {
+        size_t at = text.find(code.first);
+        if (at == std::string::npos)
+            return "";
+        size_t open = at + code.first.size();
+        size_t close = text.find('"', open);
+        text.replace(open, close - open, CodeOfLength(code.second));
+    }
+    return text;
+}
+
+// Expert features just below, at and above the 1024 bytes the commit keeps
+// without allocating, and well above: each reaches the job whole.
+TEST(ColourModel, ExpertFeaturesAroundTheFixedBufferReachTheJobWhole)
+{
+    struct Case {
+        char const* keyword;
+        char const* option;  // the default option, up to its opening quote
+        long total;          // the feature's whole PostScript
+    } const cases[] = {
+        { "*NVRGBOverride", "*NVRGBOverride sRGB/sRGB: \"", 1023 },
+        { "*NVOutProfile", "*NVOutProfile Auto/Automatic: \"", 1024 },
+        { "*NVPureBlack", "*NVPureBlack On/On: \"", 1025 },
+        { "*NVRGBOtherGamma", "*NVRGBOtherGamma G22/2.2: \"", 4097 },
+    };
+    // The frame around the code is measured once with short code, then the
+    // code is sized so that each feature is exactly as long as wanted.
+    std::vector<std::pair<std::string, size_t> > codes;
+    for (Case const& c : cases)
+        codes.push_back(std::make_pair(std::string(c.option), (size_t)100));
+    std::vector<long> frames;
+    {
+        tonm::TempFile measured(CustomWithCodes(codes));
+        NUVPPD* ppd = tonm::ParsePath(measured.Path());
+        for (Case const& c : cases) {
+            PPDXPopupControl* popup = ppd->GetControls()->FindPopup(c.keyword, true);
+            ASSERT_NE(popup, (PPDXPopupControl*)NULL) << c.keyword;
+            frames.push_back(popup->PostScript(NULL) - 100);
+        }
+        delete ppd;
+    }
+    for (size_t i = 0; i < codes.size(); ++i)
+        codes[i].second = (size_t)(cases[i].total - frames[i]);
+    tonm::TempFile ppd(CustomWithCodes(codes));
+    Model model(ppd.Path());
+    ASSERT_TRUE(model.WaitForList());
+    tonm::Entries entries = model.Commit();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        PPDXPopupControl* popup = model.mPPD->GetControls()->FindPopup(c.keyword, true);
+        ASSERT_EQ(popup->PostScript(NULL), c.total);
+        std::vector<unsigned char> own((size_t)c.total);
+        popup->PostScript(own.data());
+        int found = 0;
+        for (auto const& entry : entries)
+            if (entry.first == kPSFeatureSite && FeatureKeyword(entry.second) == c.keyword) {
+                EXPECT_EQ(entry.second.size(), (size_t)c.total);
+                EXPECT_TRUE(entry.second == std::string((char*)own.data(), own.size()));
+                ++found;
+            }
+        EXPECT_EQ(found, 1);
+    }
+    // Every expert feature is still there, in list order.
+    std::vector<std::string> features;
+    for (auto const& entry : entries)
+        if (entry.first == kPSFeatureSite)
+            features.push_back(FeatureKeyword(entry.second));
+    EXPECT_EQ(features, (std::vector<std::string>{ "*NVColorMode", "*NVSeparations", "*NVBrightness",
+                                                   "*NVMltClrPrntMap", "*NVCompOverprint", "*NVRGBOverride",
+                                                   "*NVOutProfile", "*NVPureBlack", "*NVPaperSim",
+                                                   "*NVRGBOtherGamma" }));
+}
+
 TEST(ColourModel, ServerFedCommitUsesTheFeatureKeywordsAndTheServerCall)
 {
     TestServer server;

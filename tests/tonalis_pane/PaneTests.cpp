@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@
 #include "PaneTestSupport.h"
 #include "TonalisBIDIItemList.h"
 #include "TonalisData.h"
+#include "TonalisItem.h"
 #include "TonalisPDE.h"
 #include "UI_ExpertColor.h"
 #include "TonalisPaneItemList.h"
@@ -360,6 +362,99 @@ TEST_F(ColourPane, FeatureControlsFollowTheirPPDControls)
 
     std::vector<std::string> summary = Summary();
     EXPECT_NE(std::find(summary.begin(), summary.end(), "Helligkeit = Heller"), summary.end());
+}
+
+// The sample with a colour-map check box after the colour substitution,
+// which is a check box or the sample's popup (the sample's lines end in
+// CR LF; the lines put in end in LF alone, which a PPD may mix). The CMYK
+// simulation is "NONE", with which the expert sheet leaves the map enabled.
+std::string WithColourMap(bool substitutionIsCheckBox, bool substitution, bool colourMap)
+{
+    std::string text = Replace(Replace(ReadFile(Sample()), "*DefaultNVSimulation: None", "*DefaultNVSimulation: NONE"),
+                               "*NVSimulation None/", "*NVSimulation NONE/");
+    size_t from = text.find("*OpenUI *NVSubstColors/");
+    size_t close = text.find("*CloseUI: *NVSubstColors", from);
+    size_t to = text.find('\n', close);
+    if (from == std::string::npos || close == std::string::npos || to == std::string::npos)
+        return "";
+    ++to;
+    std::string block;
+    if (substitutionIsCheckBox)
+        block = std::string("*OpenUI *NVSubstColors/Farbersetzung: Boolean\n*DefaultNVSubstColors: ") +
+                (substitution ? "True" : "False") +
+                "\n*NVSubstColors True/Ein: \"/NVSubst true def\"\n*NVSubstColors False/Aus: \"/NVSubst false def\"\n"
+                "*CloseUI: *NVSubstColors\n";
+    else
+        block = Replace(text.substr(from, to - from), "*DefaultNVSubstColors: Off",
+                        substitution ? "*DefaultNVSubstColors: On" : "*DefaultNVSubstColors: Off");
+    block += std::string("*%NUVFlags *NVMltClrPrntMap: Command\n*%NUVGroup *NVMltClrPrntMap: RZTonalis\n"
+                         "*OpenUI *NVMltClrPrntMap/Farbtabelle: Boolean\n*DefaultNVMltClrPrntMap: ") +
+             (colourMap ? "True" : "False") +
+             "\n*NVMltClrPrntMap True/Ein: \"/NVMap true def\"\n*NVMltClrPrntMap False/Aus: \"/NVMap false def\"\n"
+             "*CloseUI: *NVMltClrPrntMap\n";
+    return text.substr(0, from) + block + text.substr(to);
+}
+
+// Colour substitution and the colour map are never both on: whatever the
+// user does to one turns the other off when the other is a check box.
+TEST_F(ColourPane, ColourSubstitutionAndColourMapExcludeEachOther)
+{
+    struct Case {
+        char const* name;
+        bool substitutionIsCheckBox;
+        bool substitution, colourMap;  // at the start
+        char const* clicked;           // its check box toggled, or the popup set to "On"
+        bool substitutionAfter, colourMapAfter;
+    } const cases[] = {
+        { "checking the map", true, true, false, "*NVMltClrPrntMap", false, true },
+        { "unchecking the map", true, true, true, "*NVMltClrPrntMap", false, false },
+        { "checking the substitution", true, false, true, "*NVSubstColors", true, false },
+        { "unchecking the substitution", true, true, true, "*NVSubstColors", false, false },
+        { "the substitution popup", false, false, true, "*NVSubstColors", true, false },
+        { "the map beside a popup", false, true, false, "*NVMltClrPrntMap", true, true },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile ppd(WithColourMap(c.substitutionIsCheckBox, c.substitution, c.colourMap));
+        mSession = Session(ppd.Path());
+        ASSERT_EQ(Start(ppd.Path()), noErr);
+        ASSERT_TRUE(ListReady());
+        TonalisPaneItemList* list = mPDE->Model()->GetTonalisPaneItemList();
+        ASSERT_NE(list, (TonalisPaneItemList*)NULL);
+        auto controlOf = [&](char const* keyword) {
+            for (TonalisItem* item = list->getFirstFeature(); item != NULL; item = list->getNextFeature())
+                if (item->getFeatureKeyword() != NULL && strcmp(item->getFeatureKeyword(), keyword) == 0)
+                    return reinterpret_cast<ControlRef>(item->GetRefCon(0));
+            return (ControlRef)NULL;
+        };
+        ControlRef substitution = controlOf("*NVSubstColors");
+        ControlRef colourMap = controlOf("*NVMltClrPrntMap");
+        ASSERT_NE(substitution, (ControlRef)NULL);
+        ASSERT_NE(colourMap, (ControlRef)NULL);
+        ASSERT_EQ(CheckBox("*NVMltClrPrntMap")->IsTrue(), c.colourMap);
+        ASSERT_TRUE(IsControlEnabled(colourMap));
+
+        ControlRef clicked = strcmp(c.clicked, "*NVSubstColors") == 0 ? substitution : colourMap;
+        if (clicked == substitution && !c.substitutionIsCheckBox)
+            ASSERT_EQ(HarnessSelectItem(substitution, 2), noErr);  // "On"
+        else
+            HarnessClickControl(clicked);
+
+        EXPECT_EQ(CheckBox("*NVMltClrPrntMap")->IsTrue(), c.colourMapAfter);
+        EXPECT_EQ(GetControl32BitValue(colourMap), c.colourMapAfter ? 1 : 0);
+        if (c.substitutionIsCheckBox) {
+            EXPECT_EQ(CheckBox("*NVSubstColors")->IsTrue(), c.substitutionAfter);
+            EXPECT_EQ(GetControl32BitValue(substitution), c.substitutionAfter ? 1 : 0);
+        } else {
+            EXPECT_EQ(SelectedKeyword("*NVSubstColors"), c.substitutionAfter ? "On" : "Off");
+            EXPECT_EQ(GetControl32BitValue(substitution), c.substitutionAfter ? 2 : 1);
+        }
+        EXPECT_EQ(HarnessTakeBeepCount(), 0u);
+        TearDown();
+        mPDE = NULL;
+        mSession = NULL;
+        SetUp();
+    }
 }
 
 TEST_F(ColourPane, AClickWhileAFetchRunsBeepsAndGoesNoFurther)

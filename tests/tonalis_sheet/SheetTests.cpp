@@ -590,6 +590,94 @@ TEST_F(Sheet, CustomRGBDialogWithoutAWhitePoint)
     EXPECT_FALSE(IsControlVisible(HarnessFindControl(window, 'RGBs', 102)));
 }
 
+// The paper-simulation options of a PPD block, each "KEYWORD/Name".
+std::string PaperSimBlock(std::vector<std::string> const& options)
+{
+    std::string block = "*%NUVFlags *NVPaperSim: Command\n*%NUVGroup *NVPaperSim: RZTonalis\n"
+                        "*OpenUI *NVPaperSim/Paper Simulation: PickOne\n*DefaultNVPaperSim: OFF\n";
+    for (std::string const& option : options)
+        block += "*NVPaperSim " + option + ": \"/NVPaperSim (" + option.substr(0, option.find('/')) + ") def\"\n";
+    return block + "*CloseUI: *NVPaperSim\n";
+}
+
+std::string SheetWithPaperSim(std::vector<std::string> const& options)
+{
+    std::string text = tonm::ReadFile(SheetPPD());
+    size_t from = text.find("*%NUVFlags *NVPaperSim: Command\n");
+    std::string const close = "*CloseUI: *NVPaperSim\n";
+    size_t to = text.find(close);
+    if (from == std::string::npos || to == std::string::npos)
+        return text;
+    return text.substr(0, from) + PaperSimBlock(options) + text.substr(to + close.size());
+}
+
+ControlID IDOf(ControlRef control)
+{
+    ControlID id = { 0, -1 };
+    if (control != NULL)
+        GetControlID(control, &id);
+    return id;
+}
+
+// After show(): either the alternative control {'TNLS', 2111} stands in for
+// the row-11 control, which is set aside, or it stays disabled and hidden.
+void ExpectPaperSimulation(UI_ExpertColor* sheet, ControlRef row11, ControlRef alternative, TonalisItem* item,
+                           bool swapped)
+{
+    ASSERT_NE(row11, (ControlRef)NULL);
+    ASSERT_NE(alternative, (ControlRef)NULL);
+    if (swapped) {
+        EXPECT_EQ(IDOf(alternative).signature, (OSType)'TNLS');
+        EXPECT_EQ(IDOf(alternative).id, 211);
+        EXPECT_TRUE(IsControlVisible(alternative));
+        EXPECT_TRUE(IsControlEnabled(alternative));
+        EXPECT_EQ((TonalisItem*)GetControlReference(alternative), item);
+        EXPECT_EQ(sheet->getTonalisUIControl(11), alternative) << "the alternative is the row-11 control now";
+        EXPECT_EQ(sheet->getControlByID('TNLS', 211), alternative);
+        EXPECT_EQ(IDOf(row11).signature, (OSType)'bye1');
+        EXPECT_EQ(IDOf(row11).id, 0);
+        EXPECT_FALSE(IsControlVisible(row11));
+        EXPECT_FALSE(IsControlEnabled(row11));
+    } else {
+        EXPECT_EQ(IDOf(alternative).id, 2111);
+        EXPECT_FALSE(IsControlVisible(alternative));
+        EXPECT_FALSE(IsControlEnabled(alternative));
+        EXPECT_EQ(sheet->getTonalisUIControl(11), row11);
+        EXPECT_TRUE(IsControlVisible(row11));
+        EXPECT_NE(IDOf(row11).signature, (OSType)'bye1');
+    }
+}
+
+// Paper simulation with "ABSOLUTE" among exactly two options becomes the
+// alternative control; other counts, or no "ABSOLUTE", keep the row's own.
+TEST_F(Sheet, PaperSimulationSwapsInTheAlternativeControl)
+{
+    struct Case {
+        std::vector<std::string> options;
+        bool swapped;
+    } const cases[] = {
+        { { "OFF/Off", "ABSOLUTE/Absolute" }, true },
+        { { "OFF/Off", "ON/On", "ABSOLUTE/Absolute" }, false },
+        { { "ABSOLUTE/Absolute" }, false },
+        { { "ON/On", "OFF/Off" }, false },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.options.size());
+        delete mSheet;
+        mSheet = NULL;
+        delete mList;
+        mList = NULL;
+        delete mPPD;
+        mPPD = NULL;
+        Build("", SheetWithPaperSim(c.options));
+        ASSERT_EQ(mListResult, 0u);
+        ControlRef row11 = C(211);
+        ControlRef alternative = C(2111);
+        mSheet->show();
+        ExpectPaperSimulation(mSheet, row11, alternative, Item("*NVPaperSim"), c.swapped);
+    }
+}
+
 // A server-fed list from the real print server.
 class ServerSheet : public Sheet {
 protected:
@@ -640,6 +728,49 @@ TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
     EXPECT_EQ(Command('ok  '), noErr);
     delete mSheet;
     mSheet = NULL;
+}
+
+// The same rule for a server-fed list: the row-11 control is then the
+// server's {'BIDI', 211}, counted by the server's values; "ABSOLUTE" is
+// looked for in the PPD's own option.
+TEST_F(ServerSheet, PaperSimulationOfAServerFedListSwapsInTheAlternativeControl)
+{
+    struct Case {
+        std::vector<std::string> ppdOptions;
+        char const* serverValues;
+        bool swapped;
+    } const cases[] = {
+        { { "OFF/Off", "ABSOLUTE/Absolute" }, "OFF ABSOLUTE", true },
+        { { "OFF/Off", "ON/On", "ABSOLUTE/Absolute" }, "OFF ABSOLUTE", true },
+        { { "OFF/Off", "ON/On", "ABSOLUTE/Absolute" }, "OFF ON ABSOLUTE", false },
+        { { "OFF/Off", "ON/On" }, "OFF ON", false },
+    };
+    std::string const sample = tonm::ReadFile(tonm::Sample());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.serverValues);
+        TestServer server;
+        ASSERT_TRUE(server.StartWithText(tonm::ReadFile(TestServer::Fixture("colour.txt")) +
+                                         "colordefault 0 *NVPaperSim OFF " + c.serverValues + "\n"));
+        tonm::TempFile ppd(tonm::Replace(sample, "*%NUVSpecialOption *DeviceLink: True",
+                                         PaperSimBlock(c.ppdOptions) + "*%NUVSpecialOption *DeviceLink: True"));
+        NUVPPD* document = tonm::ParsePath(ppd.Path());
+        {
+            ExpertColorFeatures features(document, true, "127.0.0.1", true, false, NULL);
+            TonalisItemList* list = features.getExpertColorFeatures();
+            ASSERT_NE(dynamic_cast<TonalisBIDIItemList*>(list), (TonalisBIDIItemList*)NULL) << features.getTonalisErr();
+            UI_ExpertColor* sheet = new UI_ExpertColor(mParent, NULL);
+            mSheet = sheet;
+            EXPECT_EQ(sheet->setExpertColorFeatures(&features), 0u);
+            EXPECT_TRUE(sheet->isBidiMode());
+            ControlRef row11 = C(211, 'BIDI');
+            ControlRef alternative = C(2111);
+            sheet->show();
+            ExpectPaperSimulation(sheet, row11, alternative, list->findByKeyword("*NVPaperSim"), c.swapped);
+            mSheet = NULL;
+            delete sheet;
+        }
+        delete document;
+    }
 }
 
 // Server-fed rows 5 and 9 are radio groups labelled from the special keywords.
@@ -705,6 +836,40 @@ TEST_F(Sheet, AnErrorWithoutTextShowsNoAlert)
     HarnessScriptModalCommand('ok  ');
     EXPECT_TRUE(mSheet->handleTonalisError(987654));
     EXPECT_FALSE(mSheet->handleTonalisError(0));
+    EXPECT_EQ(HarnessScriptedModalActionsLeft(), 1u);
+    EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+}
+
+// What the one-line error alert showed: over which window, and its text.
+struct ErrorAlertSeen {
+    WindowRef sheetParent = NULL;
+    std::string message;
+    bool cancelVisible = true;
+};
+
+void LookAtErrorAlert(WindowRef window, void* context)
+{
+    ErrorAlertSeen* seen = static_cast<ErrorAlertSeen*>(context);
+    seen->sheetParent = SheetParent(window);
+    seen->message = StaticText(HarnessFindControl(window, 'alrt', 1));
+    ControlRef cancel = HarnessFindControl(window, 'canc', 0);
+    seen->cancelVisible = cancel != NULL && IsControlVisible(cancel);
+}
+
+TEST_F(Sheet, AnErrorShownThroughTheSheetIsAnOKOnlyAlertOnThePanesWindow)
+{
+    Build(SheetPPD());
+    ErrorAlertSeen seen;
+    HarnessScriptModalAction(LookAtErrorAlert, &seen);
+    HarnessScriptModalCommand('ok  ');
+    mSheet->showTonalisError(kTonalisServerErr);
+    EXPECT_EQ(HarnessScriptedModalActionsLeft(), 0u);
+    EXPECT_EQ(seen.sheetParent, mParent);
+    EXPECT_EQ(seen.message, "The colour settings could not be read from the print server.");
+    EXPECT_FALSE(seen.cancelVisible);
+    // No error, nothing shown.
+    HarnessScriptModalCommand('ok  ');
+    mSheet->showTonalisError(0);
     EXPECT_EQ(HarnessScriptedModalActionsLeft(), 1u);
     EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
 }

@@ -1,8 +1,7 @@
 #include "TonalisErrors.h"
 
-#include <atomic>
-
 #include "PDEBundle.h"
+#include "UI_NUVAlert.h"
 
 namespace {
 
@@ -37,8 +36,6 @@ char const* const kErrorKeys[] = {
 // Code without a key: the alert would take the text of this code as a
 // format for the number; the table has none, so such codes show nothing.
 const unsigned long kUnknownCodeFormat = 101;
-
-std::atomic<TonalisAlertProc> gAlertProc(NULL);
 
 }
 
@@ -85,18 +82,6 @@ void TonalisErrors::ReportTonalisError(unsigned long code, WindowRef parent)
         if (text == NULL)
             return;
     }
-    TonalisAlertProc proc = gAlertProc.load();
-    if (proc != NULL)
-        proc(text, parent);
-    CFRelease(text);
-}
-
-void TonalisErrors::SetAlertProc(TonalisAlertProc proc)
-{
-    gAlertProc.store(proc);
-}
-
-TonalisAlertProc TonalisErrors::GetAlertProc()
-{
-    return gAlertProc.load();
+    // OK only; the alert takes the text over and releases it with itself.
+    UI_NUVAlert::TellUser(text, kAlertFlagHideCancel, parent, NULL);
 }

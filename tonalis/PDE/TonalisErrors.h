@@ -35,11 +35,6 @@ enum TonalisErrorCode {
     kTonalisGeneralErr = 1002
 };
 
-// Shows a one-line alert with the text over the parent window (the text is
-// not retained beyond the call). The dialog layer installs the real alert;
-// until it does, errors are not shown.
-typedef void (*TonalisAlertProc)(CFStringRef text, WindowRef parent);
-
 class TonalisErrors {
 public:
     // The key of the code in the "TonalisErr" table, NULL for a code without one.
@@ -49,11 +44,10 @@ public:
     // The text of any key of the "TonalisErr" table (the key itself when the
     // table lacks it); the caller releases it.
     static CFStringRef TonalisErrorString(CFStringRef key);
-    // Shows the code's text in a one-line alert; nothing for a code without a key.
+    // Shows the code's text in a one-line alert with only an OK button, as a
+    // sheet on the parent when it can be one; waits for the user. Nothing
+    // for a code without a key.
     static void ReportTonalisError(unsigned long code, WindowRef parent);
-
-    static void SetAlertProc(TonalisAlertProc proc);
-    static TonalisAlertProc GetAlertProc();
 
 private:
     TonalisErrors();

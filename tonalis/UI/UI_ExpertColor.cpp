@@ -672,13 +672,23 @@ void UI_ExpertColor::InitializeCMYKRenderingStyle()
     PPDXControls* controls = GetPPDControls();
     bool exact = true;
     PPDXPopupControl* popup = controls != NULL ? controls->FindPopup("*NVPaperSim", exact) : NULL;
-    ControlRef row11 = getControlByID(kExpertSignature, 211);
+    // The row's own control: the server's one when the list is server-fed.
+    ControlRef row11 = getTonalisUIControl(11);
     if (mList != NULL && popup != NULL && PopupHasKeyword(popup, "ABSOLUTE") && row11 != NULL &&
         GetControl32BitMaximum(row11) == 2 && alternative != NULL) {
         DisableControl(row11);
         SetControlVisibility(row11, false, false);
         ControlID gone = {'bye1', 0};
         SetControlID(row11, &gone);
+        // With a server-fed list the PPD's own row-11 control, unused and
+        // hidden, still holds the id the alternative takes; it steps aside
+        // too, so that the alternative is the one the row finds from now on.
+        ControlRef unused = getControlByID(kExpertSignature, 211);
+        if (unused != NULL && unused != alternative) {
+            DisableControl(unused);
+            SetControlVisibility(unused, false, false);
+            SetControlID(unused, &gone);
+        }
         ControlID id = {kExpertSignature, 211};
         SetControlID(alternative, &id);
         SetControlReference(alternative, GetControlReference(row11));
