@@ -353,7 +353,7 @@ int main(int argc, char** argv)
     std::string defaultTexts = errorTexts == NULL ? DefaultErrorTexts() : "";
     char const* textsPath = errorTexts != NULL ? errorTexts : defaultTexts.c_str();
     ResFileRefNum texts = textsPath[0] != 0 ? OpenErrorTexts(textsPath) : -1;
-    if (texts <= 0 && errorTexts != NULL) {
+    if (texts <= 0 && errorTexts != NULL && !help) {
         fprintf(stderr, "ppddump: cannot open the resource map %s\n", Printable(errorTexts).c_str());
         return 2;
     }
