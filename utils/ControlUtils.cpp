@@ -2,6 +2,7 @@
 
 #include "PDEBundle.h"
 
+#include <limits.h>
 #include <string.h>
 
 namespace {
@@ -188,10 +189,30 @@ void ControlUtils::SizeControl(ControlRef control, WindowRef window, bool growRi
     SetControlBounds(control, &bounds);
 }
 
-void ControlUtils::DrawResourcePicture(ControlRef, long)
+void ControlUtils::DrawResourcePicture(ControlRef control, long id)
 {
-    // This platform's resource maps carry string lists only, never pictures:
-    // the picture never exists, so there is nothing to draw.
+    // Resource ids are 16-bit: an id outside that range names no picture
+    // (rather than another picture whose id it would wrap to).
+    if (control == NULL || id < SHRT_MIN || id > SHRT_MAX)
+        return;
+    WindowRef window = GetControlOwner(control);
+    if (window == NULL)
+        return;
+    Handle picture = GetResource('PICT', (ResID)id);
+    if (picture == NULL)
+        return;
+    // The graphics importer judges the bytes: a damaged picture, or one
+    // beyond its size limits, opens no importer and draws nothing.
+    GraphicsImportComponent importer = NULL;
+    if (GetGraphicsImporterForDataRef(picture, HandleDataHandlerSubType, &importer) == noErr) {
+        Rect bounds;
+        GetControlBounds(control, &bounds);
+        GraphicsImportSetGWorld(importer, GetWindowPort(window), NULL);
+        GraphicsImportSetBoundsRect(importer, &bounds);
+        GraphicsImportDraw(importer);
+        CloseComponent(importer);
+    }
+    ReleaseResource(picture);
 }
 
 void ControlUtils::DrawPNG(GrafPtr port, ControlRef control, char* name)

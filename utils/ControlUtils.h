@@ -1,6 +1,6 @@
 // Small control helpers shared by the panes and dialogs: font style, titles,
-// radio sub-buttons, sizing a control to its title and drawing a PNG of the
-// bundle's resources into a control's rectangle.
+// radio sub-buttons, sizing a control to its title and drawing a picture
+// resource or a PNG of the bundle's resources into a control's rectangle.
 #ifndef NUV_CONTROLUTILS_H
 #define NUV_CONTROLUTILS_H
 
@@ -28,8 +28,9 @@ public:
     // titles (menus); other kinds are left alone.
     static void SizeControl(ControlRef control, WindowRef window, bool growRight);
 
-    // Draws the picture resource into the control's rectangle when it
-    // exists.
+    // Draws the 'PICT' resource of that id, found along the resource chain,
+    // into the control's rectangle in its window; nothing when there is no
+    // such resource or it is no picture the graphics importer can read.
     static void DrawResourcePicture(ControlRef control, long id);
     // Draws the bundle's PNG resource of that name into the control's
     // rectangle; nothing (not even an erase) when there is no such image.

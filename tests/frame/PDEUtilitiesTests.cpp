@@ -1,5 +1,6 @@
 // The support functions every pane uses: bundle strings, the bundle cache,
-// identity values, embedding and debug messages.
+// identity values, embedding, debug messages, session tickets and the
+// printer's connection type.
 #include <gtest/gtest.h>
 
 #include <Carbon/Carbon.h>
@@ -222,6 +223,103 @@ TEST_F(PDEUtilitiesTest, HelpHandlerSeesCommandsAndPassesThemOn)
     EXPECT_EQ(nullptr, handler);
     EXPECT_EQ(nullptr, upp);
     DisposeWindow(window);
+}
+
+// A print session for a printer reached through the device URI (none for
+// NULL); released with the object.
+class PrinterSession {
+public:
+    explicit PrinterSession(const char* deviceURI)
+    {
+        mStatus = HarnessCreatePrintSession("Ardex 9500", NULL, deviceURI, kPMPortrait, &mSession);
+    }
+    ~PrinterSession()
+    {
+        if (mSession != NULL)
+            PMRelease(mSession);
+    }
+    PrinterSession(PrinterSession const&) = delete;
+    PrinterSession& operator=(PrinterSession const&) = delete;
+
+    PMPrintSession Get() const { return mSession; }
+    OSStatus Status() const { return mStatus; }
+
+private:
+    PMPrintSession mSession = NULL;
+    OSStatus mStatus = noErr;
+};
+
+TEST(SessionTickets, MyGetTicketFindsTheTicketANumberHolds)
+{
+    PrinterSession session("ipp://127.0.0.1/queue");
+    ASSERT_EQ(noErr, session.Status());
+    PMTicketRef settings = NULL, info = NULL;
+    ASSERT_EQ(noErr, HarnessGetPrintSettingsTicket(session.Get(), &settings));
+    ASSERT_EQ(noErr, HarnessGetPrinterInfoTicket(session.Get(), &info));
+    SInt32 gone = 0x7FFF0001;  // no ticket has this handle
+    CFNumberRef noTicket = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &gone);
+    ASSERT_EQ(noErr, PMSessionSetDataInSession(session.Get(), CFSTR("NUV.NotANumber"), CFSTR("12")));
+    ASSERT_EQ(noErr, PMSessionSetDataInSession(session.Get(), CFSTR("NUV.NoTicket"), noTicket));
+    CFRelease(noTicket);
+
+    struct Case {
+        CFStringRef key;
+        OSStatus status;
+        PMTicketRef ticket;
+    } cases[] = {
+        { CFSTR("PMPrintSettingsTicket"), noErr, settings },
+        { CFSTR("PMPrinterInfoTicket"), noErr, info },
+        { CFSTR("NUV.Missing"), kPMInvalidPrintSettings, NULL },  // the lookup's own status
+        { CFSTR("NUV.NotANumber"), kPMInvalidValue, NULL },
+        { CFSTR("NUV.NoTicket"), kPMInvalidTicket, NULL },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToString(c.key));
+        PMTicketRef ticket = (PMTicketRef)&gone;  // cleared before anything else
+        EXPECT_EQ(c.status, MyGetTicket(session.Get(), c.key, &ticket));
+        EXPECT_EQ(c.ticket, ticket);
+    }
+
+    PMTicketRef ticket = (PMTicketRef)&gone;
+    EXPECT_NE(noErr, MyGetTicket(NULL, CFSTR("PMPrintSettingsTicket"), &ticket));
+    EXPECT_EQ(nullptr, ticket);
+    EXPECT_NE(noErr, MyGetTicket(session.Get(), CFSTR("PMPrintSettingsTicket"), NULL));
+}
+
+TEST(ConnectionType, TheSchemeOfTheDeviceURIAndTheThreeTests)
+{
+    struct Case {
+        const char* uri;
+        const char* scheme;  // NULL: none
+        bool usb, appleTalk, ip;
+    } cases[] = {
+        { "usb://Ardex/9500?serial=42", "usb", true, false, false },
+        { "pap://*/Ardex%209500/LaserWriter", "pap", false, true, false },
+        { "ipp://127.0.0.1/queue", "ipp", false, false, true },
+        { "ipps://127.0.0.1/queue", "ipps", false, false, false },
+        { "lpd://printers.example.com/raw", "lpd", false, false, false },
+        { "socket://10.0.0.5:9100", "socket", false, false, false },
+        { "usbx://Ardex", "usbx", false, false, false },
+        { NULL, NULL, false, false, false },  // a printer without device URI
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uri != NULL ? c.uri : "(no URI)");
+        PrinterSession session(c.uri);
+        ASSERT_EQ(noErr, session.Status());
+        CFStringRef scheme = GetPrinterConnectionType(session.Get());
+        EXPECT_EQ(c.scheme != NULL ? c.scheme : "<none>", ToString(scheme));
+        if (scheme != NULL)
+            CFRelease(scheme);
+        EXPECT_EQ(c.usb, isUSBPrinterConnection(session.Get()));
+        EXPECT_EQ(c.appleTalk, isAppleTalkPrinterConnection(session.Get()));
+        EXPECT_EQ(c.ip, isIPPrinterConnection(session.Get()));
+    }
+
+    // No session at all: no type and none of the three.
+    EXPECT_EQ(nullptr, GetPrinterConnectionType(NULL));
+    EXPECT_FALSE(isUSBPrinterConnection(NULL));
+    EXPECT_FALSE(isAppleTalkPrinterConnection(NULL));
+    EXPECT_FALSE(isIPPrinterConnection(NULL));
 }
 
 }  // namespace

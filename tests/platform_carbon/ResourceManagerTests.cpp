@@ -1,5 +1,7 @@
+#include <Carbon/MacMemory.h>
 #include <Carbon/Resources.h>
 #include <CoreFoundation/CoreFoundation.h>
+#include <Harness/HarnessMemory.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -143,6 +145,11 @@ TEST_F(ResourceManager, MissingOrMalformedFilesGiveMinusOne)
         {"id out of range", StringLists("<key>40000</key><array><string>x</string></array>")},
         {"list not an array", StringLists("<key>1</key><string>x</string>")},
         {"entry not a string", StringLists("<key>1</key><array><integer>3</integer></array>")},
+        {"PICT not a dictionary", Plist("<dict><key>PICT</key><data>AQID</data></dict>")},
+        {"picture not data", Plist("<dict><key>PICT</key><dict><key>128</key><string>x</string></dict></dict>")},
+        {"picture id not a number", Plist("<dict><key>PICT</key><dict><key>x</key><data>AQID</data></dict></dict>")},
+        {"picture id out of range",
+         Plist("<dict><key>PICT</key><dict><key>-40000</key><data>AQID</data></dict></dict>")},
         {"empty file", ""},
     };
     ResFileRefNum before = CurResFile();
@@ -188,4 +195,70 @@ TEST_F(ResourceManager, OpensABundlesResourceMap)
 
     CFRelease(ref);
     CFRelease(url);
+}
+
+TEST_F(ResourceManager, PicturesAreCopiedOutAlongTheChain)
+{
+    // AQID: the bytes 1 2 3; BAUG: 4 5 6.
+    Write("older.rsrc", Plist("<dict><key>PICT</key><dict><key>128</key><data>AQID</data>"
+                              "<key>-4</key><data></data></dict></dict>"));
+    Write("newer.rsrc", Plist("<dict><key>STR#</key><dict/><key>PICT</key><dict>"
+                              "<key>128</key><data>BAUG</data></dict></dict>"));
+    ResFileRefNum older = Open("older.rsrc");
+    ASSERT_GT(older, 0);
+    ResFileRefNum newer = Open("newer.rsrc");
+    ASSERT_GT(newer, 0);
+    long liveBefore = HarnessLiveHandleCount();
+
+    struct Case {
+        ResFileRefNum current;
+        ResType type;
+        ResID id;
+        std::string bytes;  // empty with found false: no handle
+        bool found;
+    };
+    Case cases[] = {
+        {newer, 'PICT', 128, "\x04\x05\x06", true},  // the newer file first
+        {older, 'PICT', 128, "\x01\x02\x03", true},  // never a file opened later
+        {newer, 'PICT', -4, "", true},                 // found along the chain, empty
+        {newer, 'PICT', 129, "", false},
+        {newer, 'STR#', 128, "", false},  // string lists are read with GetIndString
+        {0, 'PICT', 128, "", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.current) + "/" + std::to_string(c.id));
+        UseResFile(c.current);
+        Handle h = GetResource(c.type, c.id);
+        if (!c.found) {
+            EXPECT_EQ(h, nullptr);
+            EXPECT_EQ(ResError(), resNotFound);
+            continue;
+        }
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(ResError(), noErr);
+        EXPECT_EQ(std::string(*h, static_cast<size_t>(GetHandleSize(h))), c.bytes);
+        ReleaseResource(h);
+        EXPECT_EQ(ResError(), noErr);
+    }
+    EXPECT_EQ(HarnessLiveHandleCount(), liveBefore) << "every handle given back";
+
+    // A handle outlives its file, and only handles of ours are released.
+    UseResFile(newer);
+    Handle kept = GetResource('PICT', 128);
+    ASSERT_NE(kept, nullptr);
+    CloseResFile(newer);
+    EXPECT_EQ(std::string(*kept, 3), "\x04\x05\x06");
+    Handle foreign = NewHandle(4);
+    ReleaseResource(foreign);
+    EXPECT_EQ(ResError(), resNotFound);
+    EXPECT_EQ(GetHandleSize(foreign), 4);
+    DisposeHandle(foreign);
+    ReleaseResource(kept);
+    EXPECT_EQ(ResError(), noErr);
+    ReleaseResource(kept);
+    EXPECT_EQ(ResError(), resNotFound) << "a second release changes nothing";
+    ReleaseResource(NULL);
+    EXPECT_EQ(ResError(), resNotFound);
+    EXPECT_EQ(HarnessLiveHandleCount(), liveBefore);
+    CloseResFile(older);
 }

@@ -3,7 +3,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <unistd.h>
+
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,8 @@
 #include "ItemConstraintList.h"
 #include "KeywordTo_PPDControl.h"
 #include "ModelTestSupport.h"
+#include "NUVPPD.h"
+#include "PPDXControls.h"
 #include "PPDXBooleanControl.h"
 #include "PPDXConstraints.h"
 #include "PPDXPopupControl.h"
@@ -181,4 +187,108 @@ TEST_F(Constraints, DumpListsTheIndexWithAddresses)
     EXPECT_NE(std::string::npos, dump.find("--- map ---\n"));
     EXPECT_NE(std::string::npos, dump.find(expected));
     EXPECT_NE(std::string::npos, dump.find("*UIConstraints: *PageSize A4 *InputSlot Lower\n"));
+}
+
+namespace {
+
+// Two popups and a Boolean in one roll-down, with requirement lines and,
+// last, one constraint line.
+char const kRequiresPPD[] =
+    "*PPD-Adobe: \"4.3\"\n*LanguageEncoding: ISOLatin1\n*LanguageVersion: English\n"
+    "*%NUVPropPage P/Page: \"True\"\n*%NUVGroupName S/Pane: \"True\"\n"
+    "*%NUVGroupName RZ/Finishing: \"True\"\n"
+    "*%NUVParent S/P: \"True|Scrollpane\"\n*%NUVParent RZ/S: \"True|Rolldown\"\n"
+    "*%NUVFlags *Staple: Command\n*%NUVGroup *Staple: RZ\n"
+    "*OpenUI *Staple/Staple: PickOne\n*DefaultStaple: None\n"
+    "*Staple None/None: \"0\"\n*Staple Dual/Dual: \"2\"\n*CloseUI: *Staple\n"
+    "*%NUVFlags *Duplex: Command\n*%NUVGroup *Duplex: RZ\n"
+    "*OpenUI *Duplex/Duplex: PickOne\n*DefaultDuplex: None\n"
+    "*Duplex None/None: \"n\"\n*Duplex Long/Long: \"l\"\n*Duplex Short/Short: \"s\"\n*CloseUI: *Duplex\n"
+    "*%NUVFlags *Finisher: Setup\n*%NUVGroup *Finisher: RZ\n"
+    "*OpenUI *Finisher/Finisher: Boolean\n*DefaultFinisher: False\n"
+    "*Finisher True/On: \"t\"\n*Finisher False/Off: \"f\"\n*CloseUI: *Finisher\n"
+    "*%NUVUIRequires: *Staple Dual *Duplex Long\n"
+    "*%NUVUIRequires: *Staple Dual *Finisher True\n"
+    "*%NUVUIRequires: *Finisher *Duplex\n"
+    "*%NUVUIRequires: *Finisher False *Staple None\n"
+    "*UIConstraints: *Duplex Short *Staple Dual\n";
+
+NUVPPD* ParsePPDText(std::string const& text)
+{
+    char path[] = "/tmp/ppdx-requires-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return NULL;
+    bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+    close(fd);
+    NUVPPD* ppd = NULL;
+    if (written) {
+        CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (UInt8 const*)path,
+                                                               (CFIndex)strlen(path), false);
+        ppd = new NUVPPD(url, kParseAll, NULL);
+        CFRelease(url);
+    }
+    unlink(path);
+    return ppd;
+}
+
+} // namespace
+
+// A control's requirements: asked with item 0, the choice is a popup's first
+// item or a Boolean's False, and its own pairs come first, then the pairs of
+// every option of its key in the order their options entered the string
+// table. Constraint lines never show up here.
+TEST(Requires, GetRequiresListTurnsTheRequirementLinesIntoRecords)
+{
+    std::unique_ptr<NUVPPD> ppd(ParsePPDText(kRequiresPPD));
+    ASSERT_TRUE(ppd != NULL);
+    PPDXControls* controls = ppd->GetControls();
+    ASSERT_TRUE(controls != NULL);
+    PPDXControl* staple = controls->FindPopup("*Staple", true);
+    PPDXControl* duplex = controls->FindPopup("*Duplex", true);
+    PPDXControl* finisher = controls->FindBoolean("*Finisher", true);
+    ASSERT_TRUE(staple != NULL && duplex != NULL && finisher != NULL);
+
+    UInt16 const kUnchecked = 0;  // the item of a record naming a Boolean is not looked at
+    struct Record {
+        PPDXControl* control;
+        UInt16 item;
+    };
+    struct Case {
+        char const* what;
+        PPDXControl* control;
+        std::vector<Record> records;
+    } cases[] = {
+        // None has no pairs of its own; Dual's two are the key's.
+        {"popup", staple, {{duplex, 2}, {finisher, kUnchecked}}},
+        // False: (Staple, None); then the key's: the empty option's, False's.
+        {"Boolean", finisher, {{staple, 1}, {duplex, kAnyConstraintItem}, {staple, 1}}},
+        {"only constrained", duplex, {}},
+        {"no control", NULL, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedConstraintRec* records = (SharedConstraintRec*)1;
+        long const count = ppd->GetRequiresList(c.control, &records);
+        ASSERT_EQ((long)c.records.size(), count);
+        if (count == 0) {
+            EXPECT_EQ(NULL, records);
+            continue;
+        }
+        ASSERT_TRUE(records != NULL);
+        for (long i = 0; i < count; ++i) {
+            EXPECT_EQ(c.records[i].control, records[i].mControl) << i;
+            if (dynamic_cast<PPDXPopupControl*>(c.records[i].control) != NULL || c.records[i].item != kUnchecked) {
+                EXPECT_EQ(c.records[i].item, records[i].mItem) << i;
+            }
+        }
+        ppd->ReleaseRequiresList(records);
+        EXPECT_EQ(NULL, records);
+    }
+    EXPECT_EQ(2, ppd->GetRequiresList(staple, NULL)) << "the count alone, without an array";
+
+    // The constraint line went to the other forest.
+    SharedConstraintRec* constrained = NULL;
+    EXPECT_EQ(2, ppd->GetConstraintList(duplex, 3, &constrained));
+    ppd->ReleaseConstraintList(constrained);
 }

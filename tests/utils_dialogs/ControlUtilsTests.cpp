@@ -1,5 +1,5 @@
 // Control utilities (font style, titles, sizing to the fixed text metric,
-// PNG drawing), the menu helpers and the chasing arrows.
+// picture and PNG drawing), the menu helpers and the chasing arrows.
 #include <gtest/gtest.h>
 
 #include "ControlUtils.h"
@@ -10,7 +10,10 @@
 #include "PointerList.h"
 #include "UI_ChasingArrows.h"
 
+#include <cairo.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -221,6 +224,88 @@ TEST_F(ControlUtilsTest, PNGsAreDrawnFromTheBundlesResources)
     EXPECT_TRUE(EqualRect(&r, &op.rect)) << op.rect.top << " " << op.rect.left << " " << op.rect.bottom << " "
                                          << op.rect.right;
 
+}
+
+// The colour (0xRRGGBB) of each point of a render of the window.
+std::vector<UInt32> RenderedPixels(WindowRef window, const std::vector<Point>& points)
+{
+    char path[] = "/tmp/nuv-picture-XXXXXX";
+    int fd = mkstemp(path);
+    std::vector<UInt32> colours;
+    if (fd < 0)
+        return colours;
+    close(fd);
+    if (HarnessRenderWindow(window, path) == noErr) {
+        cairo_surface_t* surface = cairo_image_surface_create_from_png(path);
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            int stride = cairo_image_surface_get_stride(surface);
+            for (const Point& p : points)
+                colours.push_back(((const UInt32*)(data + p.v * stride))[p.h] & 0xFFFFFF);
+        }
+        cairo_surface_destroy(surface);
+    }
+    unlink(path);
+    return colours;
+}
+
+TEST_F(ControlUtilsTest, ResourcePicturesAreDrawnIntoTheControlsRectangle)
+{
+    ResFileRefNum map = CFBundleOpenBundleResourceMap(DialogTestBundle());
+    ASSERT_GT(map, 0);
+    Rect r = { 20, 30, 60, 110 };
+    ControlRef picture = NULL;
+    ASSERT_EQ(noErr, CreateUserPaneControl(mWindow, &r, 0, &picture));
+    SInt32 handles = HarnessLiveHandleCount();
+
+    // Whatever names no picture we can read draws nothing and leaves
+    // nothing behind.
+    struct Case {
+        long id;
+        const char* why;
+    } nothing[] = {
+        { 129, "no such id" },
+        { kDialogTestDamagedPicture, "a damaged picture" },
+        { kDialogTestOversizedPicture, "beyond the importer's size limits" },
+        { kDialogTestPicture + 65536, "an id outside the 16-bit range, not the id it wraps to" },
+        { -kDialogTestPicture, "a negative id of no picture" },
+    };
+    HarnessClearDrawOps(mWindow);
+    for (const Case& c : nothing) {
+        ControlUtils::DrawResourcePicture(picture, c.id);
+        EXPECT_EQ(0u, HarnessDrawOpCount(mWindow)) << c.why;
+        EXPECT_EQ(handles, HarnessLiveHandleCount()) << c.why;
+    }
+    ControlUtils::DrawResourcePicture(NULL, kDialogTestPicture);
+
+    ControlUtils::DrawResourcePicture(picture, kDialogTestPicture);
+    ASSERT_EQ(1u, HarnessDrawOpCount(mWindow));
+    HarnessDrawOp op;
+    ASSERT_TRUE(HarnessGetDrawOp(mWindow, 0, &op));
+    EXPECT_EQ((UInt32)kHarnessDrawImage, op.operation);
+    EXPECT_TRUE(EqualRect(&r, &op.rect));
+    EXPECT_EQ(handles, HarnessLiveHandleCount()) << "the picture's handle is given back";
+
+    // The picture fills the rectangle, scaled to twice its size: red on the
+    // left, blue on the right, and the window's own background around it.
+    std::vector<UInt32> colours = RenderedPixels(mWindow, { { 40, 36 }, { 54, 64 }, { 26, 76 }, { 50, 104 },
+                                                            { 40, 20 }, { 40, 120 }, { 10, 70 } });
+    ASSERT_EQ(7u, colours.size());
+    EXPECT_EQ(0xFF0000u, colours[0]);
+    EXPECT_EQ(0xFF0000u, colours[1]);
+    EXPECT_EQ(0x0000FFu, colours[2]);
+    EXPECT_EQ(0x0000FFu, colours[3]);
+    for (size_t i = 4; i < colours.size(); ++i) {
+        EXPECT_NE(0xFF0000u, colours[i]) << i;
+        EXPECT_NE(0x0000FFu, colours[i]) << i;
+    }
+
+    // Without the map open there is no picture to draw.
+    CFBundleCloseBundleResourceMap(DialogTestBundle(), map);
+    HarnessClearDrawOps(mWindow);
+    ControlUtils::DrawResourcePicture(picture, kDialogTestPicture);
+    EXPECT_EQ(0u, HarnessDrawOpCount(mWindow));
 }
 
 // ---- menu helpers ------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "PDEBundle.h"
 
+#include <cairo.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -32,6 +33,73 @@ bool WritePNG(const std::string& path)
     bool ok = w != NULL && HarnessRenderWindow(w, path.c_str()) == noErr;
     if (w != NULL)
         DisposeWindow(w);
+    return ok;
+}
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    ((std::string*)closure)->append((const char*)data, length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A PNG of 40 x 20 pixels: the left half red, the right half blue.
+std::string HalvesPNG()
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 20);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 20, 20);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, 20, 0, 20, 20);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::string png;
+    if (cairo_surface_write_to_png_stream(surface, AppendBytes, &png) != CAIRO_STATUS_SUCCESS)
+        png.clear();
+    cairo_surface_destroy(surface);
+    return png;
+}
+
+// The start of a PNG whose header claims 20000 x 20000 pixels.
+std::string OversizedPNG()
+{
+    static const unsigned char kHeader[] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                                             'I', 'H', 'D', 'R', 0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20,
+                                             8, 6, 0, 0, 0, 0, 0, 0, 0 };
+    return std::string((const char*)kHeader, sizeof(kHeader));
+}
+
+void AddPicture(CFMutableDictionaryRef pictures, SInt16 id, const std::string& bytes)
+{
+    CFStringRef key = CFStringCreateWithFormat(NULL, NULL, CFSTR("%d"), (int)id);
+    CFDataRef data = CFDataCreate(NULL, (const UInt8*)bytes.data(), (CFIndex)bytes.size());
+    CFDictionarySetValue(pictures, key, data);
+    CFRelease(data);
+    CFRelease(key);
+}
+
+// The bundle's resource map: its pictures.
+bool WriteResourceMap(const std::string& path)
+{
+    std::string halves = HalvesPNG();
+    if (halves.empty())
+        return false;
+    CFMutableDictionaryRef pictures =
+        CFDictionaryCreateMutable(NULL, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    AddPicture(pictures, kDialogTestPicture, halves);
+    AddPicture(pictures, kDialogTestDamagedPicture, halves.substr(0, halves.size() / 2));
+    AddPicture(pictures, kDialogTestOversizedPicture, OversizedPNG());
+    CFMutableDictionaryRef root =
+        CFDictionaryCreateMutable(NULL, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(root, CFSTR("PICT"), pictures);
+    CFRelease(pictures);
+    CFDataRef xml = CFPropertyListCreateXMLData(NULL, root);
+    CFRelease(root);
+    if (xml == NULL)
+        return false;
+    bool ok = Write(path, std::string((const char*)CFDataGetBytePtr(xml), (size_t)CFDataGetLength(xml)));
+    CFRelease(xml);
     return ok;
 }
 
@@ -67,7 +135,7 @@ void Make()
                     "\"PRESS_OKAY\" = \"Press OK to correct it.\";\n") &&
               Write(english + "/Dialogs.strings", "\"OK\" = \"Okay\";\n\"Cancel\" = \"Cancel\";\n") &&
               Write(english + "/Localizable.strings", "\"TWO_WAY_TITLE\" = \"Two-Way Setup\";\n") &&
-              WritePNG(resources + "/icon.png");
+              WritePNG(resources + "/icon.png") && WriteResourceMap(resources + "/Dialogs.rsrc");
     if (!ok)
         return;
     std::string path = gRoot + "/Dialogs.plugin";

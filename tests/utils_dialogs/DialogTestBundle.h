@@ -1,6 +1,7 @@
 // A plug-in bundle of the tests' own, made once per test program: the
-// shared NIBs "AlertUI" and "BidiUI", the strings tables the dialogs read and
-// a PNG image, recorded as the plug-in bundle (PDEBundle) for every test.
+// shared NIBs "AlertUI" and "BidiUI", the strings tables the dialogs read, a
+// PNG image and a resource map of pictures, recorded as the plug-in bundle
+// (PDEBundle) for every test.
 #ifndef NUV_TESTS_DIALOGTESTBUNDLE_H
 #define NUV_TESTS_DIALOGTESTBUNDLE_H
 
@@ -8,6 +9,15 @@
 #include <Harness/Harness.h>
 
 #include <string>
+
+// The 'PICT' resources of the bundle's resource map: a picture of 40 x 20
+// pixels, its left half red and its right half blue; the same cut in half;
+// and a PNG header claiming 20000 x 20000 pixels.
+enum {
+    kDialogTestPicture = 128,
+    kDialogTestDamagedPicture = 130,
+    kDialogTestOversizedPicture = 131
+};
 
 // The bundle (made on first use; NULL when it could not be made).
 CFBundleRef DialogTestBundle();

@@ -340,6 +340,52 @@ TEST_F(PSDataTest, InvalidateRemovesTheItemAndAWriterNeedsTicketAndKey)
     EXPECT_FALSE(NUVJobTicket(mSettings.get(), NULL).Valid());
 }
 
+// The copies item under the client, as a 32-bit number and unlocked; a
+// number the item cannot hold, or a locked item, is refused with its status
+// and leaves the item as it was.
+TEST_F(PSDataTest, EnforceCopiesLimitSetsTheCopiesItem)
+{
+    CFStringRef copiesKey = CFSTR("com.apple.print.PrintSettings.PMCopies");
+    PMTicketRef ticket = mSession->PrintSettings();
+    struct Case {
+        long copies;
+        OSStatus status;
+        SInt32 stored;  // what the item holds afterwards
+    } cases[] = {
+        { 1, noErr, 1 },
+        { 99, noErr, 99 },
+        { 2147483647L, noErr, 2147483647 },
+        { 2147483648L, kPMInvalidValue, 2147483647 },  // not cut to 32 bits
+        { 12, noErr, 12 },                             // replaces its own, unlocked item
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copies);
+        EXPECT_EQ(c.status == noErr, mWriter->EnforceCopiesLimit(GetBundleID(), c.copies));
+        EXPECT_EQ(c.status, mWriter->LastError());
+        SInt32 stored = 0;
+        ASSERT_EQ(noErr, PMTicketGetSInt32(ticket, kPMTopLevel, kPMTopLevel, copiesKey, &stored));
+        EXPECT_EQ(c.stored, stored);
+        Boolean locked = true;
+        ASSERT_EQ(noErr, PMTicketGetLockedState(ticket, kPMTopLevel, kPMTopLevel, copiesKey, &locked));
+        EXPECT_FALSE(locked);
+        CFStringRef client = NULL;
+        ASSERT_EQ(noErr, PMTicketGetItemClient(ticket, copiesKey, &client));
+        EXPECT_EQ(ToUTF8(GetBundleID()), ToUTF8(client));
+    }
+
+    ASSERT_EQ(noErr, PMTicketSetSInt32(ticket, CFSTR("com.example.other"), copiesKey, 3, true));
+    EXPECT_FALSE(mWriter->EnforceCopiesLimit(GetBundleID(), 5));
+    EXPECT_EQ(kPMItemIsLocked, mWriter->LastError());
+    SInt32 stored = 0;
+    ASSERT_EQ(noErr, PMTicketGetSInt32(ticket, kPMTopLevel, kPMTopLevel, copiesKey, &stored));
+    EXPECT_EQ(3, stored);
+
+    // A writer made without a ticket reports that instead of setting anything.
+    NUVJobTicket noTicket(NULL, mKey.as<CFStringRef>());
+    EXPECT_FALSE(noTicket.EnforceCopiesLimit(GetBundleID(), 5));
+    EXPECT_NE(noErr, noTicket.LastError());
+}
+
 TEST(RandomFileName, ThePrefixAndADecimalNumberWithoutLeadingZeros)
 {
     char prefix[] = "/tmp/Ardex.temp";

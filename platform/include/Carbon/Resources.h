@@ -10,6 +10,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <Carbon/Files.h>
+#include <Carbon/MacMemory.h>
 
 NUV_EXTERN_C_BEGIN
 
@@ -38,6 +39,17 @@ NUV_EXPORT void CloseResFile(ResFileRefNum refNum);
 // resNotFound). Strings are converted to the system encoding and cut at 255
 // bytes.
 NUV_EXPORT void GetIndString(Str255 theString, SInt16 strListID, SInt16 index);
+
+// A new handle holding a copy of the bytes of the first resource of that
+// type and id found along the chain; NULL when there is none (ResError
+// resNotFound) or no memory for it (memFullErr). Only 'PICT' resources are
+// kept: a picture's bytes are those of a PNG or TIFF file, for the graphics
+// importer ('hndl' data reference). Give the handle back with
+// ReleaseResource; it stays good after its file is closed.
+NUV_EXPORT Handle GetResource(ResType theType, ResID theID);
+// Disposes of a handle GetResource gave; any other handle, or one already
+// released, is left alone (ResError resNotFound).
+NUV_EXPORT void ReleaseResource(Handle theResource);
 
 // Opens Contents/Resources/<CFBundleExecutable>.rsrc of the bundle as above.
 NUV_EXPORT ResFileRefNum CFBundleOpenBundleResourceMap(CFBundleRef bundle);

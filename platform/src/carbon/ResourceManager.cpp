@@ -1,8 +1,10 @@
 // Resource Manager over resource maps kept as XML property lists:
-//   { "STR#" = { "<id>" = ( "string 1", "string 2", ... ), ... }, ... }
+//   { "STR#" = { "<id>" = ( "string 1", "string 2", ... ), ... },
+//     "PICT" = { "<id>" = <data of a PNG or TIFF>, ... } }
 // A file is read and checked whole when it is opened; the maps live in a
 // chain in opening order, searched from the current file towards the oldest.
 #include <Carbon/Resources.h>
+#include <Carbon/MacMemory.h>
 
 #include "CarbonFileTables.h"
 
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,11 +26,16 @@ const long kMaxResourceFile = 16L * 1024 * 1024;
 struct ResourceMap {
     ResFileRefNum mRefNum;
     std::map<SInt16, CFArrayRef> mStringLists;  // retained arrays of CFStrings
+    std::map<SInt16, CFDataRef> mPictures;      // retained picture bytes
 };
 
 struct Chain {
     std::mutex mLock;
     std::vector<ResourceMap> mMaps;  // in opening order
+    // Handles GetResource gave out and ReleaseResource has not yet taken
+    // back: each holds a copy of the resource's bytes, so closing a file
+    // never leaves a caller with freed memory.
+    std::set<Handle> mHandles;
     ResFileRefNum mCurrent = 0;
     OSErr mError = noErr;
 };
@@ -88,23 +96,62 @@ void ReleaseLists(ResourceMap& map)
     for (auto& list : map.mStringLists)
         CFRelease(list.second);
     map.mStringLists.clear();
+    for (auto& picture : map.mPictures)
+        CFRelease(picture.second);
+    map.mPictures.clear();
 }
 
-// The string lists of a parsed map; false when its shape is not ours.
-bool TakeStringLists(CFPropertyListRef root, ResourceMap& map)
+// The keys and values of the map's dictionary of one resource type: false
+// when the type is there but is not a dictionary.
+bool TypeEntries(CFDictionaryRef root, CFStringRef type, std::vector<const void*>& keys,
+                 std::vector<const void*>& values)
+{
+    keys.clear();
+    values.clear();
+    CFTypeRef entries = CFDictionaryGetValue(root, type);
+    if (entries == NULL)
+        return true;
+    if (CFGetTypeID(entries) != CFDictionaryGetTypeID())
+        return false;
+    CFDictionaryRef dict = static_cast<CFDictionaryRef>(entries);
+    CFIndex count = CFDictionaryGetCount(dict);
+    keys.resize(static_cast<size_t>(count));
+    values.resize(static_cast<size_t>(count));
+    if (count > 0)
+        CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+    return true;
+}
+
+// The pictures of a parsed map: each the bytes of one image file. Whether
+// the bytes are a picture we can draw is the graphics importer's to judge
+// when the picture is drawn.
+bool TakePictures(CFDictionaryRef root, ResourceMap& map)
+{
+    std::vector<const void*> keys, values;
+    if (!TypeEntries(root, CFSTR("PICT"), keys, values))
+        return false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SInt16 id = 0;
+        CFTypeRef value = values[i];
+        if (!ParseId(static_cast<CFStringRef>(keys[i]), id) || value == NULL ||
+            CFGetTypeID(value) != CFDataGetTypeID())
+            return false;
+        CFRetain(value);
+        map.mPictures[id] = static_cast<CFDataRef>(value);
+    }
+    return true;
+}
+
+// The resources of a parsed map; false when its shape is not ours.
+bool TakeResources(CFPropertyListRef root, ResourceMap& map)
 {
     if (root == NULL || CFGetTypeID(root) != CFDictionaryGetTypeID())
         return false;
-    CFTypeRef lists = CFDictionaryGetValue(static_cast<CFDictionaryRef>(root), CFSTR("STR#"));
-    if (lists == NULL)
-        return true;
-    if (CFGetTypeID(lists) != CFDictionaryGetTypeID())
+    CFDictionaryRef resources = static_cast<CFDictionaryRef>(root);
+    std::vector<const void*> keys, values;
+    if (!TypeEntries(resources, CFSTR("STR#"), keys, values))
         return false;
-    CFDictionaryRef dict = static_cast<CFDictionaryRef>(lists);
-    CFIndex count = CFDictionaryGetCount(dict);
-    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
-    if (count > 0)
-        CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+    CFIndex count = static_cast<CFIndex>(keys.size());
     for (CFIndex i = 0; i < count; ++i) {
         SInt16 id = 0;
         CFTypeRef value = values[i];
@@ -120,7 +167,7 @@ bool TakeStringLists(CFPropertyListRef root, ResourceMap& map)
         CFRetain(strings);
         map.mStringLists[id] = strings;
     }
-    return true;
+    return TakePictures(resources, map);
 }
 
 ResFileRefNum OpenMap(std::string const& path)
@@ -142,7 +189,7 @@ ResFileRefNum OpenMap(std::string const& path)
     if (error != NULL)
         CFRelease(error);
     ResourceMap map;
-    bool ok = TakeStringLists(root, map);
+    bool ok = TakeResources(root, map);
     if (root != NULL)
         CFRelease(root);
     if (!ok) {
@@ -231,6 +278,25 @@ void CloseResFile(ResFileRefNum refNum)
     c.mError = resFNotFound;
 }
 
+namespace {
+
+// One past the index of the current file in the chain: a search goes from
+// there down to the oldest file. 0 when no file is current. Called with the
+// chain locked.
+size_t SearchStart(Chain const& c)
+{
+    if (c.mCurrent == 0)
+        return 0;
+    size_t start = c.mMaps.size();
+    for (size_t i = 0; i < c.mMaps.size(); ++i) {
+        if (c.mMaps[i].mRefNum == c.mCurrent)
+            start = i + 1;
+    }
+    return start;
+}
+
+}  // namespace
+
 void GetIndString(Str255 theString, SInt16 strListID, SInt16 index)
 {
     if (theString == NULL)
@@ -238,14 +304,7 @@ void GetIndString(Str255 theString, SInt16 strListID, SInt16 index)
     theString[0] = 0;
     Chain& c = TheChain();
     std::lock_guard<std::mutex> guard(c.mLock);
-    size_t start = c.mMaps.size();
-    for (size_t i = 0; i < c.mMaps.size(); ++i) {
-        if (c.mMaps[i].mRefNum == c.mCurrent)
-            start = i + 1;
-    }
-    if (c.mCurrent == 0)
-        start = 0;
-    for (size_t i = start; i-- > 0;) {
+    for (size_t i = SearchStart(c); i-- > 0;) {
         auto found = c.mMaps[i].mStringLists.find(strListID);
         if (found == c.mMaps[i].mStringLists.end())
             continue;
@@ -263,6 +322,51 @@ void GetIndString(Str255 theString, SInt16 strListID, SInt16 index)
         return;
     }
     c.mError = resNotFound;
+}
+
+Handle GetResource(ResType theType, ResID theID)
+{
+    Chain& c = TheChain();
+    std::lock_guard<std::mutex> guard(c.mLock);
+    if (theType != 'PICT') {
+        c.mError = resNotFound;
+        return NULL;
+    }
+    for (size_t i = SearchStart(c); i-- > 0;) {
+        auto found = c.mMaps[i].mPictures.find(theID);
+        if (found == c.mMaps[i].mPictures.end())
+            continue;
+        CFDataRef bytes = found->second;
+        Size size = static_cast<Size>(CFDataGetLength(bytes));
+        Handle h = NewHandle(size);
+        if (h == NULL) {
+            c.mError = memFullErr;
+            return NULL;
+        }
+        if (size > 0)
+            std::memcpy(*h, CFDataGetBytePtr(bytes), static_cast<size_t>(size));
+        c.mHandles.insert(h);
+        c.mError = noErr;
+        return h;
+    }
+    c.mError = resNotFound;
+    return NULL;
+}
+
+void ReleaseResource(Handle theResource)
+{
+    Chain& c = TheChain();
+    std::unique_lock<std::mutex> guard(c.mLock);
+    auto found = theResource != NULL ? c.mHandles.find(theResource) : c.mHandles.end();
+    if (found == c.mHandles.end()) {
+        // Not a handle of ours (or one already released): left alone.
+        c.mError = resNotFound;
+        return;
+    }
+    c.mHandles.erase(found);
+    c.mError = noErr;
+    guard.unlock();
+    DisposeHandle(theResource);
 }
 
 ResFileRefNum CFBundleOpenBundleResourceMap(CFBundleRef bundle)
