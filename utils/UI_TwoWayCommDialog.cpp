@@ -16,8 +16,9 @@ void CopyText(char* buffer, const char* text)
     buffer[0] = '\0';
     if (text == NULL)
         return;
-    strncpy(buffer, text, kTwoWayTextSize - 1);
-    buffer[kTwoWayTextSize - 1] = '\0';
+    size_t length = strnlen(text, kTwoWayTextSize - 1);
+    memcpy(buffer, text, length);
+    buffer[length] = '\0';
 }
 
 CFStringRef BidiString(const char* key)
