@@ -245,6 +245,7 @@ bool HostSession::PlayActions(const std::vector<std::string>& actions)
     while (!mFailed && mNext < mActions.size()) {
         PlayNext();
         HarnessPumpOnce();
+        ForgetClosedWindows();
     }
     return !mFailed;
 }
@@ -429,6 +430,8 @@ void HostSession::ModalTurn(WindowRef window)
         CloseLeftOpen(window);
     }
     mLoopWindow = outer;
+    // A dialog this turn closed is forgotten before another can take its place.
+    ForgetClosedWindows();
 }
 
 void HostSession::Announce(WindowRef window)
