@@ -1,16 +1,25 @@
 // pdehost as a person runs it: a good bundle is driven from Prologue to
 // Terminate; anything that is not a usable plug-in is one clear line on
-// stderr and a non-zero exit.
+// stderr and a non-zero exit. A failed action or step stops the run with
+// nothing committed; --settings touches nothing but a regular file; the
+// actions reach the dialogs and alerts the panes open, list the controls
+// there are and paint every open window.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "../support/HostRunTest.h"
+#include "../support/TestServer.h"
 #include "BundleCopy.h"
 
 namespace {
@@ -119,6 +128,321 @@ TEST(PdeHost, RefusesWhatIsNotAUsablePlugIn)
 
     HostRun badOption = RunHost("--bundle " + Bundle("ImageShiftPlugin") + " --orientation sideways");
     EXPECT_NE(0, badOption.exitCode);
+}
+
+
+// ---- runs with a folder of their own -------------------------------------------
+
+#define EXPECT_HAS(out, text) EXPECT_NE((out).find(text), std::string::npos) << "missing: " << (text) << "\n" << (out)
+#define EXPECT_LACKS(out, text) EXPECT_EQ((out).find(text), std::string::npos) << "unexpected: " << (text) << "\n" << (out)
+#define EXPECT_MATCHES(out, pattern) \
+    EXPECT_TRUE(std::regex_search((out), std::regex(pattern))) << "no match: " << (pattern) << "\n" << (out)
+
+class PdeHostRun : public HostRunTest {
+protected:
+    // Runs the host with HOME in the test's folder; returns standard output,
+    // keeps standard error in mErr and the exit status in `exitCode`.
+    std::string Run(const std::string& arguments, const std::vector<std::string>& actions, int& exitCode,
+                    const std::string& environment = "")
+    {
+        std::string command = Host("HOME='" + mDir + "' " + environment) + " " + arguments;
+        for (const std::string& action : actions)
+            command += " --do '" + action + "'";
+        command += " 2>'" + mDir + "/stderr'";
+        int status = 0;
+        std::string out = RunCommand(command, status);
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        mErr = ReadFile(mDir + "/stderr");
+        return out;
+    }
+
+    static std::string ImageShift() { return "--bundle '" + Bundle("ImageShiftPlugin") + "' --ppd " NUV_FIXTURES_DIR "/ppd/ArdexSample.ppd"; }
+    static std::string Colour(const std::string& ppd = NUV_FIXTURES_DIR "/ppd/ArdexSample.ppd")
+    {
+        return "--bundle '" + Bundle("TonalisPlugin") + "' --printer 'Ardex 9500' --ppd '" + ppd + "'";
+    }
+    // The expert sheet's own test printer, with an RGB source "OTHER" that
+    // brings in the custom RGB dialog, renamed so that the colour plug-in
+    // takes part for it.
+    std::string SheetPPD()
+    {
+        std::string text = ReadFile(std::string(NUV_SOURCE_DIR) + "/tests/tonalis_sheet/SheetTest.ppd");
+        text = std::regex_replace(text, std::regex("\\*PCFileName: \"SHEET.PPD\""), "*PCFileName: \"ARDEX.PPD\"");
+        std::string path = mDir + "/sheet.ppd";
+        std::ofstream(path) << text;
+        return path;
+    }
+    void WritePrinterList(const std::string& printer, const std::string& address)
+    {
+        ASSERT_EQ(0, system(("mkdir -p '" + mDir + "/Library/Preferences'").c_str()));
+        std::ofstream(mDir + "/Library/Preferences/NUV.TessaryPrinter.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n<string>" << printer
+            << "</string><string>" << address << "</string><true/>\n</array>\n</plist>\n";
+    }
+
+    std::string mErr;
+};
+
+struct FileKind {
+    bool exists;
+    mode_t type;
+    ino_t inode;
+    dev_t device;
+    std::string link;
+};
+
+FileKind KindOf(const std::string& path)
+{
+    FileKind kind = { false, 0, 0, 0, "" };
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return kind;
+    kind.exists = true;
+    kind.type = info.st_mode & S_IFMT;
+    kind.inode = info.st_ino;
+    kind.device = info.st_rdev;
+    char target[1024];
+    ssize_t n = readlink(path.c_str(), target, sizeof(target) - 1);
+    if (n > 0)
+        kind.link.assign(target, (size_t)n);
+    return kind;
+}
+
+TEST_F(PdeHostRun, SettingsAreNeverWrittenOverWhatIsNotARegularFile)
+{
+    std::string target = mDir + "/target.plist";
+    std::ofstream(target) << "keep";
+    std::string link = mDir + "/link.plist";
+    ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
+    std::string dangling = mDir + "/dangling.plist";
+    ASSERT_EQ(0, symlink((mDir + "/nowhere.plist").c_str(), dangling.c_str()));
+    std::string fifo = mDir + "/fifo.plist";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::string folder = mDir + "/folder.plist";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    // A device node of the test's own where one can be made, so that a
+    // fault never replaces the system's /dev/null; a user who cannot make
+    // one cannot replace /dev/null either, so that is the node checked then.
+    std::string device = mDir + "/null.plist";
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        device = "/dev/null";
+
+    struct Case {
+        std::string path;
+        const char* kind;
+    };
+    const Case cases[] = {
+        { link, "a symbolic link" }, { dangling, "a symbolic link" }, { fifo, "a FIFO" },
+        { folder, "a directory" },   { device, "a device" },
+    };
+    for (const Case& c : cases) {
+        FileKind before = KindOf(c.path);
+        int exitCode = 0;
+        std::string out = Run(ImageShift() + " --settings '" + c.path + "'", { "click ImSh:4225" }, exitCode);
+        EXPECT_EQ(4, exitCode) << c.path << "\n" << out << mErr;
+        EXPECT_EQ(1, Lines(mErr)) << mErr;
+        EXPECT_HAS(mErr, c.kind);
+        EXPECT_LACKS(out, "Prologue");  // refused before anything ran
+        FileKind after = KindOf(c.path);
+        EXPECT_TRUE(after.exists) << c.path;
+        EXPECT_EQ(before.type, after.type) << c.path;
+        EXPECT_EQ(before.inode, after.inode) << c.path;
+        EXPECT_EQ(before.device, after.device) << c.path;
+        EXPECT_EQ(before.link, after.link) << c.path;
+    }
+    EXPECT_EQ("keep", ReadFile(target)) << "the link's target is left as it was";
+    EXPECT_FALSE(KindOf(mDir + "/nowhere.plist").exists) << "nothing is made where a dangling link points";
+    EXPECT_EQ(0, rmdir(folder.c_str())) << "the folder is left empty";
+}
+
+TEST_F(PdeHostRun, SettingsReplaceARegularFileThroughARenameOrMakeANewOne)
+{
+    std::string folder = mDir + "/settings";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    std::string job = folder + "/job.plist";
+    int exitCode = 0;
+    std::string out = Run(ImageShift() + " --settings '" + job + "'", { "click ImSh:4225" }, exitCode);
+    ASSERT_EQ(0, exitCode) << out << mErr;
+    FileKind made = KindOf(job);
+    ASSERT_TRUE(made.exists);
+    EXPECT_EQ((mode_t)S_IFREG, made.type);
+    EXPECT_HAS(ReadFile(job), "com.nuv.imageshift.ImageFlag");
+
+    // A second link to the first file: the next save puts a new file in
+    // place, so the old one, whole, is still what the link shows.
+    std::string old = folder + "/old.plist";
+    ASSERT_EQ(0, link(job.c_str(), old.c_str()));
+    std::string first = ReadFile(job);
+    out = Run(ImageShift() + " --settings '" + job + "'", { "type ImSh:4203 1.5", "focus ImSh:4204" }, exitCode);
+    ASSERT_EQ(0, exitCode) << out << mErr;
+    EXPECT_NE(made.inode, KindOf(job).inode);
+    EXPECT_EQ(first, ReadFile(old));
+    EXPECT_HAS(ReadFile(job), " 1.50");
+    EXPECT_EQ("job.plist\nold.plist\n", RunCommand("ls -A '" + folder + "'", exitCode)) << "no temporary file is left behind";
+
+    // The saved settings bring the choice back.
+    out = Run(ImageShift() + " --settings '" + job + "' --cancel", {}, exitCode);
+    EXPECT_EQ(0, exitCode) << out << mErr;
+    EXPECT_HAS(out, "Front X Offset:  1.50");
+}
+
+TEST_F(PdeHostRun, AFailedActionStopsTheRunAndCommitsNothing)
+{
+    std::string job = mDir + "/job.plist";
+    int exitCode = 0;
+    std::string out = Run(ImageShift() + " --settings '" + job + "'", { "click ImSh:4225" }, exitCode);
+    ASSERT_EQ(0, exitCode) << out << mErr;
+    const std::string saved = ReadFile(job);
+
+    const char* const failing[] = {
+        "clik ImSh:4225",       // no such action
+        "click ImSh:9999",      // no such control
+        "type ImSh4204 2",      // not a control id
+        "select ImSh:4225 x",   // no item number
+        "answer 7",             // no such button
+        "wait NVF",             // not a command
+    };
+    for (const char* action : failing) {
+        out = Run(ImageShift() + " --settings '" + job + "'", { "type ImSh:4203 2.5", action, "type ImSh:4204 3" },
+                  exitCode);
+        EXPECT_EQ(1, exitCode) << action << "\n" << out << mErr;
+        EXPECT_HAS(mErr, std::string("pdehost: action failed: ") + action);
+        EXPECT_HAS(out, "do: type ImSh:4203 2.5");
+        EXPECT_LACKS(out, "do: type ImSh:4204 3");
+        EXPECT_HAS(out, "Sync: not called");
+        EXPECT_LACKS(out, "PostScript data:");
+        EXPECT_EQ(saved, ReadFile(job)) << action;
+    }
+}
+
+TEST_F(PdeHostRun, AFailedCommitExitsNonZeroAndKeepsTheSettings)
+{
+    // Settings whose image-shift flag someone else locked: the pane cannot
+    // commit its flag.
+    std::string job = mDir + "/job.plist";
+    const std::string locked =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>PMTicketType</key><string>com.apple.print.PrintSettingsTicket</string>\n"
+        "<key>PMTicketItems</key><dict>\n"
+        "<key>com.nuv.imageshift.ImageFlag</key><dict><key>PMTicketClient</key><string>com.nuv.print.admin</string>"
+        "<key>PMTicketValue</key><integer>0</integer><key>PMTicketLocked</key><true/></dict>\n"
+        "</dict>\n</dict>\n</plist>\n";
+    std::ofstream(job) << locked;
+    int exitCode = 0;
+    std::string out = Run(ImageShift() + " --settings '" + job + "'", { "click ImSh:4225" }, exitCode);
+    EXPECT_EQ(1, exitCode) << out << mErr;
+    EXPECT_MATCHES(out, "Sync \\(commit\\): -30893\n");
+    EXPECT_HAS(mErr, "pdehost: Sync (commit) answered -30893");
+    EXPECT_EQ(locked, ReadFile(job));
+}
+
+TEST_F(PdeHostRun, WaitWaitsForTheNextCommandAfterThePreviousAction)
+{
+    // The server takes its time, so that a wait that returned early would
+    // find the refreshed fetch unfinished.
+    TestServer server;
+    ASSERT_TRUE(server.StartWithText(ReadFile(TestServer::Fixture("printer.txt")) + "\ndelay DEV_getNumDevices 300\n"));
+    WritePrinterList("Ardex 9500", "127.0.0.1");
+    int exitCode = 0;
+    std::string out = Run("--bundle '" + Bundle("PrinterInfoPlugin") + "' --printer 'Ardex 9500' --ppd " NUV_FIXTURES_DIR
+                          "/ppd/ArdexSample.ppd",
+                          { "wait NVFe", "click cUpd:1000", "wait NVFe" }, exitCode,
+                          "TX10_PORT=" + std::to_string(server.Port()));
+    ASSERT_EQ(0, exitCode) << out << mErr;
+    size_t summary = out.find("GetSummaryText: 0");
+    ASSERT_NE(std::string::npos, summary) << out;
+    EXPECT_NE(std::string::npos, out.find("Toner Levels: C 80%, M 45%, Y 25%, K 10%", summary)) << out;
+    EXPECT_NE(std::string::npos, out.find("Tray 1 (US Letter):  50%", summary)) << out;
+}
+
+TEST_F(PdeHostRun, ListShowsEveryControlOfThePaneAndOfTheOpenSheet)
+{
+    int exitCode = 0;
+    std::string out = Run(Colour(SheetPPD()) + " --cancel", { "click sRd1:302", "click Cntl:108", "list" }, exitCode);
+    ASSERT_EQ(0, exitCode) << out << mErr;
+    // The dialog with the pane, embedded controls below their embedder.
+    EXPECT_MATCHES(out, "\nwindow \"Print\" \\(document\\):\n");
+    EXPECT_MATCHES(out, "\n    Box :101 grpb title \"[^\"]*\" value 0 enabled visible\n"
+                        "      sRdG:300 rgrp title \"\" value 2 enabled visible\n"
+                        "        sRd1:301 rdio title \"[^\"]+\" value 0 enabled visible\n"
+                        "        sRd1:302 rdio title \"[^\"]+\" value 1 enabled visible\n");
+    EXPECT_MATCHES(out, "\n      Cntl:108 push title \"[^\"]+\" value 0 enabled visible\n");
+    // The address panel: controls without id, one of them disabled.
+    EXPECT_MATCHES(out, "\n      conf:10 push title \"[^\"]+\" value 0 enabled visible\n");
+    EXPECT_MATCHES(out, "\n      - stxt text \"[^\"]*\" value 0 disabled visible\n");
+    // The sheet: a popup with its chosen entry, a hidden button, the buttons.
+    EXPECT_MATCHES(out, "\nwindow \"[^\"]*\" \\(sheet\\):\n");
+    EXPECT_MATCHES(out, "\n  TNLS:201 popb title \"\" value 1 \"[^\"]+\" of 4 enabled visible\n");
+    EXPECT_MATCHES(out, "\n  cust:0 push title \"[^\"]*\" value 0 enabled hidden\n");
+    EXPECT_MATCHES(out, "\n  ok  :0 push title \"[^\"]+\" value 0 enabled visible\n");
+    EXPECT_MATCHES(out, "\n  canc:0 push title \"[^\"]+\" value 0 enabled visible\n");
+}
+
+TEST_F(PdeHostRun, ActionsReachTheAddressDialogAndItsAlert)
+{
+    int exitCode = 0;
+    std::string out = Run(Colour() + " --cancel",
+                          { "click conf:10", "type paed:0 bad_name", "click ok  :0", "answer 2", "click conf:10",
+                            "type paed:0 127.0.0.1", "click ok  :0", "list" },
+                          exitCode);
+    ASSERT_EQ(0, exitCode) << out << mErr;
+    // The dialog, the alert over it with its texts, and the answer given.
+    EXPECT_MATCHES(out, "do: click conf:10\ndialog: window \"[^\"]*\" \\([a-z ]+\\) runs modally");
+    EXPECT_MATCHES(out, "do: click ok  :0\nalert: \"[^\"]+\"\n  explanation: \"[^\"]+\"\ndo: answer 2\n  answer: 2\n");
+    // Cancel in the alert closed the dialog; the second one took the address.
+    EXPECT_MATCHES(out, "\n      - stxt text \"127.0.0.1\" value 0 disabled visible\n");
+    EXPECT_HAS(ReadFile(mDir + "/Library/Preferences/NUV.TessaryPrinter.plist"), "<string>127.0.0.1</string>");
+    EXPECT_LACKS(mErr, "modal loop");
+}
+
+TEST_F(PdeHostRun, EachAlertIsPrintedWithTheAnswerGiven)
+{
+    // An offset out of range, left twice: once without an answer, once
+    // answered with Cancel.
+    int exitCode = 0;
+    std::string out = Run(ImageShift() + " --cancel",
+                          { "click ImSh:4225", "type ImSh:4205 99", "focus ImSh:4203", "answer 2", "type ImSh:4205 98",
+                            "focus ImSh:4203" },
+                          exitCode);
+    ASSERT_EQ(0, exitCode) << out << mErr;
+    EXPECT_MATCHES(out, "do: focus ImSh:4203\nalert: \"[^\"]+\"\n  answer: 1 \\(none was given\\)\ndo: answer 2\n");
+    EXPECT_MATCHES(out, "do: focus ImSh:4203\nalert: \"[^\"]+\"\n  answer: 2\n");
+}
+
+bool IsPNG(const std::string& path)
+{
+    std::string bytes = ReadFile(path);
+    return bytes.size() > 100 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+TEST_F(PdeHostRun, RenderPaintsTheOpenSheetAndDialogBesideThePane)
+{
+    int exitCode = 0;
+    std::string out = Run(Colour(SheetPPD()) + " --cancel --render '" + mDir + "/pane.png'",
+                          { "click sRd1:302", "click Cntl:108", "click TNLS:201", "select TNLS:201 3", "click cust:0" },
+                          exitCode);
+    ASSERT_EQ(0, exitCode) << out << mErr;
+    // The custom RGB dialog, still open after the last action, is painted
+    // with the sheet under it and the pane, and then cancelled.
+    EXPECT_HAS(out, "rendered: " + mDir + "/pane.png\n");
+    EXPECT_MATCHES(out, "rendered: " + mDir + "/pane-1\\.png \\(window \"[^\"]*\" \\(sheet\\)\\)\n");
+    EXPECT_MATCHES(out, "rendered: " + mDir + "/pane-2\\.png \\(window \"[^\"]*\" \\([a-z ]+\\)\\)\n");
+    EXPECT_MATCHES(out, "\nwindow \"[^\"]*\" \\([a-z ]+\\) closed with Cancel: no action left\n");
+    EXPECT_TRUE(IsPNG(mDir + "/pane.png"));
+    EXPECT_TRUE(IsPNG(mDir + "/pane-1.png"));
+    EXPECT_TRUE(IsPNG(mDir + "/pane-2.png"));
+    EXPECT_FALSE(KindOf(mDir + "/pane-3.png").exists);
+}
+
+TEST_F(PdeHostRun, HelpTellsHowToDriveTheServerFedPanes)
+{
+    int exitCode = 0;
+    std::string out = Run("--help", {}, exitCode);
+    EXPECT_EQ(0, exitCode);
+    EXPECT_HAS(out, "TX10_PORT");
+    EXPECT_HAS(out, "$HOME/Library/Preferences/NUV.TessaryPrinter.plist");
+    EXPECT_HAS(out, "list");
+    EXPECT_HAS(out, "Exit status");
 }
 
 }  // namespace

@@ -570,6 +570,46 @@ TEST(AlertTest, ScriptedAnswersAndAnAlertWithoutOne)
     EXPECT_EQ(0u, HarnessAlertCount());
 }
 
+struct SeenAlerts {
+    std::vector<UInt32> indexes;
+    std::vector<DialogItemIndex> answers;
+};
+
+void SeeAlert(UInt32 index, void* context)
+{
+    SeenAlerts* seen = static_cast<SeenAlerts*>(context);
+    DialogItemIndex answer = 0;
+    EXPECT_TRUE(HarnessGetAlert(index, NULL, &answer, NULL));
+    seen->indexes.push_back(index);
+    seen->answers.push_back(answer);
+}
+
+TEST(AlertTest, TheObserverHearsOfEachAlertWithItsAnswerAndQueuedAnswersCanBeTaken)
+{
+    HarnessResetAlerts();
+    SeenAlerts seen;
+    HarnessSetAlertObserver(SeeAlert, &seen);
+    HarnessScriptAlertAnswer(kAlertStdAlertCancelButton);
+    RunAlert("first", NULL);
+    RunAlert("second", NULL);  // unscripted: OK
+    EXPECT_EQ((std::vector<UInt32>{ 0, 1 }), seen.indexes);
+    EXPECT_EQ((std::vector<DialogItemIndex>{ kAlertStdAlertCancelButton, kAlertStdAlertOKButton }), seen.answers);
+    HarnessSetAlertObserver(NULL, NULL);
+    RunAlert("unheard", NULL);
+    EXPECT_EQ(2u, seen.indexes.size());
+
+    // An answer queued for an alert of the caller's own is taken in order.
+    HarnessScriptAlertAnswer(kAlertStdAlertOtherButton);
+    HarnessScriptAlertAnswer(kAlertStdAlertOKButton);
+    DialogItemIndex answer = 0;
+    EXPECT_TRUE(HarnessTakeScriptedAlertAnswer(&answer));
+    EXPECT_EQ(kAlertStdAlertOtherButton, answer);
+    EXPECT_EQ(1u, HarnessScriptedAnswersLeft());
+    EXPECT_TRUE(HarnessTakeScriptedAlertAnswer(NULL));
+    EXPECT_FALSE(HarnessTakeScriptedAlertAnswer(&answer));
+    HarnessResetAlerts();
+}
+
 // ---- application-modal loops -------------------------------------------------------
 
 struct WaitDialog {

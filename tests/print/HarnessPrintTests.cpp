@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -193,6 +194,51 @@ TEST_F(HarnessSessionTest, LoadingAMissingOrMalformedFileLeavesTheTicket)
     EXPECT_EQ(1, keep);
     EXPECT_EQ(paramErr, HarnessSavePrintSettings(mSession, NULL));
     EXPECT_NE(noErr, HarnessSavePrintSettings(mSession, (mDir + "/no/such/folder/job.plist").c_str()));
+}
+
+TEST_F(HarnessSessionTest, SavingReplacesOnlyARegularFile)
+{
+    std::string target = mDir + "/target.plist";
+    WriteFile(target, "keep");
+    std::string link = mDir + "/link.plist";
+    ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
+    std::string dangling = mDir + "/dangling.plist";
+    ASSERT_EQ(0, symlink((mDir + "/nowhere.plist").c_str(), dangling.c_str()));
+    std::string fifo = mDir + "/fifo.plist";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::string folder = mDir + "/folder.plist";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    // A device node of its own where that can be made (as root), so that a
+    // fault would never replace the system's /dev/null; without the right to
+    // make one, /dev/null itself, which such a user cannot replace anyway.
+    std::string device = mDir + "/null.plist";
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        device = "/dev/null";
+
+    struct Case {
+        std::string path;
+        mode_t kind;
+    };
+    const Case cases[] = {
+        { link, S_IFLNK }, { dangling, S_IFLNK }, { fifo, S_IFIFO }, { folder, S_IFDIR }, { device, S_IFCHR },
+    };
+    for (const Case& c : cases) {
+        struct stat before;
+        ASSERT_EQ(0, lstat(c.path.c_str(), &before)) << c.path;
+        EXPECT_EQ(wrPermErr, HarnessSavePrintSettings(mSession, c.path.c_str())) << c.path;
+        struct stat after;
+        ASSERT_EQ(0, lstat(c.path.c_str(), &after)) << c.path;
+        EXPECT_EQ(c.kind, after.st_mode & S_IFMT) << c.path;
+        EXPECT_EQ(before.st_ino, after.st_ino) << c.path;
+    }
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("keep", text) << "the link's target is untouched";
+    struct stat nowhere;
+    EXPECT_NE(0, lstat((mDir + "/nowhere.plist").c_str(), &nowhere)) << "nothing is made where a link points";
+    std::vector<std::string> entries = DirEntries();
+    EXPECT_EQ(device == "/dev/null" ? 5u : 6u, entries.size()) << "no temporary file is left behind";
+    EXPECT_EQ(0, rmdir(folder.c_str())) << "the folder stays empty";
 }
 
 struct Listed {

@@ -77,10 +77,14 @@ TEST_F(ColourHost, CommitWritesInOrderAndASecondDialogRestoresTheChoices)
     EXPECT_HAS(second, "[81] %%BeginFeature: *NVColorMode GRAY");
     EXPECT_HAS(second, "[81] %%BeginFeature: *NVBrightness Light");
 
-    // Grayscale holds the overprint box off: a click on it is refused.
+    // Grayscale holds the overprint box off: a click on it is refused, and
+    // the refused click stops the run before anything is committed.
+    std::string saved = ReadFile(mDir + "/job.plist");
     std::string third = Run(Sample(), { "click Cntl:307" }, status);
     EXPECT_NE(status, 0) << third;
-    EXPECT_HAS(third, "[81] %%BeginFeature: *NVCompOverprint False");
+    EXPECT_HAS(third, "pdehost: click answered -30592");
+    EXPECT_HAS(third, "Sync: not called");
+    EXPECT_EQ(ReadFile(mDir + "/job.plist"), saved);
 }
 
 TEST_F(ColourHost, WithTwoWayOnTheServersOptionsReachTheJob)

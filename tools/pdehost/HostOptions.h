@@ -20,7 +20,9 @@ struct HostOptions {
     // Fills the options from argv; false (with a message in error) on a bad
     // command line.
     bool Parse(int argc, char** argv, std::string& error);
+    // The synopsis, and the rest of --help.
     static const char* Usage();
+    static const char* Help();
 };
 
 #endif

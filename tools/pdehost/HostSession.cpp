@@ -2,11 +2,16 @@
 
 #include <Harness/Harness.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
+
+#include "HostWindows.h"
 
 namespace {
 
@@ -15,10 +20,51 @@ namespace {
 const Rect kDialogBounds = { 0, 0, 320, 600 };
 const Rect kUserPaneBounds = { 60, 30, 260, 570 };
 
-bool FileExists(const std::string& path)
+// How long "wait" waits for its command, in real time.
+const double kWaitSeconds = 30.0;
+
+// The buttons of the plug-ins' dialogs and alerts, and the commands they send.
+const OSType kOKButton = 'ok  ';
+const OSType kCancelButton = 'canc';
+const UInt32 kCancelCommand = 'not!';
+
+// Commands the pane's window or the application saw, in order, for "wait".
+std::vector<UInt32> gSeenCommands;
+
+OSStatus RecordCommand(EventHandlerCallRef, EventRef event, void*)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    HICommand command;
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, NULL, sizeof(command), NULL, &command) == noErr)
+        gSeenCommands.push_back(command.commandID);
+    return eventNotHandledErr;
+}
+
+struct WaitFor {
+    UInt32 command;
+    size_t from;
+    size_t found;
+};
+
+Boolean CommandSeen(void* context)
+{
+    WaitFor* wait = static_cast<WaitFor*>(context);
+    for (size_t i = wait->from; i < gSeenCommands.size(); i++) {
+        if (gSeenCommands[i] == wait->command) {
+            wait->found = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseFourChars(const std::string& text, UInt32& code)
+{
+    if (text.size() != 4)
+        return false;
+    code = 0;
+    for (char c : text)
+        code = (code << 8) | (unsigned char)c;
+    return true;
 }
 
 // "SIG:ID" into a signature and a number; the signature keeps its spaces.
@@ -31,21 +77,117 @@ bool ParseControlID(const std::string& text, OSType& signature, SInt32& id)
     for (size_t i = 0; i < 4; i++)
         signature = (signature << 8) | (unsigned char)text[i];
     char* end = NULL;
+    errno = 0;
     long value = strtol(text.c_str() + 5, &end, 10);
-    if (end == text.c_str() + 5 || *end != 0)
+    if (end == text.c_str() + 5 || *end != 0 || errno != 0 || value < INT32_MIN || value > INT32_MAX)
         return false;
     id = (SInt32)value;
     return true;
 }
 
+// A whole decimal number and nothing else.
+bool ParseNumber(const std::string& text, long& number)
+{
+    if (text.empty())
+        return false;
+    char* end = NULL;
+    errno = 0;
+    number = strtol(text.c_str(), &end, 10);
+    return *end == 0 && errno == 0;
+}
+
+// Splits "SIG:ID rest": the signature is the four characters before the
+// colon and may hold spaces.
+bool SplitTarget(const std::string& text, ControlRef& control, std::string& rest)
+{
+    if (text.size() < 6 || text[4] != ':') {
+        fprintf(stderr, "pdehost: \"%s\" names no control (SIG:ID, e.g. Cntl:108)\n", text.c_str());
+        return false;
+    }
+    size_t end = text.find(' ', 5);
+    std::string target = text.substr(0, end);
+    rest = end == std::string::npos ? "" : text.substr(end + 1);
+    OSType signature = 0;
+    SInt32 id = 0;
+    if (!ParseControlID(target, signature, id)) {
+        fprintf(stderr, "pdehost: \"%s\" names no control (SIG:ID, e.g. Cntl:108)\n", target.c_str());
+        return false;
+    }
+    control = HarnessFindControlAnywhere(signature, id, NULL);
+    if (control == NULL) {
+        fprintf(stderr, "pdehost: no control %s (--do list shows the controls there are)\n", target.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Contains(const std::vector<WindowRef>& windows, WindowRef window)
+{
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+// The picture of the n-th window over the dialog: "pane.png" gives
+// "pane-1.png", "pane-2.png", ...
+std::string BesidePath(const std::string& path, int n)
+{
+    std::string stem = path;
+    std::string extension;
+    size_t dot = path.rfind('.');
+    size_t slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
+        stem = path.substr(0, dot);
+        extension = path.substr(dot);
+    }
+    return stem + "-" + std::to_string(n) + extension;
+}
+
 }  // namespace
 
-HostSession::HostSession(const HostOptions& options)
-    : mOptions(options), mSession(NULL), mDialog(NULL), mUserPane(NULL), mCommandHandler(NULL), mValid(false)
+bool HostSession::CheckSettingsPath(const std::string& path, bool& exists, std::string& error)
 {
-    if (!options.ppd.empty() && !FileExists(options.ppd)) {
-        mError = "cannot read the PPD " + options.ppd;
+    exists = false;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return true;
+        error = "cannot use --settings " + path + ": " + strerror(errno);
+        return false;
+    }
+    const char* kind = NULL;
+    if (S_ISREG(info.st_mode)) {
+        exists = true;
+        return true;
+    } else if (S_ISLNK(info.st_mode)) {
+        kind = "a symbolic link";
+    } else if (S_ISDIR(info.st_mode)) {
+        kind = "a directory";
+    } else if (S_ISFIFO(info.st_mode)) {
+        kind = "a FIFO";
+    } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        kind = "a device";
+    } else if (S_ISSOCK(info.st_mode)) {
+        kind = "a socket";
+    } else {
+        kind = "not a regular file";
+    }
+    error = "--settings " + path + " is " + kind + "; the settings are only read from and saved over a regular file "
+            "(or saved to a new one), so nothing was run";
+    return false;
+}
+
+HostSession::HostSession(const HostOptions& options)
+    : mOptions(options), mSession(NULL), mDialog(NULL), mUserPane(NULL), mCommandHandler(NULL), mValid(false),
+      mNext(0), mFailed(false), mLoopWindow(NULL), mWaitFrom(0), mRendered(false), mRenderedWell(false)
+{
+    bool haveSettings = false;
+    if (!options.settings.empty() && !CheckSettingsPath(options.settings, haveSettings, mError))
         return;
+    if (!options.ppd.empty()) {
+        struct stat info;
+        if (stat(options.ppd.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            mError = "cannot read the PPD " + options.ppd;
+            return;
+        }
     }
     PMOrientation orientation = options.orientation == "landscape" ? kPMLandscape : kPMPortrait;
     OSStatus status = HarnessCreatePrintSession(options.printer.c_str(), options.ppd.empty() ? NULL : options.ppd.c_str(),
@@ -54,7 +196,7 @@ HostSession::HostSession(const HostOptions& options)
         mError = "cannot make a print session (status " + std::to_string(status) + ")";
         return;
     }
-    if (!options.settings.empty() && FileExists(options.settings)) {
+    if (haveSettings) {
         status = HarnessLoadPrintSettings(mSession, options.settings.c_str());
         if (status != noErr) {
             mError = "cannot load the print settings " + options.settings + " (status " + std::to_string(status) + ")";
@@ -71,11 +213,23 @@ HostSession::HostSession(const HostOptions& options)
     }
     SetWindowTitleWithCFString(mDialog, CFSTR("Print"));
     ShowWindow(mDialog);
+
+    // From the start: a fetch the pane starts in Initialize or Open ends
+    // with a command that a first "wait" must see.
+    static const EventTypeSpec kCommand[] = { { kEventClassCommand, kEventCommandProcess } };
+    InstallEventHandler(GetApplicationEventTarget(), NewEventHandlerUPP(RecordCommand), 1, kCommand, NULL,
+                        &mCommandHandler);
+    HarnessSetAlertObserver(AlertShown, this);
+    // The one standing turn of every modal loop: each turn queues the next,
+    // so a dialog that opens at any time gets its actions or is closed.
+    HarnessScriptModalAction(PlayInModalLoop, this);
     mValid = true;
 }
 
 HostSession::~HostSession()
 {
+    HarnessSetAlertObserver(NULL, NULL);
+    HarnessResetModalScript();
     if (mCommandHandler != NULL)
         RemoveEventHandler(mCommandHandler);
     if (mDialog != NULL)
@@ -86,87 +240,39 @@ HostSession::~HostSession()
 
 bool HostSession::PlayActions(const std::vector<std::string>& actions)
 {
-    for (const std::string& action : actions) {
-        if (!PlayAction(action)) {
-            fprintf(stderr, "pdehost: action failed: %s\n", action.c_str());
-            return false;
-        }
+    mActions = actions;
+    mNext = 0;
+    while (!mFailed && mNext < mActions.size()) {
+        PlayNext();
         HarnessPumpOnce();
+        ForgetClosedWindows();
     }
-    return true;
+    return !mFailed;
 }
 
-namespace {
-
-// Commands the pane's window or the application saw, for "wait".
-std::vector<UInt32> gSeenCommands;
-
-OSStatus RecordCommand(EventHandlerCallRef, EventRef event, void*)
+bool HostSession::PlayNext()
 {
-    HICommand command;
-    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, NULL, sizeof(command), NULL, &command) == noErr)
-        gSeenCommands.push_back(command.commandID);
-    return eventNotHandledErr;
-}
-
-struct WaitFor {
-    UInt32 command;
-};
-
-Boolean CommandSeen(void* context)
-{
-    UInt32 wanted = static_cast<WaitFor*>(context)->command;
-    for (UInt32 seen : gSeenCommands)
-        if (seen == wanted)
-            return true;
+    const std::string action = mActions[mNext++];
+    if (PlayAction(action))
+        return true;
+    // An action played inside a dialog it opened may have failed already.
+    if (!mFailed)
+        fprintf(stderr, "pdehost: action failed: %s\n", action.c_str());
+    mFailed = true;
     return false;
 }
 
-bool ParseFourChars(const std::string& text, UInt32& code)
-{
-    if (text.size() != 4)
-        return false;
-    code = 0;
-    for (char c : text)
-        code = (code << 8) | (unsigned char)c;
-    return true;
-}
-
-// Splits "SIG:ID rest": the signature is the four characters before the
-// colon and may hold spaces.
-bool SplitTarget(const std::string& text, ControlRef& control, std::string& rest)
-{
-    if (text.size() < 6 || text[4] != ':')
-        return false;
-    size_t end = text.find(' ', 5);
-    std::string target = text.substr(0, end);
-    rest = end == std::string::npos ? "" : text.substr(end + 1);
-    OSType signature = 0;
-    SInt32 id = 0;
-    if (!ParseControlID(target, signature, id))
-        return false;
-    control = HarnessFindControlAnywhere(signature, id, NULL);
-    if (control == NULL) {
-        fprintf(stderr, "pdehost: no control %s\n", target.c_str());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool HostSession::PlayAction(const std::string& action)
 {
-    if (mCommandHandler == NULL) {
-        static const EventTypeSpec kCommand[] = { { kEventClassCommand, kEventCommandProcess } };
-        InstallEventHandler(GetApplicationEventTarget(), NewEventHandlerUPP(RecordCommand), 1, kCommand, NULL,
-                            &mCommandHandler);
-    }
-
     size_t space = action.find(' ');
     std::string verb = action.substr(0, space);
     std::string args = space == std::string::npos ? "" : action.substr(space + 1);
     printf("do: %s\n", action.c_str());
+
+    if (verb == "wait")
+        return Wait(args);
+    // A "wait" after this action waits for what this action brings about.
+    mWaitFrom = gSeenCommands.size();
 
     ControlRef control = NULL;
     std::string rest;
@@ -176,9 +282,14 @@ bool HostSession::PlayAction(const std::string& action)
             return false;
         status = HarnessClickControl(control);
     } else if (verb == "select") {
-        if (!SplitTarget(args, control, rest) || rest.empty())
+        long index = 0;
+        if (!SplitTarget(args, control, rest))
             return false;
-        status = HarnessSelectItem(control, (SInt32)atol(rest.c_str()));
+        if (!ParseNumber(rest, index)) {
+            fprintf(stderr, "pdehost: select needs an item number after the control\n");
+            return false;
+        }
+        status = HarnessSelectItem(control, (SInt32)index);
     } else if (verb == "focus") {
         if (!SplitTarget(args, control, rest))
             return false;
@@ -189,36 +300,38 @@ bool HostSession::PlayAction(const std::string& action)
         status = HarnessTypeText(control, rest.c_str());
     } else if (verb == "key") {
         SInt16 code = HarnessKeyCharCode(args.c_str());
-        if (code < 0)
+        if (code < 0) {
+            fprintf(stderr, "pdehost: no key \"%s\"\n", args.c_str());
             return false;
+        }
         status = HarnessPressKey(NULL, code);
     } else if (verb == "hold") {
-        std::istringstream words;
         if (!SplitTarget(args, control, rest))
             return false;
-        words.str(rest);
+        std::istringstream words(rest);
         int part = 0;
         double seconds = 0;
-        if (!(words >> part >> seconds))
+        if (!(words >> part >> seconds)) {
+            fprintf(stderr, "pdehost: hold needs a part number and seconds after the control\n");
             return false;
+        }
         status = HarnessHoldControlPart(control, (ControlPartCode)part, seconds);
     } else if (verb == "paste") {
         status = HarnessPaste(args.c_str());
     } else if (verb == "answer") {
-        HarnessScriptAlertAnswer((DialogItemIndex)atoi(args.c_str()));
-        return true;
+        return Answer(args);
     } else if (verb == "advance") {
-        HarnessAdvanceClock(atof(args.c_str()));
-        HarnessPumpOnce();
-        return true;
-    } else if (verb == "wait") {
-        WaitFor wait = { 0 };
-        if (!ParseFourChars(args, wait.command))
-            return false;
-        if (!HarnessPumpUntil(CommandSeen, &wait, 30.0)) {
-            fprintf(stderr, "pdehost: no command '%s' within 30 seconds\n", args.c_str());
+        char* end = NULL;
+        double seconds = strtod(args.c_str(), &end);
+        if (args.empty() || *end != 0 || !(seconds >= 0)) {
+            fprintf(stderr, "pdehost: advance needs seconds\n");
             return false;
         }
+        HarnessAdvanceClock(seconds);
+        HarnessPumpOnce();
+        return true;
+    } else if (verb == "list") {
+        ListControls();
         return true;
     } else {
         fprintf(stderr, "pdehost: unknown action \"%s\"\n", verb.c_str());
@@ -231,6 +344,158 @@ bool HostSession::PlayAction(const std::string& action)
         return false;
     }
     return true;
+}
+
+bool HostSession::Wait(const std::string& args)
+{
+    WaitFor wait = { 0, mWaitFrom, 0 };
+    if (!ParseFourChars(args, wait.command)) {
+        fprintf(stderr, "pdehost: wait needs a four-character command\n");
+        return false;
+    }
+    if (!HarnessPumpUntil(CommandSeen, &wait, kWaitSeconds)) {
+        fprintf(stderr, "pdehost: no command '%s' within %d seconds\n", args.c_str(), (int)kWaitSeconds);
+        return false;
+    }
+    // A second wait for the same command waits for the next one.
+    mWaitFrom = wait.found + 1;
+    return true;
+}
+
+bool HostSession::Answer(const std::string& args)
+{
+    long answer = 0;
+    if (!ParseNumber(args, answer) || answer < kAlertStdAlertOKButton || answer > kAlertStdAlertOtherButton) {
+        fprintf(stderr, "pdehost: answer takes 1 (OK), 2 (Cancel) or 3 (the other button)\n");
+        return false;
+    }
+    // Inside an alert that is shown: its button now; else the next alert's.
+    if (HostWindows::IsAlert(mLoopWindow))
+        return AnswerAlert(mLoopWindow, (DialogItemIndex)answer);
+    HarnessScriptAlertAnswer((DialogItemIndex)answer);
+    return true;
+}
+
+bool HostSession::AnswerAlert(WindowRef alert, DialogItemIndex answer)
+{
+    printf("  answer: %d\n", (int)answer);
+    OSType button = answer == kAlertStdAlertOKButton ? kOKButton : answer == kAlertStdAlertCancelButton ? kCancelButton : 0;
+    ControlRef control = button != 0 ? HarnessFindControl(alert, button, 0) : NULL;
+    if (control == NULL) {
+        fprintf(stderr, "pdehost: the alert has no button %d\n", (int)answer);
+        return false;
+    }
+    OSStatus status = HarnessClickControl(control);
+    if (status != noErr && status != eventNotHandledErr) {
+        fprintf(stderr, "pdehost: button %d of the alert answered %d\n", (int)answer, (int)status);
+        return false;
+    }
+    return true;
+}
+
+void HostSession::ListControls()
+{
+    fflush(stdout);
+    for (WindowRef window : HostWindows::Visible())
+        HostWindows::PrintControls(window, stdout);
+    fflush(stdout);
+}
+
+void HostSession::PlayInModalLoop(WindowRef window, void* context)
+{
+    static_cast<HostSession*>(context)->ModalTurn(window);
+}
+
+void HostSession::ModalTurn(WindowRef window)
+{
+    ForgetClosedWindows();
+    Announce(window);
+    if (Contains(mClosing, window)) {
+        // Closing it did not end its loop: the harness ends it.
+        fprintf(stderr, "pdehost: %s did not close\n", HostWindows::Describe(window).c_str());
+        mFailed = true;
+        return;
+    }
+    // First the next turn, so that a dialog this turn opens has one too.
+    HarnessScriptModalAction(PlayInModalLoop, this);
+    WindowRef outer = mLoopWindow;
+    mLoopWindow = window;
+    DialogItemIndex answer = 0;
+    if (!mFailed && HostWindows::IsAlert(window) && HarnessTakeScriptedAlertAnswer(&answer)) {
+        if (!AnswerAlert(window, answer))
+            mFailed = true;
+    } else if (!mFailed && mNext < mActions.size()) {
+        PlayNext();
+    } else {
+        CloseLeftOpen(window);
+    }
+    mLoopWindow = outer;
+    // A dialog this turn closed is forgotten before another can take its place.
+    ForgetClosedWindows();
+}
+
+void HostSession::Announce(WindowRef window)
+{
+    if (Contains(mAnnounced, window))
+        return;
+    mAnnounced.push_back(window);
+    if (HostWindows::IsAlert(window)) {
+        printf("alert: %s\n", HostWindows::Quoted(HostWindows::AlertMessage(window)).c_str());
+        std::string explanation = HostWindows::AlertExplanation(window);
+        if (!explanation.empty())
+            printf("  explanation: %s\n", HostWindows::Quoted(explanation).c_str());
+    } else {
+        printf("dialog: %s runs modally; the next actions play in it\n", HostWindows::Describe(window).c_str());
+    }
+}
+
+void HostSession::CloseLeftOpen(WindowRef window)
+{
+    if (!mFailed && !mOptions.render.empty() && !mRendered && !Render(mOptions.render))
+        mFailed = true;
+    mClosing.push_back(window);
+    if (HostWindows::IsAlert(window)) {
+        // As the toolbox does with a standard alert nobody answered.
+        if (!mFailed)
+            fprintf(stderr, "pdehost: alert %s has no answer left; answered OK\n",
+                    HostWindows::Quoted(HostWindows::AlertMessage(window)).c_str());
+        AnswerAlert(window, kAlertStdAlertOKButton);
+        return;
+    }
+    printf("%s closed with Cancel: %s\n", HostWindows::Describe(window).c_str(),
+           mFailed ? "the run stopped" : "no action left");
+    ControlRef cancel = HarnessFindControl(window, kCancelButton, 0);
+    if (cancel != NULL && IsControlVisible(cancel) && IsControlEnabled(cancel))
+        HarnessClickControl(cancel);
+    else
+        HarnessSendCommand(GetWindowEventTarget(window), kCancelCommand, kHICommandFromControl);
+}
+
+void HostSession::ForgetClosedWindows()
+{
+    // A window that closed may come back at the same address as a new one.
+    auto gone = [](WindowRef window) { return !HostWindows::IsOpen(window) || !IsWindowVisible(window); };
+    mAnnounced.erase(std::remove_if(mAnnounced.begin(), mAnnounced.end(), gone), mAnnounced.end());
+    mClosing.erase(std::remove_if(mClosing.begin(), mClosing.end(), gone), mClosing.end());
+}
+
+void HostSession::AlertShown(UInt32 index, void*)
+{
+    AlertType type = 0;
+    DialogItemIndex answer = 0;
+    Boolean scripted = false;
+    if (!HarnessGetAlert(index, &type, &answer, &scripted))
+        return;
+    CFStringRef message = HarnessCopyAlertMessage(index);
+    CFStringRef explanation = HarnessCopyAlertExplanation(index);
+    printf("alert: %s\n", HostWindows::Quoted(HostWindows::UTF8(message)).c_str());
+    if (explanation != NULL)
+        printf("  explanation: %s\n", HostWindows::Quoted(HostWindows::UTF8(explanation)).c_str());
+    printf("  answer: %d%s\n", (int)answer, scripted ? "" : " (none was given)");
+    if (message != NULL)
+        CFRelease(message);
+    if (explanation != NULL)
+        CFRelease(explanation);
 }
 
 void HostSession::FitToPane()
@@ -253,6 +518,9 @@ void HostSession::FitToPane()
 
 bool HostSession::Render(const std::string& path)
 {
+    if (mRendered)
+        return mRenderedWell;
+    mRendered = true;
     HarnessPumpOnce();
     FitToPane();
     OSStatus status = HarnessRenderWindow(mDialog, path.c_str());
@@ -261,6 +529,21 @@ bool HostSession::Render(const std::string& path)
         return false;
     }
     printf("rendered: %s\n", path.c_str());
+    // Each sheet, dialog or alert over the pane in a picture of its own.
+    int n = 0;
+    for (WindowRef window : HostWindows::Visible()) {
+        if (window == mDialog)
+            continue;
+        std::string beside = BesidePath(path, ++n);
+        status = HarnessRenderWindow(window, beside.c_str());
+        if (status != noErr) {
+            fprintf(stderr, "pdehost: cannot render %s to %s (status %d)\n", HostWindows::Describe(window).c_str(),
+                    beside.c_str(), (int)status);
+            return false;
+        }
+        printf("rendered: %s (%s)\n", beside.c_str(), HostWindows::Describe(window).c_str());
+    }
+    mRenderedWell = true;
     return true;
 }
 
@@ -348,6 +631,13 @@ bool HostSession::SaveSettings()
 {
     if (mOptions.settings.empty())
         return true;
+    // The path may have changed while the pane ran.
+    bool exists = false;
+    std::string error;
+    if (!CheckSettingsPath(mOptions.settings, exists, error)) {
+        fprintf(stderr, "pdehost: %s\n", error.c_str());
+        return false;
+    }
     OSStatus status = HarnessSavePrintSettings(mSession, mOptions.settings.c_str());
     if (status != noErr) {
         fprintf(stderr, "pdehost: cannot save the print settings to %s (status %d)\n", mOptions.settings.c_str(), (int)status);

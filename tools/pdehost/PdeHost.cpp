@@ -46,6 +46,16 @@ int Fail(int code, const std::string& message)
     return code;
 }
 
+// A step the host asked of the PDE: anything but success is reported with
+// the step and its status, and fails the run.
+bool Succeeded(const char* step, OSStatus status)
+{
+    if (status == noErr)
+        return true;
+    fprintf(stderr, "pdehost: %s answered %d\n", step, (int)status);
+    return false;
+}
+
 // The plug-in's factory identifier listed first for the PDE type.
 CFUUIDRef CopyPDEFactory(CFBundleRef bundle)
 {
@@ -85,11 +95,12 @@ int main(int argc, char** argv)
     HostOptions options;
     std::string error;
     if (!options.Parse(argc, argv, error)) {
-        fprintf(stderr, "pdehost: %s\n%s", error.c_str(), HostOptions::Usage());
+        fprintf(stderr, "pdehost: %s\n%s(pdehost --help tells more)\n", error.c_str(), HostOptions::Usage());
         return 64;
     }
     if (options.help) {
         fputs(HostOptions::Usage(), stdout);
+        fputs(HostOptions::Help(), stdout);
         return 0;
     }
 
@@ -128,70 +139,109 @@ int main(int argc, char** argv)
         return Fail(6, options.bundle + " does not answer the PDE interface");
 
     printf("bundle: %s\n", ToString(CFBundleGetIdentifier(bundle)).c_str());
-    printf("Retain: %d\n", (int)pde->vtable->Retain(pde));
+
+    // The first step that fails stops the run: nothing after it is played,
+    // committed or saved; the PDE is still terminated and released.
+    bool ok = true;
+    OSStatus status = pde->vtable->Retain(pde);
+    printf("Retain: %d\n", (int)status);
+    ok = Succeeded("Retain", status);
 
     PMPlugInAPIVersion version = { 0, 0, 0, 0 };
-    OSStatus status = pde->vtable->GetAPIVersion(pde, &version);
-    printf("GetAPIVersion: %d (build %u.%u, base %u.%u)\n", (int)status, (unsigned)version.buildVersionMajor,
-           (unsigned)version.buildVersionMinor, (unsigned)version.baseVersionMajor, (unsigned)version.baseVersionMinor);
+    if (ok) {
+        status = pde->vtable->GetAPIVersion(pde, &version);
+        printf("GetAPIVersion: %d (build %u.%u, base %u.%u)\n", (int)status, (unsigned)version.buildVersionMajor,
+               (unsigned)version.buildVersionMinor, (unsigned)version.baseVersionMajor, (unsigned)version.baseVersionMinor);
+        ok = Succeeded("GetAPIVersion", status);
+    }
 
     PMPDEContext context = NULL;
     OSType creator = 0;
     CFStringRef kind = NULL;
     CFStringRef title = NULL;
     UInt32 width = 0, height = 0;
-    status = pde->vtable->Prologue(&context, &creator, &kind, &title, &width, &height);
-    printf("Prologue: %d\n", (int)status);
-    int exitCode = 0;
-    if (status == noErr && context != NULL) {
-        printf("  title: %s\n", ToString(title).c_str());
-        printf("  pane size: %u x %u\n", (unsigned)width, (unsigned)height);
-        printf("  creator: %s\n", FourChars(creator).c_str());
-        printf("  kind: %s\n", ToString(kind).c_str());
+    if (ok) {
+        status = pde->vtable->Prologue(&context, &creator, &kind, &title, &width, &height);
+        printf("Prologue: %d\n", (int)status);
+        ok = Succeeded("Prologue", status);
+        if (ok && context == NULL) {
+            fprintf(stderr, "pdehost: Prologue gave no context\n");
+            ok = false;
+        }
+    }
+    if (context != NULL) {
+        if (ok) {
+            printf("  title: %s\n", ToString(title).c_str());
+            printf("  pane size: %u x %u\n", (unsigned)width, (unsigned)height);
+            printf("  creator: %s\n", FourChars(creator).c_str());
+            printf("  kind: %s\n", ToString(kind).c_str());
 
-        PMPDEFlags flags = 0;
-        status = pde->vtable->Initialize(context, &flags, 1, session.UserPane(), session.Session());
-        printf("Initialize: %d (flags %u)%s\n", (int)status, (unsigned)flags,
-               status == 1 ? ", the pane stays out of the dialog" : "");
+            PMPDEFlags flags = 0;
+            status = pde->vtable->Initialize(context, &flags, 1, session.UserPane(), session.Session());
+            printf("Initialize: %d (flags %u)%s\n", (int)status, (unsigned)flags,
+                   status == 1 ? ", the pane stays out of the dialog" : "");
+            // 1 is the pane's way of staying out, not a failure.
+            ok = status == 1 || Succeeded("Initialize", status);
+        }
+        bool initialized = ok;
 
-        printf("Open: %d\n", (int)pde->vtable->Open(context));
-        if (!session.PlayActions(options.actions))
-            exitCode = 1;
-        if (!options.render.empty() && !session.Render(options.render))
-            exitCode = 1;
-        printf("Close: %d\n", (int)pde->vtable->Close(context));
+        if (ok) {
+            status = pde->vtable->Open(context);
+            printf("Open: %d\n", (int)status);
+            ok = Succeeded("Open", status);
+            if (ok && !session.PlayActions(options.actions))
+                ok = false;
+            if (ok && !options.render.empty() && !session.Render(options.render))
+                ok = false;
+            status = pde->vtable->Close(context);
+            printf("Close: %d\n", (int)status);
+            if (!Succeeded("Close", status))
+                ok = false;
+        }
 
         if (options.cancel) {
             printf("Sync: not called (cancelled)\n");
+        } else if (!ok) {
+            printf("Sync: not called (the run stopped)\n");
         } else {
             status = pde->vtable->Sync(context, session.Session(), false);
             printf("Sync (commit): %d\n", (int)status);
             session.ReportJob(CFBundleGetIdentifier(bundle));
-            if (!session.SaveSettings())
-                exitCode = 1;
+            // A failed commit keeps the settings file as it was.
+            ok = Succeeded("Sync (commit)", status) && session.SaveSettings();
         }
 
-        CFArrayRef titles = NULL;
-        CFArrayRef values = NULL;
-        status = pde->vtable->GetSummaryText(context, &titles, &values);
-        printf("GetSummaryText: %d\n", (int)status);
-        PrintSummary(titles, values);
-        if (titles != NULL)
-            CFRelease(titles);
-        if (values != NULL)
-            CFRelease(values);
+        if (initialized) {
+            CFArrayRef titles = NULL;
+            CFArrayRef values = NULL;
+            status = pde->vtable->GetSummaryText(context, &titles, &values);
+            printf("GetSummaryText: %d\n", (int)status);
+            PrintSummary(titles, values);
+            if (titles != NULL)
+                CFRelease(titles);
+            if (values != NULL)
+                CFRelease(values);
+            if (!Succeeded("GetSummaryText", status))
+                ok = false;
+        }
 
-        printf("Terminate: %d\n", (int)pde->vtable->Terminate(context));
-    } else {
-        exitCode = 1;
+        status = pde->vtable->Terminate(context);
+        printf("Terminate: %d\n", (int)status);
+        if (!Succeeded("Terminate", status))
+            ok = false;
     }
     if (kind != NULL)
         CFRelease(kind);
+    if (session.Failed())
+        ok = false;
 
     // One Release for the Retain above, one for the reference the query gave.
     PDEInterface* released = pde;
-    printf("Release: %d\n", (int)pde->vtable->Release(&released));
+    status = pde->vtable->Release(&released);
+    printf("Release: %d\n", (int)status);
+    if (!Succeeded("Release", status))
+        ok = false;
     released = pde;
     pde->vtable->Release(&released);
-    return exitCode;
+    return ok ? 0 : 1;
 }

@@ -40,7 +40,10 @@ NUV_EXPORT OSStatus HarnessGetPageFormatTicket(PMPrintSession session, PMTicketR
 
 // The print-settings ticket to and from an XML property-list file. Saving
 // writes a temporary file beside the target and renames it over the target,
-// so the old file survives a failed write. Loading replaces the ticket's
+// so the old file survives a failed write; it only ever replaces a regular
+// file or makes a new one: a target that is anything else (a directory, a
+// symbolic link, a FIFO, a device) gives wrPermErr and is left as it was,
+// as is a target in a missing folder (dirNFErr). Loading replaces the ticket's
 // items; a missing file gives fnfErr, a malformed one kPMInvalidValue, and in
 // both cases the ticket is left as it was.
 NUV_EXPORT OSStatus HarnessSavePrintSettings(PMPrintSession session, const char* path);

@@ -229,6 +229,18 @@ NUV_EXPORT OSStatus HarnessRenderWindow(WindowRef window, const char* pngPath);
 // Disposes of every open window (between tests).
 NUV_EXPORT void HarnessDisposeAllWindows(void);
 
+// --- for the print-dialog host: reporting alerts as they are shown ---------------
+
+// Called once for each standard alert, when its answer has been given
+// (scripted or not), with the alert's index for HarnessGetAlert and the
+// calls beside it. One observer at a time; NULL removes it.
+typedef void (*HarnessAlertObserverProc)(UInt32 index, void* context);
+NUV_EXPORT void HarnessSetAlertObserver(HarnessAlertObserverProc observer, void* context);
+// Takes the next queued alert answer (HarnessScriptAlertAnswer) for an alert
+// that is not a standard alert, such as a plug-in's own alert window in a
+// modal loop, which the caller answers itself; false when none is queued.
+NUV_EXPORT Boolean HarnessTakeScriptedAlertAnswer(DialogItemIndex* outAnswer);
+
 NUV_EXTERN_C_END
 
 #endif

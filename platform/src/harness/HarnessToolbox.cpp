@@ -436,6 +436,16 @@ void HarnessResetAlerts(void)
     NUVResetAlerts();
 }
 
+void HarnessSetAlertObserver(HarnessAlertObserverProc observer, void* context)
+{
+    NUVSetAlertObserver(observer, context);
+}
+
+Boolean HarnessTakeScriptedAlertAnswer(DialogItemIndex* outAnswer)
+{
+    return NUVTakeScriptedAlertAnswer(outAnswer);
+}
+
 void HarnessSetSystemVersion(SInt32 version)
 {
     NUVSetSystemVersion(version);

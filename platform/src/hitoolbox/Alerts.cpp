@@ -35,6 +35,8 @@ std::vector<NUVAlertRecord>& Records()
 }
 
 UInt32 gUnscripted = 0;
+void (*gAlertObserver)(UInt32 index, void* context) = NULL;
+void* gAlertObserverContext = NULL;
 SInt32 gSystemVersion = kNUVGestaltSystemVersion;
 
 bool Live(DialogRef d)
@@ -110,6 +112,8 @@ OSStatus RunStandardAlert(DialogRef inAlert, ModalFilterUPP, DialogItemIndex* ou
     if (outItemHit != NULL)
         *outItemHit = record.answer;
     DisposeDialog(inAlert);
+    if (gAlertObserver != NULL)
+        gAlertObserver((UInt32)(Records().size() - 1), gAlertObserverContext);
     return noErr;
 }
 
@@ -155,6 +159,22 @@ UInt32 NUVUnscriptedAlertCount()
 UInt32 NUVScriptedAnswersLeft()
 {
     return (UInt32)Script().size();
+}
+
+void NUVSetAlertObserver(void (*observer)(UInt32 index, void* context), void* context)
+{
+    gAlertObserver = observer;
+    gAlertObserverContext = observer != NULL ? context : NULL;
+}
+
+bool NUVTakeScriptedAlertAnswer(DialogItemIndex* answer)
+{
+    if (Script().empty())
+        return false;
+    if (answer != NULL)
+        *answer = Script().front();
+    Script().pop_front();
+    return true;
 }
 
 // ---- Gestalt ---------------------------------------------------------------

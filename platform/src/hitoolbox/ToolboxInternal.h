@@ -244,6 +244,8 @@ void NUVScriptAlertAnswer(DialogItemIndex answer);
 void NUVResetAlerts();
 const std::vector<NUVAlertRecord>& NUVAlertRecords();
 UInt32 NUVUnscriptedAlertCount();
+void NUVSetAlertObserver(void (*observer)(UInt32 index, void* context), void* context);
+bool NUVTakeScriptedAlertAnswer(DialogItemIndex* answer);
 UInt32 NUVScriptedAnswersLeft();
 
 // Tracking of a click: the harness says how long the part is held; the

@@ -155,6 +155,16 @@ OSStatus GetSessionTicket(PMPrintSession session, const char* key, PMTicketRef* 
 // Writes the bytes to a new file beside the path and renames it over the path.
 OSStatus WriteFileReplacing(const char* path, const UInt8* bytes, size_t length)
 {
+    // Only a regular file is replaced: a rename over a device node, a FIFO or
+    // a symbolic link would put a settings file where the system keeps
+    // something else, and a directory cannot take it.
+    struct stat target;
+    if (lstat(path, &target) == 0) {
+        if (!S_ISREG(target.st_mode))
+            return wrPermErr;
+    } else if (errno != ENOENT) {
+        return errno == ENOTDIR ? dirNFErr : ioErr;
+    }
     std::string temp = std::string(path) + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back(0);
