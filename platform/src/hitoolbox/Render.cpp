@@ -470,6 +470,21 @@ SInt16 NUVControlTextSize(ControlRef c)
         memcpy(&style, it->second.data(), sizeof(style));
         if ((style.flags & kControlUseSizeMask) && style.size > 0)
             return style.size;
+        // The toolbox's meta fonts: big system -1, small system -2, small
+        // bold -3, views -4, mini -5.
+        if (style.flags & kControlUseFontMask) {
+            switch (style.font) {
+            case -2:
+            case -3:
+                return 11;
+            case -4:
+                return 12;
+            case -5:
+                return 9;
+            default:
+                break;
+            }
+        }
     }
     return 13;
 }
