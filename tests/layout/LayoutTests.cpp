@@ -248,9 +248,15 @@ protected:
     }
 
     // Shows the deliverable's pane; with server data the server runs first.
-    void Show(const PaneCase& c)
+    // `more` goes into the server's data after the fixture (a delay).
+    void Show(const PaneCase& c, const char* more = NULL)
     {
-        if (c.serverData[0] != 0) {
+        if (more != NULL) {
+            std::ifstream in(TestServer::Fixture(c.serverData));
+            std::stringstream data;
+            data << in.rdbuf() << "\n" << more << "\n";
+            ASSERT_TRUE(mServer.StartWithText(data.str()));
+        } else if (c.serverData[0] != 0) {
             ASSERT_TRUE(mServer.Start(TestServer::Fixture(c.serverData)));
         } else {
             setenv("TX10_PORT", "1", 1);  // nothing listens there
@@ -280,7 +286,7 @@ protected:
         ASSERT_EQ(mPDE->vtable->Initialize(mContext, &flags, 1, mUserPane, mSession), noErr);
         ASSERT_EQ(mPDE->vtable->Open(mContext), noErr);
         mOpen = true;
-        if (c.fetches) {
+        if (c.fetches && more == NULL) {
             ASSERT_TRUE(HarnessPumpUntil(FetchEnded, NULL, 30.0)) << c.deliverable << ": no fetch ended";
         }
         HarnessPumpOnce();
@@ -384,6 +390,30 @@ INSTANTIATE_TEST_SUITE_P(Demo, ServerPaneLayout, ::testing::ValuesIn(kServerPane
                          [](const ::testing::TestParamInfo<PaneCase>& info) {
                              return std::string(info.param.deliverable) +
                                     (info.param.serverData[0] != 0 ? "" : "WithoutServer");
+                         });
+
+class FetchArrows : public ShownPane, public ::testing::WithParamInterface<PaneCase> {};
+
+// While a slow server keeps the fetch running the arrows turn inside the
+// pane with their caption whole; at the fetch's end they are gone.
+TEST_P(FetchArrows, ShowInsideThePaneWhileAFetchRunsAndGoAtItsEnd)
+{
+    const PaneCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Show(c, "delay INIT_connectToServer 800"));
+    ControlRef root = NULL;
+    ASSERT_EQ(GetRootControl(mDialog, &root), noErr);
+    ASSERT_TRUE(HarnessPumpUntil([](void* r) -> Boolean { return AnyVisibleArrows(static_cast<ControlRef>(r)); },
+                                 root, 10.0))
+        << c.deliverable;
+    ExpectLaidOut(mUserPane, mPaneArea, c.deliverable);
+    ASSERT_TRUE(HarnessPumpUntil(FetchEnded, NULL, 30.0)) << c.deliverable;
+    HarnessPumpOnce();
+    EXPECT_FALSE(AnyVisibleArrows(root)) << c.deliverable;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, FetchArrows, ::testing::Values(kPanes[1], kPanes[2]),
+                         [](const ::testing::TestParamInfo<PaneCase>& info) {
+                             return std::string(info.param.deliverable);
                          });
 
 // The expert colour sheet, opened with the Settings button once the
