@@ -18,7 +18,9 @@
 namespace {
 
 const unsigned long kPaneWidth = 525;
-const unsigned long kPaneHeight = 200;
+// The address panel, then the view: eight trays beside the toner bars, the
+// status, the refresh button and the progress row; 20 pixels below them.
+const unsigned long kPaneHeight = 332;
 // The dialog slides up in steps of this many pixels, no higher than this.
 const SInt16 kSlideStep = 4;
 const SInt16 kSlideTopLimit = 60;

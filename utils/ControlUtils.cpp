@@ -46,6 +46,29 @@ bool ReadFontStyle(ControlRef control, ControlFontStyleRec* style)
     return GetControlData(control, kControlEntireControl, kControlFontStyleTag, sizeof(*style), style, NULL) == noErr;
 }
 
+// The width a popup's own title takes, with the blank after it; 0 without.
+short PopupTitleRoom(ControlRef popup, WindowRef window)
+{
+    CFStringRef title = NULL;
+    if (CopyControlTitleAsCFString(popup, &title) != noErr || title == NULL)
+        return 0;
+    CFIndex length = CFStringGetLength(title);
+    short room = 0;
+    if (length > 0) {
+        ControlFontStyleRec style;
+        ReadFontStyle(popup, &style);
+        CFMutableStringRef spaced = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, title);
+        if (spaced != NULL) {
+            if (CFStringGetCharacterAtIndex(title, length - 1) != ' ')
+                CFStringAppend(spaced, CFSTR(" "));
+            room = TitleWidth(spaced, style, window);
+            CFRelease(spaced);
+        }
+    }
+    CFRelease(title);
+    return room;
+}
+
 ControlRef SubControl(ControlRef group, int index)
 {
     if (group == NULL || index < 1 || index > 0xFFFF)
@@ -143,11 +166,14 @@ void ControlUtils::SizeControl(ControlRef control, WindowRef window, bool growRi
         MenuRef menu = GetControlPopupMenuHandle(control);
         if (menu == NULL)
             return;
+        // A popup that carries its own title shows it before the chosen
+        // item: the menu's part gets the room after the title (and a blank).
+        short titleRoom = PopupTitleRoom(control, window);
         short menuWidth = GetMenuWidth(menu);
-        if (menuWidth == width)
+        if (menuWidth == width - titleRoom)
             return;
         short wanted = (short)(menuWidth + kPopupPadding);
-        bounds.right = (short)(bounds.left + (wanted < kMaxPopupWidth ? wanted : kMaxPopupWidth));
+        bounds.right = (short)(bounds.left + titleRoom + (wanted < kMaxPopupWidth ? wanted : kMaxPopupWidth));
         SetControlBounds(control, &bounds);
         return;
     }

@@ -16,12 +16,13 @@ struct Deliverable {
     const char* nibPath;
     const char* title;
     OSType creator;
+    UInt32 paneHeight;
 };
 
 const Deliverable kDeliverables[] = {
-    { "ImageShiftPlugin", "Resources/English.lproj/ImageShift.nib", "Image Shift", 'NUV1' },
-    { "TonalisPlugin", "Resources/English.lproj/Tonalis.nib", "Colour", 'NUV1' },
-    { "PrinterInfoPlugin", "Resources/English.lproj/PDEProject.nib", "Printer Info", 'NUV2' },
+    { "ImageShiftPlugin", "Resources/English.lproj/ImageShift.nib", "Image Shift", 'NUV1', 200 },
+    { "TonalisPlugin", "Resources/English.lproj/Tonalis.nib", "Colour", 'NUV1', 260 },
+    { "PrinterInfoPlugin", "Resources/English.lproj/PDEProject.nib", "Printer Info", 'NUV2', 332 },
 };
 
 CFStringRef MakeString(const std::string& text)
@@ -256,7 +257,7 @@ TEST_P(FrameTest, PrologueHandsOutTheObjectWithItsIdentity)
     ASSERT_NE(nullptr, context);
     EXPECT_EQ(Bundle().Info().creator, creator);
     EXPECT_EQ(525u, width);
-    EXPECT_EQ(200u, height);
+    EXPECT_EQ(Bundle().Info().paneHeight, height);
     EXPECT_EQ(Bundle().Info().title, ToString(title));
     CFBundleRef bundle = CFPlugInGetBundle(Bundle().PlugIn());
     EXPECT_TRUE(CFEqual(kind, CFBundleGetIdentifier(bundle)));

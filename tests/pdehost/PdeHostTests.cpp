@@ -69,18 +69,19 @@ TEST(PdeHost, DrivesEachBundleFromPrologueToTerminate)
         const char* bundle;
         const char* title;
         const char* creator;
+        const char* paneSize;
     };
     const Case cases[] = {
-        { "ImageShiftPlugin", "Image Shift", "NUV1" },
-        { "TonalisPlugin", "Colour", "NUV1" },
-        { "PrinterInfoPlugin", "Printer Info", "NUV2" },
+        { "ImageShiftPlugin", "Image Shift", "NUV1", "525 x 200" },
+        { "TonalisPlugin", "Colour", "NUV1", "525 x 260" },
+        { "PrinterInfoPlugin", "Printer Info", "NUV2", "525 x 332" },
     };
     for (const Case& c : cases) {
         HostRun run = RunHost("--bundle " + Bundle(c.bundle) + " --ppd " NUV_FIXTURES_DIR "/ppd/ArdexSample.ppd");
         EXPECT_EQ(0, run.exitCode) << c.bundle << "\n" << run.err;
         EXPECT_NE(std::string::npos, run.out.find("Prologue: 0\n")) << run.out;
         EXPECT_NE(std::string::npos, run.out.find(std::string("  title: ") + c.title + "\n")) << run.out;
-        EXPECT_NE(std::string::npos, run.out.find("  pane size: 525 x 200\n")) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find(std::string("  pane size: ") + c.paneSize + "\n")) << run.out;
         EXPECT_NE(std::string::npos, run.out.find(std::string("  creator: ") + c.creator + "\n")) << run.out;
         EXPECT_TRUE(std::regex_search(run.out, std::regex("  kind: com\\.nuv\\.print\\.pde\\.[0-9A-F-]{36}\\.")))
             << run.out;

@@ -18,12 +18,12 @@ using namespace pinfo;
 
 namespace {
 
-// The NIB layout: the toner area's bars stand on B = 182 - 5 from L = 12,
-// the tray area's first tray ends at 82 + 17 from L = 262.
-const short kTonerBottom = 177;
+// The NIB layout: the toner area's bars stand on B = 198 - 5 from L = 12,
+// the tray area's first tray ends at 98 + 17 from L = 246.
+const short kTonerBottom = 193;
 const short kTonerLeft = 12;
-const short kTrayBottom0 = 99;
-const short kTrayLeft = 262;
+const short kTrayBottom0 = 115;
+const short kTrayLeft = 246;
 
 const RGBColor kBlack = { 0, 0, 0 };
 const RGBColor kRed = { 0xFFFF, 0, 0 };

@@ -232,7 +232,7 @@ TEST_F(PrinterInfoFetch, CancelWhileTheServerDelaysSilencesReportsButFinishesThe
     CFStringRef caption = NULL;
     ASSERT_EQ(noErr, GetControlData(mHandler->GetArrows()->getCaptionControl(), 0, kControlStaticTextCFStringTag,
                                     sizeof(caption), &caption, NULL));
-    EXPECT_EQ("Connecting to the print server...", Text(caption));
+    EXPECT_EQ("Connecting to server...", Text(caption));
     CFRelease(caption);
     // Cancel and wait: the worker ends its query first.
     delete mThread;

@@ -210,7 +210,7 @@ TEST_F(ColourPane, IsBuiltFromTheNibWithTheFixturePPD)
     unsigned long width = 0, height = 0;
     mPDE->PaneSize(width, height);
     EXPECT_EQ(width, 525u);
-    EXPECT_EQ(height, 200u);
+    EXPECT_EQ(height, 260u);
 
     // The box spans the width the dialog's pane had, and holds the radios
     // and the Settings button with their localized titles.

@@ -199,6 +199,34 @@ TEST_F(ControlUtilsTest, PopupsAreSizedToTheirMenus)
     EXPECT_EQ(GetMenuWidth(menu), WidthOf(popup));
 }
 
+TEST_F(ControlUtilsTest, APopupWithItsOwnTitleKeepsRoomForTheTitle)
+{
+    IBNibRef nib = NULL;
+    ASSERT_EQ(noErr, HarnessCreateNibReferenceFromFile((std::string(NUV_FIXTURES_DIR) + "/nib/Toolbox.nib").c_str(), &nib));
+    WindowRef w = NULL;
+    ASSERT_EQ(noErr, CreateWindowFromNib(nib, CFSTR("Main"), &w));
+    DisposeNibReference(nib);
+    ControlRef popup = HarnessFindControl(w, 'Cntl', 103);
+    ASSERT_NE(nullptr, popup);
+    MenuRef menu = GetControlPopupMenuHandle(popup);
+    short menuPart = (short)(GetMenuWidth(menu) + 24);
+    short left = BoundsOf(popup).left;
+    struct {
+        const char* title;
+        short room;  // the title and a blank, 7 pixels a character in the system font
+    } const cases[] = {
+        { "Brightness:", 12 * 7 },
+        { "Brightness: ", 12 * 7 },
+        { "", 0 },
+    };
+    for (const auto& c : cases) {
+        ControlUtils::SetControlTitle(popup, c.title);
+        ControlUtils::SizeControl(popup, w, true);
+        EXPECT_EQ(left, BoundsOf(popup).left) << c.title;
+        EXPECT_EQ(c.room + menuPart, WidthOf(popup)) << c.title;
+    }
+}
+
 TEST_F(ControlUtilsTest, PNGsAreDrawnFromTheBundlesResources)
 {
     ASSERT_NE(nullptr, DialogTestBundle());

@@ -17,8 +17,10 @@
 
 namespace {
 
+// The print-mode box, three rows of feature controls, the address panel and
+// the progress row below them.
 const unsigned long kPaneWidth = 525;
-const unsigned long kPaneHeight = 200;
+const unsigned long kPaneHeight = 260;
 
 // The status of a writer step that failed without saying why.
 OSStatus WriterStatus(NUVJobTicket& ticket)

@@ -235,6 +235,11 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUserPane, Rect
     Rect parent;
     GetControlBounds(parentUserPane, &parent);
 
+    // The address panel and the arrows go below what was placed, not below
+    // the dialog's pane as it came: that would leave an empty band of the
+    // pane's own height above them. `rect` still takes in everything.
+    Rect placed = { rect.top, rect.left, rect.top, rect.right };
+
     ControlRef box = FindIn(nibWindow, kTonalisBoxSignature, kTonalisBoxID);
     if (box != NULL) {
         EmbedInPane(box, parentUserPane);
@@ -243,12 +248,12 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUserPane, Rect
         bounds.left = rect.left;
         bounds.right = (SInt16)(rect.right - 20);
         SetControlBounds(box, &bounds);
-        UnionRect(&rect, &bounds, &rect);
+        UnionRect(&placed, &bounds, &placed);
         mBox = box;
     }
 
     if (mControls != NULL)
-        mControls->MergeEmbedUI(nibWindow, parentUserPane, rect);
+        mControls->MergeEmbedUI(nibWindow, parentUserPane, placed);
 
     ControlRef placeholder = FindIn(nibWindow, kTonalisPlaceholderSignature, kTonalisPlaceholderID);
     if (placeholder != NULL) {
@@ -257,12 +262,12 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUserPane, Rect
         SInt16 height = (SInt16)(bounds.bottom - bounds.top);
         if (height < kTwoWayPanelMinHeight)
             height = kTwoWayPanelMinHeight;
-        bounds.top = (SInt16)(rect.bottom + 10);
+        bounds.top = (SInt16)(placed.bottom + 10);
         bounds.bottom = (SInt16)(bounds.top + height);
         bounds.left = rect.left;
         bounds.right = (SInt16)(rect.right - 20);
         SetControlBounds(placeholder, &bounds);
-        UnionRect(&rect, &bounds, &rect);
+        UnionRect(&placed, &bounds, &placed);
         gTwoWayBounds = bounds;
     }
 
@@ -271,11 +276,12 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUserPane, Rect
         Rect bounds;
         GetControlBounds(arrows, &bounds);
         if (EmbedControl(arrows, parentUserPane) == noErr) {
-            MoveControl(arrows, (SInt16)(bounds.left + parent.left), (SInt16)(rect.bottom + 10));
-            GrowTo(rect, arrows);
+            MoveControl(arrows, (SInt16)(bounds.left + parent.left), (SInt16)(placed.bottom + 10));
+            GrowTo(placed, arrows);
             mArrows = arrows;
         }
     }
+    UnionRect(&rect, &placed, &rect);
     return mStatus == noErr;
 }
 

@@ -58,36 +58,66 @@ void Font(cairo_t* cr, double size, SInt16 face)
     cairo_set_font_size(cr, size > 0 ? size : 12);
 }
 
-// Text at a baseline point.
-void Text(cairo_t* cr, double x, double y, const std::string& text)
-{
-    if (text.empty())
-        return;
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, text.c_str());
-}
-
-// Text in a box: justification -1 right, 1 centre, else left; vertically
-// centred.
-void TextInBox(cairo_t* cr, const Rect& box, const std::string& text, int just)
+// Text at a baseline point, never wider than `width` (the platform's metric
+// for it): the font may run wider than the metric that laid the window out,
+// and a picture must not cut a text that the layout found room for. A text
+// wider than that is drawn condensed.
+void Text(cairo_t* cr, double x, double y, const std::string& text, double width = 0)
 {
     if (text.empty())
         return;
     cairo_text_extents_t ext;
     cairo_text_extents(cr, text.c_str(), &ext);
-    cairo_font_extents_t fext;
-    cairo_font_extents(cr, &fext);
-    double x = box.left + 2;
-    if (just == 1)
-        x = (box.left + box.right) / 2.0 - ext.x_advance / 2;
-    else if (just == -1)
-        x = box.right - 2 - ext.x_advance;
-    double y = (box.top + box.bottom) / 2.0 + (fext.ascent - fext.descent) / 2;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    if (width > 0 && ext.x_advance > width)
+        cairo_scale(cr, width / ext.x_advance, 1);
+    cairo_move_to(cr, 0, 0);
+    cairo_show_text(cr, text.c_str());
+    cairo_restore(cr);
+}
+
+// Text on the layout's baseline in its box, clipped to the box.
+void TextInLayout(cairo_t* cr, const NUVTextLayout& layout)
+{
+    const Rect& box = layout.mBox;
+    double x = box.left;
+    if (layout.mJust == teCenter)
+        x = (box.left + box.right - layout.mWidth) / 2.0;
+    else if (layout.mJust == teFlushRight)
+        x = box.right - layout.mWidth;
     cairo_save(cr);
     RectPath(cr, box);
     cairo_clip(cr);
-    Text(cr, x, y, text);
+    Text(cr, x, layout.mBaseline, layout.mText, layout.mWidth);
     cairo_restore(cr);
+}
+
+// A text drawn into a box by the program (a theme text box): on the
+// metric's baseline, vertically centred.
+void TextInBox(cairo_t* cr, const Rect& box, const std::string& text, CFIndex length, SInt16 size, int just)
+{
+    NUVTextLayout layout;
+    layout.mText = text;
+    layout.mBox = box;
+    layout.mSize = size;
+    layout.mWidth = (SInt16)(length * NUVCharWidth(size));
+    layout.mJust = (SInt16)(just == 1 ? teCenter : just == -1 ? teFlushRight : teFlushLeft);
+    layout.mBaseline = NUVCenteredBaseline(box, size);
+    TextInLayout(cr, layout);
+}
+
+// How many UTF-16 units the UTF-8 text has: what the metric counts.
+CFIndex UTF16Length(const std::string& text)
+{
+    CFIndex count = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80)
+            count++;
+        if (c >= 0xF0)
+            count++;  // outside the basic plane: a surrogate pair
+    }
+    return count;
 }
 
 void Image(cairo_t* cr, const NUVDrawOp& op)
@@ -190,13 +220,14 @@ void Replay(cairo_t* cr, const NUVDrawOp& op)
     case kHarnessDrawText:
         SetColor(cr, op.mFore);
         Font(cr, op.mSize, op.mFace);
-        Text(cr, op.mFrom.h, op.mFrom.v, op.mText);
+        Text(cr, op.mFrom.h, op.mFrom.v, op.mText, op.mRect.right - op.mRect.left);
         break;
     case kHarnessDrawTextBox:
         SetColor(cr, op.mFore);
         Font(cr, op.mSize, op.mFont == kThemeEmphasizedSystemFont || op.mFont == kThemeSmallEmphasizedSystemFont ? bold
                                                                                                                 : normal);
-        TextInBox(cr, op.mRect, op.mText, op.mJust == teCenter ? 1 : op.mJust == teFlushRight ? -1 : 0);
+        TextInBox(cr, op.mRect, op.mText, UTF16Length(op.mText), op.mSize,
+                  op.mJust == teCenter ? 1 : op.mJust == teFlushRight ? -1 : 0);
         break;
     case kHarnessDrawImage:
         Image(cr, op);
@@ -208,22 +239,16 @@ void Replay(cairo_t* cr, const NUVDrawOp& op)
 
 // ---- controls --------------------------------------------------------------------
 
-std::string Title(ControlRef c)
-{
-    return NUVUTF8(c->mTitle);
-}
-
 void ControlFont(cairo_t* cr, ControlRef c)
 {
-    double size = 13;
-    auto it = c->mData.find(std::make_pair((ControlPartCode)kControlEntireControl, (ResType)kControlFontStyleTag));
-    if (it != c->mData.end() && it->second.size() == sizeof(ControlFontStyleRec)) {
-        ControlFontStyleRec style;
-        memcpy(&style, it->second.data(), sizeof(style));
-        if ((style.flags & kControlUseSizeMask) && style.size > 0)
-            size = style.size;
-    }
-    Font(cr, size, normal);
+    Font(cr, NUVControlTextSize(c), normal);
+}
+
+void LayoutText(cairo_t* cr, ControlRef c)
+{
+    NUVTextLayout layout;
+    if (NUVControlTextLayout(c, layout))
+        TextInLayout(cr, layout);
 }
 
 void Triangle(cairo_t* cr, double cx, double cy, double half, bool up)
@@ -252,7 +277,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         SetGrey(cr, 0.3, alpha);
         Frame(cr, r, w->mDefaultButton == c ? 2 : 1, w->mDefaultButton == c ? 2 : 1);
         SetGrey(cr, 0, alpha);
-        TextInBox(cr, r, Title(c), 1);
+        LayoutText(cr, c);
         break;
     }
     case kControlKindCheckBox:
@@ -289,9 +314,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
             }
         }
         SetGrey(cr, 0, alpha);
-        Rect label = r;
-        label.left = (short)(r.left + 16);
-        TextInBox(cr, label, Title(c), 0);
+        LayoutText(cr, c);
         break;
     }
     case kControlKindPopupButton: {
@@ -300,15 +323,8 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         cairo_fill(cr);
         SetGrey(cr, 0.3, alpha);
         Frame(cr, r, 1, 1);
-        std::string item;
-        CFStringRef chosen = NUVPopupItemText(c, c->mValue);
-        if (chosen != NULL)
-            item = NUVUTF8(chosen);
-        std::string title = Title(c);
         SetGrey(cr, 0, alpha);
-        Rect label = r;
-        label.right = (short)(r.right - 16);
-        TextInBox(cr, label, title.empty() ? item : title + " " + item, 0);
+        LayoutText(cr, c);
         Triangle(cr, r.right - 8, midY, 4, false);
         break;
     }
@@ -331,23 +347,20 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
             SetGrey(cr, 0.4, alpha);
         Frame(cr, r, focused ? 2 : 1, focused ? 2 : 1);
         SetGrey(cr, 0, alpha);
-        TextInBox(cr, r, NUVUTF8(c->mText), 0);
+        LayoutText(cr, c);
         break;
     }
     case kControlKindStaticText: {
-        int just = 0;
-        auto it = c->mData.find(std::make_pair((ControlPartCode)kControlEntireControl, (ResType)kControlFontStyleTag));
         RGBColor fore = { 0, 0, 0 };
+        auto it = c->mData.find(std::make_pair((ControlPartCode)kControlEntireControl, (ResType)kControlFontStyleTag));
         if (it != c->mData.end() && it->second.size() == sizeof(ControlFontStyleRec)) {
             ControlFontStyleRec style;
             memcpy(&style, it->second.data(), sizeof(style));
-            if (style.flags & kControlUseJustMask)
-                just = style.just == teCenter ? 1 : style.just == teFlushRight ? -1 : 0;
             if (style.flags & kControlUseForeColorMask)
                 fore = style.foreColor;
         }
         SetColor(cr, fore, alpha);
-        TextInBox(cr, r, NUVUTF8(c->mText), just);
+        LayoutText(cr, c);
         break;
     }
     case kControlKindLittleArrows: {
@@ -367,10 +380,31 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         break;
     }
     case kControlKindGroupBox: {
+        // The title takes the first line of the box; the frame starts
+        // half-way down it.
+        NUVTextLayout layout;
+        bool titled = NUVControlTextLayout(c, layout);
+        Rect frame = r;
+        if (titled)
+            frame.top = (short)(r.top + NUVLineHeight(layout.mSize) / 2);
         SetGrey(cr, 0.6, alpha);
-        Frame(cr, r, 1, 1);
+        if (!titled) {
+            Frame(cr, frame, 1, 1);
+            break;
+        }
+        // The top edge leaves a gap for the title.
+        double gapLeft = layout.mBox.left - 3;
+        double gapRight = layout.mBox.left + layout.mWidth + 3;
+        if (gapRight > r.right)
+            gapRight = r.right;
+        cairo_rectangle(cr, frame.left, frame.top, gapLeft - frame.left, 1);
+        cairo_rectangle(cr, gapRight, frame.top, frame.right - gapRight, 1);
+        cairo_rectangle(cr, frame.left, frame.bottom - 1, frame.right - frame.left, 1);
+        cairo_rectangle(cr, frame.left, frame.top, 1, frame.bottom - frame.top);
+        cairo_rectangle(cr, frame.right - 1, frame.top, 1, frame.bottom - frame.top);
+        cairo_fill(cr);
         SetGrey(cr, 0, alpha);
-        Text(cr, r.left + 6, r.top - 2, Title(c));
+        TextInLayout(cr, layout);
         break;
     }
     case kControlKindSeparator:
@@ -405,6 +439,153 @@ void PaintTree(cairo_t* cr, ControlRef c, WindowRef w)
 }
 
 }  // namespace
+
+// ---- where controls show their texts ----------------------------------------------
+// The painter above and the harness's layout query both use this, so that
+// what a test measures is what a person sees.
+
+namespace {
+
+// The room a kind's own drawing takes beside its text.
+const SInt16 kMarkWidth = 18;        // check box and radio mark, with its gap
+const SInt16 kPushButtonMargin = 8;  // each side of a push button's title
+const SInt16 kBevelButtonMargin = 2;
+const SInt16 kPopupArrowWidth = 18;  // the popup's arrow, with its gap
+const SInt16 kTextMargin = 2;        // static and edit texts, popups on the left
+const SInt16 kGroupTitleInset = 8;
+
+bool EndsWithSpace(CFStringRef s)
+{
+    CFIndex length = CFStringGetLength(s);
+    return length > 0 && CFStringGetCharacterAtIndex(s, length - 1) == ' ';
+}
+
+}  // namespace
+
+SInt16 NUVControlTextSize(ControlRef c)
+{
+    auto it = c->mData.find(std::make_pair((ControlPartCode)kControlEntireControl, (ResType)kControlFontStyleTag));
+    if (it != c->mData.end() && it->second.size() == sizeof(ControlFontStyleRec)) {
+        ControlFontStyleRec style;
+        memcpy(&style, it->second.data(), sizeof(style));
+        if ((style.flags & kControlUseSizeMask) && style.size > 0)
+            return style.size;
+        // The toolbox's meta fonts: big system -1, small system -2, small
+        // bold -3, views -4, mini -5.
+        if (style.flags & kControlUseFontMask) {
+            switch (style.font) {
+            case -2:
+            case -3:
+                return 11;
+            case -4:
+                return 12;
+            case -5:
+                return 9;
+            default:
+                break;
+            }
+        }
+    }
+    return 13;
+}
+
+SInt16 NUVCenteredBaseline(const Rect& box, SInt16 size)
+{
+    SInt16 line = NUVLineHeight(size);
+    return (SInt16)(box.top + (box.bottom - box.top - line) / 2 + line - NUVDescent(size));
+}
+
+bool NUVControlTextLayout(ControlRef c, NUVTextLayout& out)
+{
+    const Rect& r = c->mBounds;
+    SInt16 size = NUVControlTextSize(c);
+    Rect box = r;
+    SInt16 just = teFlushLeft;
+    bool topAligned = false;
+    CFIndex length = 0;
+    std::string text;
+    switch (c->mKind) {
+    case kControlKindPushButton:
+    case kControlKindBevelButton: {
+        SInt16 margin = c->mKind == kControlKindPushButton ? kPushButtonMargin : kBevelButtonMargin;
+        box.left = (short)(r.left + margin);
+        box.right = (short)(r.right - margin);
+        just = teCenter;
+        text = NUVUTF8(c->mTitle);
+        length = CFStringGetLength(c->mTitle);
+        break;
+    }
+    case kControlKindCheckBox:
+    case kControlKindRadioButton:
+        box.left = (short)(r.left + kMarkWidth);
+        text = NUVUTF8(c->mTitle);
+        length = CFStringGetLength(c->mTitle);
+        break;
+    case kControlKindPopupButton: {
+        // The title, then the chosen item (a title that ends in a blank
+        // needs no other between them).
+        box.left = (short)(r.left + kTextMargin);
+        box.right = (short)(r.right - kPopupArrowWidth);
+        text = NUVUTF8(c->mTitle);
+        length = CFStringGetLength(c->mTitle);
+        CFStringRef chosen = NUVPopupItemText(c, c->mValue);
+        if (chosen != NULL && CFStringGetLength(chosen) > 0) {
+            if (length > 0 && !EndsWithSpace(c->mTitle)) {
+                text += " ";
+                length++;
+            }
+            text += NUVUTF8(chosen);
+            length += CFStringGetLength(chosen);
+        }
+        break;
+    }
+    case kControlKindEditUnicodeText:
+        box.left = (short)(r.left + kTextMargin);
+        box.right = (short)(r.right - kTextMargin);
+        text = NUVUTF8(c->mText);
+        length = CFStringGetLength(c->mText);
+        break;
+    case kControlKindStaticText: {
+        // Static text starts at the top of its box, as the toolbox draws it.
+        box.left = (short)(r.left + kTextMargin);
+        box.right = (short)(r.right - kTextMargin);
+        topAligned = true;
+        auto it = c->mData.find(std::make_pair((ControlPartCode)kControlEntireControl, (ResType)kControlFontStyleTag));
+        if (it != c->mData.end() && it->second.size() == sizeof(ControlFontStyleRec)) {
+            ControlFontStyleRec style;
+            memcpy(&style, it->second.data(), sizeof(style));
+            if (style.flags & kControlUseJustMask)
+                just = style.just == teCenter ? (SInt16)teCenter : style.just == teFlushRight ? (SInt16)teFlushRight
+                                                                                           : (SInt16)teFlushLeft;
+        }
+        text = NUVUTF8(c->mText);
+        length = CFStringGetLength(c->mText);
+        break;
+    }
+    case kControlKindGroupBox:
+        // The title on the box's first line.
+        box.left = (short)(r.left + kGroupTitleInset);
+        box.right = (short)(r.right - kGroupTitleInset);
+        topAligned = true;
+        text = NUVUTF8(c->mTitle);
+        length = CFStringGetLength(c->mTitle);
+        break;
+    default:
+        return false;
+    }
+    if (length <= 0)
+        return false;
+    if (topAligned)
+        box.bottom = (short)(r.top + NUVLineHeight(size) < r.bottom ? r.top + NUVLineHeight(size) : r.bottom);
+    out.mText = text;
+    out.mBox = box;
+    out.mSize = size;
+    out.mJust = just;
+    SInt32 width = (SInt32)length * NUVCharWidth(size);
+    out.mWidth = (SInt16)(width > 32767 ? 32767 : width);
+    out.mBaseline = topAligned ? (SInt16)(r.top + NUVLineHeight(size) - NUVDescent(size)) : NUVCenteredBaseline(box, size);
+    return true;
+}
 
 OSStatus NUVRenderWindow(WindowRef w, const char* path)
 {

@@ -283,6 +283,23 @@ std::string NUVUTF8(CFStringRef s);
 std::shared_ptr<NUVImage> NUVDecodePicture(const std::vector<UInt8>& bytes);
 std::shared_ptr<NUVImage> NUVDecodePNG(const std::vector<UInt8>& bytes);
 OSErr NUVReadFile(const char* path, std::vector<UInt8>* out);
+// Where a control shows its text: the text, the box it is drawn in (window
+// coordinates), its size, its width by the fixed metric, its baseline and
+// justification (teFlushLeft, teCenter, teFlushRight). False for a control
+// that shows no text.
+struct NUVTextLayout {
+    std::string mText;
+    Rect mBox;
+    SInt16 mSize;
+    SInt16 mWidth;
+    SInt16 mBaseline;
+    SInt16 mJust;
+};
+bool NUVControlTextLayout(ControlRef c, NUVTextLayout& out);
+// The text size of a control: its font style record's, else 13.
+SInt16 NUVControlTextSize(ControlRef c);
+// The baseline of one line of that size centred in the box.
+SInt16 NUVCenteredBaseline(const Rect& box, SInt16 size);
 // Paints the window (recorded drawing, then its controls) into a PNG file.
 OSStatus NUVRenderWindow(WindowRef w, const char* path);
 

@@ -1,0 +1,22 @@
+#include <Harness/HarnessLayout.h>
+
+#include <string.h>
+
+#include "hitoolbox/ToolboxInternal.h"
+
+Boolean HarnessGetControlTextLayout(ControlRef control, HarnessTextLayout* outLayout)
+{
+    if (outLayout == NULL || !NUVControlIsLive(control))
+        return false;
+    NUVTextLayout layout;
+    if (!NUVControlTextLayout(control, layout))
+        return false;
+    memset(outLayout, 0, sizeof(*outLayout));
+    outLayout->textBox = layout.mBox;
+    outLayout->textWidth = layout.mWidth;
+    outLayout->baseline = layout.mBaseline;
+    outLayout->textSize = layout.mSize;
+    outLayout->textJust = layout.mJust;
+    strncpy(outLayout->text, layout.mText.c_str(), sizeof(outLayout->text) - 1);
+    return true;
+}

@@ -1,0 +1,450 @@
+// What the panes look like: each deliverable is loaded through CFPlugIn and
+// its pane shown in a dialog whose user pane has the size the pane declares,
+// on the demo's PPD, the colour and printer-information panes fed by the
+// real print server on loopback. Every control must lie inside the declared
+// pane, every title must fit its control at the platform's text metric, a
+// label must stand on its value's baseline, and the progress arrows show
+// only while a fetch runs. The expert colour sheet is checked the same way
+// inside its window.
+#include <gtest/gtest.h>
+
+#include <Carbon/Carbon.h>
+#include <Harness/Harness.h>
+#include <Harness/HarnessLayout.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/TestServer.h"
+
+namespace {
+
+const char* const kPrinter = "Ardex Demo";
+const Rect kDialogBounds = { 0, 0, 480, 600 };
+const SInt16 kPaneTop = 60;
+const SInt16 kPaneLeft = 30;
+
+std::string DemoPPD()
+{
+    return std::string(NUV_FIXTURES_DIR) + "/ppd/ArdexDemo.ppd";
+}
+
+std::string RectText(const Rect& r)
+{
+    std::ostringstream out;
+    out << "{" << r.top << " " << r.left << " " << r.bottom << " " << r.right << "}";
+    return out.str();
+}
+
+bool Inside(const Rect& inner, const Rect& outer)
+{
+    return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
+           inner.right <= outer.right;
+}
+
+std::string Describe(ControlRef control)
+{
+    ControlID id = { 0, 0 };
+    GetControlID(control, &id);
+    ControlKind kind = { 0, 0 };
+    GetControlKind(control, &kind);
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += (char)((kind.kind >> shift) & 0xFF);
+    text += " '";
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = (char)((id.signature >> shift) & 0xFF);
+        text += c >= 32 && c < 127 ? c : '?';
+    }
+    text += "' " + std::to_string(id.id);
+    HarnessTextLayout layout;
+    if (HarnessGetControlTextLayout(control, &layout))
+        text += std::string(" \"") + layout.text + "\"";
+    Rect bounds;
+    GetControlBounds(control, &bounds);
+    return text + " " + RectText(bounds);
+}
+
+// Every control below `root`, depth first.
+void Collect(ControlRef root, std::vector<ControlRef>& out)
+{
+    UInt16 count = 0;
+    if (CountSubControls(root, &count) != noErr)
+        return;
+    for (UInt16 i = 1; i <= count; i++) {
+        ControlRef child = NULL;
+        if (GetIndexedSubControl(root, i, &child) == noErr && child != NULL) {
+            out.push_back(child);
+            Collect(child, out);
+        }
+    }
+}
+
+bool IsKind(ControlRef control, OSType kind)
+{
+    ControlKind k = { 0, 0 };
+    return GetControlKind(control, &k) == noErr && k.kind == kind;
+}
+
+// Every control lies inside `area`; every visible control that shows a
+// title or a label shows all of it, and its text lies inside `area` too.
+// An edit text holds what the user typed and scrolls: it is not a title.
+void ExpectLaidOut(ControlRef root, const Rect& area, const std::string& where)
+{
+    std::vector<ControlRef> controls;
+    Collect(root, controls);
+    EXPECT_FALSE(controls.empty()) << where;
+    for (ControlRef control : controls) {
+        Rect bounds;
+        GetControlBounds(control, &bounds);
+        EXPECT_TRUE(Inside(bounds, area)) << where << ": " << Describe(control) << " lies outside " << RectText(area);
+        if (!IsControlVisible(control) || IsKind(control, kControlKindEditUnicodeText))
+            continue;
+        HarnessTextLayout layout;
+        if (!HarnessGetControlTextLayout(control, &layout))
+            continue;
+        EXPECT_LE(layout.textWidth, layout.textBox.right - layout.textBox.left)
+            << where << ": the text of " << Describe(control) << " is cut (" << layout.textWidth << " pixels in "
+            << layout.textBox.right - layout.textBox.left << ")";
+        EXPECT_TRUE(Inside(layout.textBox, area)) << where << ": the text of " << Describe(control) << " at "
+                                                  << RectText(layout.textBox) << " lies outside " << RectText(area);
+    }
+}
+
+ControlRef FindByText(ControlRef root, const std::string& text)
+{
+    std::vector<ControlRef> controls;
+    Collect(root, controls);
+    for (ControlRef control : controls) {
+        HarnessTextLayout layout;
+        if (IsControlVisible(control) && HarnessGetControlTextLayout(control, &layout) && text == layout.text)
+            return control;
+    }
+    return NULL;
+}
+
+bool AnyVisibleArrows(ControlRef root)
+{
+    std::vector<ControlRef> controls;
+    Collect(root, controls);
+    for (ControlRef control : controls)
+        if (IsControlVisible(control) && IsKind(control, kControlKindChasingArrows))
+            return true;
+    return false;
+}
+
+// Commands the dialog saw, for waiting on the end of a fetch.
+std::vector<UInt32> gCommands;
+
+OSStatus RecordCommand(EventHandlerCallRef, EventRef event, void*)
+{
+    HICommand command;
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, NULL, sizeof(command), NULL, &command) ==
+        noErr)
+        gCommands.push_back(command.commandID);
+    return eventNotHandledErr;
+}
+
+Boolean FetchEnded(void*)
+{
+    for (UInt32 command : gCommands)
+        if (command == 'NVFe')
+            return true;
+    return false;
+}
+
+Boolean SheetShown(void* context)
+{
+    WindowRef dialog = static_cast<WindowRef>(context);
+    WindowRef windows[16];
+    UInt32 count = HarnessGetOpenWindows(windows, 16, true);
+    for (UInt32 i = 0; i < count && i < 16; i++)
+        if (windows[i] != dialog)
+            return true;
+    return false;
+}
+
+// The bundles stay loaded for the whole process, as the print dialog keeps
+// a plug-in loaded while it uses it.
+CFPlugInRef LoadPlugIn(const std::string& name)
+{
+    static std::vector<std::pair<std::string, CFPlugInRef>> loaded;
+    for (auto& entry : loaded)
+        if (entry.first == name)
+            return entry.second;
+    std::string path = std::string(NUV_BUILD_DIR) + "/bundles/" + name + ".plugin";
+    CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, true);
+    CFPlugInRef plugIn = CFPlugInCreate(kCFAllocatorDefault, url);
+    CFRelease(url);
+    CFRelease(text);
+    loaded.push_back(std::make_pair(name, plugIn));
+    return plugIn;
+}
+
+PDEInterface* CreatePDE(CFPlugInRef plugIn)
+{
+    CFBundleRef bundle = CFPlugInGetBundle(plugIn);
+    CFDictionaryRef types = (CFDictionaryRef)CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFPlugInTypes"));
+    if (types == NULL)
+        return NULL;
+    CFArrayRef factories = (CFArrayRef)CFDictionaryGetValue(types, CFSTR(kPDEPlugInTypeIDStr));
+    if (factories == NULL || CFArrayGetCount(factories) == 0)
+        return NULL;
+    CFUUIDRef factory =
+        CFUUIDCreateFromString(kCFAllocatorDefault, (CFStringRef)CFArrayGetValueAtIndex(factories, 0));
+    IUnknownVTbl** instance =
+        static_cast<IUnknownVTbl**>(CFPlugInInstanceCreate(kCFAllocatorDefault, factory, kPDEPlugInTypeID));
+    CFRelease(factory);
+    if (instance == NULL)
+        return NULL;
+    PDEInterface* pde = NULL;
+    (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(kPDEPlugInInterfaceID), reinterpret_cast<LPVOID*>(&pde));
+    (*instance)->Release(instance);
+    return pde;
+}
+
+struct PaneCase {
+    const char* deliverable;
+    const char* serverData;  // a fixture of tests/fixtures/server, "" for none
+    bool fetches;            // the pane fetches from the server when shown
+};
+
+// One pane shown in the dialog, as the print dialog shows it: Prologue gives
+// the size, the dialog makes a user pane of that size, Initialize and Open.
+class ShownPane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char home[] = "/tmp/nuv-layout-XXXXXX";
+        ASSERT_NE(mkdtemp(home), (char*)NULL);
+        mHome = home;
+        const char* old = getenv("HOME");
+        mOldHome = old != NULL ? old : "";
+        setenv("HOME", home, 1);
+        std::filesystem::create_directories(mHome + "/Library/Preferences");
+        std::ofstream list(mHome + "/Library/Preferences/NUV.TessaryPrinter.plist");
+        list << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+             << "\t<string>" << kPrinter << "</string>\n\t<string>127.0.0.1</string>\n\t<true/>\n"
+             << "</array>\n</plist>\n";
+        gCommands.clear();
+    }
+
+    void TearDown() override
+    {
+        Close();
+        HarnessDisposeAllWindows();
+        HarnessRemoveAllTimers();
+        std::error_code ignored;
+        std::filesystem::remove_all(mHome, ignored);
+        setenv("HOME", mOldHome.c_str(), 1);
+    }
+
+    // Shows the deliverable's pane; with server data the server runs first.
+    // `more` goes into the server's data after the fixture (a delay).
+    void Show(const PaneCase& c, const char* more = NULL)
+    {
+        if (more != NULL) {
+            std::ifstream in(TestServer::Fixture(c.serverData));
+            std::stringstream data;
+            data << in.rdbuf() << "\n" << more << "\n";
+            ASSERT_TRUE(mServer.StartWithText(data.str()));
+        } else if (c.serverData[0] != 0) {
+            ASSERT_TRUE(mServer.Start(TestServer::Fixture(c.serverData)));
+        } else {
+            setenv("TX10_PORT", "1", 1);  // nothing listens there
+        }
+        CFPlugInRef plugIn = LoadPlugIn(c.deliverable);
+        ASSERT_NE(plugIn, (CFPlugInRef)NULL) << c.deliverable;
+        mPDE = CreatePDE(plugIn);
+        ASSERT_NE(mPDE, (PDEInterface*)NULL) << c.deliverable;
+        ASSERT_EQ(mPDE->vtable->Retain(mPDE), noErr);
+
+        OSType creator = 0;
+        CFStringRef kind = NULL, title = NULL;
+        ASSERT_EQ(mPDE->vtable->Prologue(&mContext, &creator, &kind, &title, &mWidth, &mHeight), noErr);
+        if (kind != NULL)
+            CFRelease(kind);
+        ASSERT_NE(mContext, (PMPDEContext)NULL);
+
+        ASSERT_EQ(HarnessCreatePrintSession(kPrinter, DemoPPD().c_str(), "", kPMPortrait, &mSession), noErr);
+        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &kDialogBounds, &mDialog), noErr);
+        mPaneArea = { kPaneTop, kPaneLeft, (SInt16)(kPaneTop + mHeight), (SInt16)(kPaneLeft + mWidth) };
+        ASSERT_EQ(CreateUserPaneControl(mDialog, &mPaneArea, kControlSupportsEmbedding, &mUserPane), noErr);
+        EventTypeSpec command = { kEventClassCommand, kEventCommandProcess };
+        InstallApplicationEventHandler(NewEventHandlerUPP(RecordCommand), 1, &command, NULL, &mRecorder);
+        ShowWindow(mDialog);
+
+        PMPDEFlags flags = 0;
+        ASSERT_EQ(mPDE->vtable->Initialize(mContext, &flags, 1, mUserPane, mSession), noErr);
+        ASSERT_EQ(mPDE->vtable->Open(mContext), noErr);
+        mOpen = true;
+        if (c.fetches && more == NULL) {
+            ASSERT_TRUE(HarnessPumpUntil(FetchEnded, NULL, 30.0)) << c.deliverable << ": no fetch ended";
+        }
+        HarnessPumpOnce();
+        if (getenv("NUV_LAYOUT_PICTURES") != NULL)
+            HarnessRenderWindow(mDialog, (std::string(getenv("NUV_LAYOUT_PICTURES")) + "/" + c.deliverable +
+                                          (c.serverData[0] != 0 ? "" : "-noserver") + ".png")
+                                             .c_str());
+    }
+
+    void Close()
+    {
+        if (mPDE == NULL)
+            return;
+        if (mOpen)
+            mPDE->vtable->Close(mContext);
+        if (mContext != NULL)
+            mPDE->vtable->Terminate(mContext);
+        PDEInterface* released = mPDE;
+        mPDE->vtable->Release(&released);
+        released = mPDE;
+        mPDE->vtable->Release(&released);
+        mPDE = NULL;
+        if (mRecorder != NULL)
+            RemoveEventHandler(mRecorder);
+        mRecorder = NULL;
+        if (mSession != NULL)
+            PMRelease(mSession);
+        mSession = NULL;
+        mServer.Stop();
+    }
+
+    std::string mHome, mOldHome;
+    TestServer mServer;
+    PDEInterface* mPDE = NULL;
+    PMPDEContext mContext = NULL;
+    UInt32 mWidth = 0, mHeight = 0;
+    PMPrintSession mSession = NULL;
+    WindowRef mDialog = NULL;
+    ControlRef mUserPane = NULL;
+    Rect mPaneArea = { 0, 0, 0, 0 };
+    EventHandlerRef mRecorder = NULL;
+    bool mOpen = false;
+};
+
+class PaneLayout : public ShownPane, public ::testing::WithParamInterface<PaneCase> {};
+
+const PaneCase kPanes[] = {
+    { "ImageShiftPlugin", "", false },
+    { "TonalisPlugin", "colour.txt", true },
+    { "PrinterInfoPlugin", "printer.txt", true },
+};
+
+TEST_P(PaneLayout, EveryControlLiesInsideTheDeclaredPaneAndShowsAllOfItsTitle)
+{
+    const PaneCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Show(c));
+    ExpectLaidOut(mUserPane, mPaneArea, c.deliverable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, PaneLayout, ::testing::ValuesIn(kPanes),
+                         [](const ::testing::TestParamInfo<PaneCase>& info) {
+                             return std::string(info.param.deliverable);
+                         });
+
+// The panes that talk to the server: the server address stands on its
+// caption's baseline, and the arrows are gone once the fetch has ended,
+// also when the server could not be reached.
+class ServerPaneLayout : public ShownPane, public ::testing::WithParamInterface<PaneCase> {};
+
+const PaneCase kServerPanes[] = {
+    { "TonalisPlugin", "colour.txt", true },
+    { "PrinterInfoPlugin", "printer.txt", true },
+    { "TonalisPlugin", "", true },
+    { "PrinterInfoPlugin", "", true },
+};
+
+TEST_P(ServerPaneLayout, AddressStandsOnItsCaptionsBaseline)
+{
+    const PaneCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Show(c));
+    ControlRef caption = FindByText(mUserPane, "Server address:");
+    ControlRef address = FindByText(mUserPane, "127.0.0.1");
+    ASSERT_NE(caption, (ControlRef)NULL);
+    ASSERT_NE(address, (ControlRef)NULL);
+    HarnessTextLayout captionLayout, addressLayout;
+    ASSERT_TRUE(HarnessGetControlTextLayout(caption, &captionLayout));
+    ASSERT_TRUE(HarnessGetControlTextLayout(address, &addressLayout));
+    EXPECT_EQ(captionLayout.baseline, addressLayout.baseline);
+}
+
+TEST_P(ServerPaneLayout, ArrowsAreHiddenWhenNoFetchRuns)
+{
+    const PaneCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Show(c));
+    ControlRef root = NULL;
+    ASSERT_EQ(GetRootControl(mDialog, &root), noErr);
+    EXPECT_FALSE(AnyVisibleArrows(root)) << c.deliverable;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, ServerPaneLayout, ::testing::ValuesIn(kServerPanes),
+                         [](const ::testing::TestParamInfo<PaneCase>& info) {
+                             return std::string(info.param.deliverable) +
+                                    (info.param.serverData[0] != 0 ? "" : "WithoutServer");
+                         });
+
+class FetchArrows : public ShownPane, public ::testing::WithParamInterface<PaneCase> {};
+
+// While a slow server keeps the fetch running the arrows turn inside the
+// pane with their caption whole; at the fetch's end they are gone.
+TEST_P(FetchArrows, ShowInsideThePaneWhileAFetchRunsAndGoAtItsEnd)
+{
+    const PaneCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Show(c, "delay INIT_connectToServer 800"));
+    ControlRef root = NULL;
+    ASSERT_EQ(GetRootControl(mDialog, &root), noErr);
+    ASSERT_TRUE(HarnessPumpUntil([](void* r) -> Boolean { return AnyVisibleArrows(static_cast<ControlRef>(r)); },
+                                 root, 10.0))
+        << c.deliverable;
+    ExpectLaidOut(mUserPane, mPaneArea, c.deliverable);
+    ASSERT_TRUE(HarnessPumpUntil(FetchEnded, NULL, 30.0)) << c.deliverable;
+    HarnessPumpOnce();
+    EXPECT_FALSE(AnyVisibleArrows(root)) << c.deliverable;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, FetchArrows, ::testing::Values(kPanes[1], kPanes[2]),
+                         [](const ::testing::TestParamInfo<PaneCase>& info) {
+                             return std::string(info.param.deliverable);
+                         });
+
+// The expert colour sheet, opened with the Settings button once the
+// server's list is there: everything inside its window, every title whole.
+class SheetLayout : public ShownPane {};
+
+TEST_F(SheetLayout, EveryControlLiesInsideTheSheetAndShowsAllOfItsTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(Show(kPanes[1]));
+    ControlRef settings = HarnessFindControl(mDialog, 'Cntl', 108);
+    ASSERT_NE(settings, (ControlRef)NULL);
+    ASSERT_TRUE(IsControlEnabled(settings));
+    HarnessClickControl(settings);
+    ASSERT_TRUE(HarnessPumpUntil(SheetShown, mDialog, 10.0));
+    WindowRef windows[16];
+    UInt32 count = HarnessGetOpenWindows(windows, 16, true);
+    WindowRef sheet = NULL;
+    for (UInt32 i = 0; i < count && i < 16; i++)
+        if (windows[i] != mDialog)
+            sheet = windows[i];
+    ASSERT_NE(sheet, (WindowRef)NULL);
+    if (getenv("NUV_LAYOUT_PICTURES") != NULL)
+        HarnessRenderWindow(sheet, (std::string(getenv("NUV_LAYOUT_PICTURES")) + "/ExpertSheet.png").c_str());
+    Rect content;
+    ASSERT_EQ(GetWindowBounds(sheet, kWindowContentRgn, &content), noErr);
+    Rect area = { 0, 0, (SInt16)(content.bottom - content.top), (SInt16)(content.right - content.left) };
+    ControlRef root = NULL;
+    ASSERT_EQ(GetRootControl(sheet, &root), noErr);
+    ExpectLaidOut(root, area, "expert sheet");
+    HarnessSendCommand(GetWindowEventTarget(sheet), kHICommandCancel, 0);
+    HarnessPumpOnce();
+}
+
+}  // namespace
