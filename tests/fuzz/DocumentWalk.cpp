@@ -372,13 +372,16 @@ void FuzzCheckSameDocument(std::string const& expected, std::string const& actua
     size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
         ++at;
-    size_t const line = expected.rfind('\n', at == 0 ? 0 : at - 1);
-    size_t const from = line == std::string::npos ? 0 : line + 1;
-    auto lineAt = [from](std::string const& text) {
-        size_t end = text.find('\n', from);
-        return from >= text.size() ? std::string("(end)") : text.substr(from, end == std::string::npos ? end : end - from);
+    // From the start of the element's line (a PostScript body may hold line
+    // ends of its own) to a little past the first difference.
+    size_t from = 0;
+    size_t const line = expected.rfind("\n" "control ", at);
+    size_t const page = expected.rfind("\n", at == 0 ? 0 : at - 1);
+    from = line != std::string::npos ? line + 1 : (page != std::string::npos ? page + 1 : 0);
+    auto part = [from, at](std::string const& text) {
+        return from >= text.size() ? std::string("(end)") : text.substr(from, at - from + 80);
     };
     fprintf(stderr, "==fuzz== %s: the documents differ\n  expected: %s\n  actual:   %s\n", what,
-            lineAt(expected).c_str(), lineAt(actual).c_str());
+            part(expected).c_str(), part(actual).c_str());
     FuzzCheckFailed("the same document", __FILE__, __LINE__);
 }
