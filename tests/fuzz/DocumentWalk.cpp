@@ -328,9 +328,16 @@ std::string FuzzDescribeDocument(NUVPPD& document)
                 line += " value=" + std::to_string(popup->GetValue()) + " default=" +
                         Text(popup->GetDefaultKeyword()) + " multi=" + std::to_string(popup->CanSelectMultipleItems()) +
                         " items:";
+                // Selection as the popup answers it by keyword: a popup whose
+                // items share a keyword selects them together when it is
+                // rebuilt, by design.
                 for (_PopupItem* item = popup->FirstItem(); item != NULL; item = popup->NextItem())
                     line += " [" + (item->mKeyword ? Text(*item->mKeyword) : std::string("(none)")) + "|" +
-                            UTF8(item->mLocalName) + "|" + std::to_string(item->mSelected) + "|" +
+                            UTF8(item->mLocalName) + "|" +
+                            std::to_string(item->mKeyword != NULL && (char const*)*item->mKeyword != NULL
+                                               ? popup->IsKeywordSelected(*item->mKeyword)
+                                               : item->mSelected) +
+                            "|" +
                             (item->mPostScript != NULL && item->mPSLength > 0
                                  ? std::string((char const*)item->mPostScript, (size_t)item->mPSLength)
                                  : std::string()) +
