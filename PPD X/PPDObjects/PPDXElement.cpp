@@ -63,6 +63,12 @@ PPDXElement::PPDXElement(Settings& settings, long const& id)
 {
     SInt32 const itemId = (SInt32)id;
     mKeyword = GetSettingsString(settings, kPPDTagKeyword, itemId);
+    // A damaged item whose bytes start with a NUL reads as the empty text;
+    // an element never has an empty keyword.
+    if (mKeyword != NULL && ((char const*)*mKeyword == NULL || *(char const*)*mKeyword == '\0')) {
+        delete mKeyword;
+        mKeyword = NULL;
+    }
     mLocalizedName = GetSettingsCFString(settings, kPPDTagLocalCFName, itemId);
     mPendingParentName = GetSettingsString(settings, kPPDTagParentName, itemId);
     bool visible = false;

@@ -582,6 +582,17 @@ TEST(SavedState, DamagedStoresFailCleanly)
         EXPECT_EQ(1, model->controls->FindPopup("*PageSize", true)->GetValue());  // back to the default
     }
     {
+        SCOPED_TRACE("a keyword that starts with a NUL is no keyword, and frames no feature");
+        auto model = RebuildDamaged([](Settings& s) {
+            char bytes[] = {'\0', '*', 'P', 'a', 'g', 'e'};
+            s.Set(kPPDTagKeyword, 5002, bytes, (long)sizeof bytes);
+        });
+        PPDXPopupControl* popup = model->controls->FirstPopupControl();
+        ASSERT_TRUE(popup != NULL);
+        EXPECT_EQ(NULL, popup->Keyword());
+        EXPECT_EQ(0, popup->PostScript(NULL));
+    }
+    {
         SCOPED_TRACE("a count of the wrong size reads as an empty list");
         auto model = RebuildDamaged([](Settings& s) {
             UInt16 two = 2;
