@@ -447,3 +447,40 @@ TEST_F(PdeHostRun, HelpTellsHowToDriveTheServerFedPanes)
 }
 
 }  // namespace
+
+// A PPD with more controls than a saved state holds: the commit still gives
+// the job the pane's PostScript and ticket items, keeps no PPD state (so no
+// stale one either) and says so; the next dialog parses afresh and shows
+// what was committed.
+TEST_F(PdeHostRun, APPDBeyondTheStatesLimitsStillCommitsTheJob)
+{
+    std::string text = ReadFile(NUV_FIXTURES_DIR "/ppd/ArdexSample.ppd");
+    for (int i = 0; i < 1200; ++i) {
+        std::string key = "NVExtra" + std::to_string(i);
+        text += "*%NUVFlags *" + key + ": Command\r\n*OpenUI *" + key + "/Extra " + std::to_string(i) +
+                ": PickOne\r\n*Default" + key + ": On\r\n*" + key + " On/On: \"/" + key + " true def\"\r\n*" + key +
+                " Off/Off: \"/" + key + " false def\"\r\n*CloseUI: *" + key + "\r\n";
+    }
+    std::string ppd = mDir + "/large.ppd";
+    std::ofstream(ppd) << text;
+    std::string job = mDir + "/job.plist";
+    std::string arguments = "--bundle '" + Bundle("ImageShiftPlugin") + "' --ppd '" + ppd + "' --settings '" + job + "'";
+
+    int exitCode = 0;
+    std::string out = Run(arguments, { "click ImSh:4225", "type ImSh:4203 1.5" }, exitCode);
+    EXPECT_EQ(0, exitCode) << out << mErr;
+    EXPECT_HAS(out, "Sync (commit): 0\n");
+    EXPECT_HAS(out, "PPD state: not kept");
+    EXPECT_MATCHES(out, "PostScript data: /tmp/Ardex\\.temp[0-9]+\n");
+    EXPECT_HAS(out, "com.nuv.imageshift.ImageFlag");
+    EXPECT_HAS(out, "<< /NVFrontX 425 >>");
+    std::string settings = ReadFile(job);
+    EXPECT_LACKS(settings, "<key>" + std::string("com.nuv.print.pde."));
+
+    std::string again = Run(arguments, {}, exitCode);
+    EXPECT_EQ(0, exitCode) << again << mErr;
+    EXPECT_HAS(again, "PPD state: not kept");
+    EXPECT_HAS(again, "Enable Image Shift: Yes");
+    EXPECT_HAS(again, "Front X Offset:  1.50  MM");
+}
+

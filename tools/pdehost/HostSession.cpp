@@ -559,6 +559,13 @@ void HostSession::ReportJob(CFStringRef bundleID)
     HarnessPrintTicketItems(ticket, stdout);
     fflush(stdout);
 
+    // A pane keeps the PPD's state under its bundle identifier; one beyond
+    // the state's limits commits without it, and the next dialog parses the
+    // PPD afresh.
+    Boolean kept = false;
+    PMTicketContainsItem(ticket, kPMTopLevel, kPMTopLevel, bundleID, &kept);
+    printf("PPD state: %s\n", kept ? "kept" : "not kept (the next dialog parses the PPD afresh)");
+
     // The PostScript-data file that the print filter will read.
     CFMutableStringRef key = CFStringCreateMutable(kCFAllocatorDefault, 0);
     CFStringAppend(key, CFSTR("NUV.PSData."));
