@@ -18,7 +18,7 @@ namespace {
 // The print dialog's sheet: room for a 525 x 200 pane and the dialog's own
 // controls around it.
 const Rect kDialogBounds = { 0, 0, 320, 600 };
-const Rect kUserPaneBounds = { 60, 30, 260, 570 };
+const Rect kUserPaneBounds = { 60, 30, 260, 570 };  // until Prologue gives the size
 
 // How long "wait" waits for its command, in real time.
 const double kWaitSeconds = 30.0;
@@ -496,6 +496,17 @@ void HostSession::AlertShown(UInt32 index, void*)
         CFRelease(message);
     if (explanation != NULL)
         CFRelease(explanation);
+}
+
+void HostSession::SizePane(UInt32 width, UInt32 height)
+{
+    if (mUserPane == NULL || width == 0 || height == 0 || width > 4000 || height > 4000)
+        return;
+    Rect pane = kUserPaneBounds;
+    pane.bottom = (SInt16)(pane.top + height);
+    pane.right = (SInt16)(pane.left + width);
+    SetControlBounds(mUserPane, &pane);
+    FitToPane();
 }
 
 void HostSession::FitToPane()

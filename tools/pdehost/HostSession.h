@@ -34,6 +34,8 @@ public:
     // (a later call answers how the first went).
     bool Render(const std::string& path);
     // Grows the dialog window to hold the pane's user pane.
+    // Gives the dialog's user pane the size the PDE asked for in Prologue.
+    void SizePane(UInt32 width, UInt32 height);
     void FitToPane();
     // Something went wrong inside a modal loop the host did not start
     // itself: a dialog that could not be closed, a failed action in it.

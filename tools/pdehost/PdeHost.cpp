@@ -175,6 +175,7 @@ int main(int argc, char** argv)
             printf("  pane size: %u x %u\n", (unsigned)width, (unsigned)height);
             printf("  creator: %s\n", FourChars(creator).c_str());
             printf("  kind: %s\n", ToString(kind).c_str());
+            session.SizePane(width, height);
 
             PMPDEFlags flags = 0;
             status = pde->vtable->Initialize(context, &flags, 1, session.UserPane(), session.Session());
