@@ -93,9 +93,14 @@ private:
         size_t mPosition;  // position + 1; 0 marks an empty slot
     };
 
+    // Tags and ids differ in few bits (four letters, small numbers): mixed
+    // so that every bit of the key reaches the slot number.
     static size_t Home(UInt64 key, size_t mask)
     {
-        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        key ^= key >> 33;
+        key *= 0xFF51AFD7ED558CCDull;
+        key ^= key >> 33;
+        return static_cast<size_t>(key) & mask;
     }
 
     static void Place(std::vector<Slot>& slots, UInt64 key, size_t position)
