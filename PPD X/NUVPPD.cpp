@@ -156,16 +156,19 @@ void NUVPPD::ResolveHeirarchy()
             PPDXRollDown* rollDown = dynamic_cast<PPDXRollDown*>(group);
             if (pane == NULL && rollDown == NULL)
                 continue; // plain groups stay as they are
-            CString parent(group->PendingParentName());
-            group->ClearPendingParentName();
+            // The name is looked up where it is, and given up once its
+            // element is found.
+            char const* parent = group->PendingParentName();
             if (pane != NULL) {
                 PPDXProperty* page = mProperties->Find(parent, true);
+                group->ClearPendingParentName();
                 if (page != NULL) {
                     pane->SetParent(page);
                     page->SetScrollDown(pane);
                 }
             } else {
                 PPDXScrollPane* owner = dynamic_cast<PPDXScrollPane*>(mGroups->Find(parent, true));
+                group->ClearPendingParentName();
                 if (owner != NULL) {
                     rollDown->SetParent(owner);
                     owner->RollDowns()->Add(rollDown);
@@ -178,9 +181,8 @@ void NUVPPD::ResolveHeirarchy()
         for (PPDXControl* control = mControls->First(type); control != NULL; control = mControls->Next(type)) {
             if (control->PendingParentName() == NULL)
                 continue;
-            CString parent(control->PendingParentName());
+            PPDXRollDown* rollDown = dynamic_cast<PPDXRollDown*>(mGroups->Find(control->PendingParentName(), true));
             control->ClearPendingParentName();
-            PPDXRollDown* rollDown = dynamic_cast<PPDXRollDown*>(mGroups->Find(parent, true));
             if (rollDown != NULL) {
                 control->SetParent(rollDown);
                 rollDown->Controls()->Add(control);

@@ -9,6 +9,10 @@ namespace {
 
 const SInt32 kLockMask = static_cast<SInt32>(0x80000000u);
 
+// Items up to this size are read through the stack: most texts of a saved
+// PPD state are names of a few dozen bytes, and a rebuild reads hundreds.
+const long kLocalItemBuffer = 256;
+
 CollectionTag TagOf(unsigned long const& tag)
 {
     return static_cast<CollectionTag>(tag);
@@ -360,7 +364,8 @@ CString* GetSettingsString(Settings& settings, unsigned long const& tag, long co
     long size = 0;
     if (settings.Get(tag, id, NULL, size) != noErr || size <= 0)
         return NULL;
-    char* bytes = new (std::nothrow) char[size + 1];
+    char local[kLocalItemBuffer + 1];
+    char* bytes = size <= kLocalItemBuffer ? local : new (std::nothrow) char[size + 1];
     if (bytes == NULL)
         return NULL;
     CString* text = NULL;
@@ -369,7 +374,8 @@ CString* GetSettingsString(Settings& settings, unsigned long const& tag, long co
         bytes[size] = '\0';
         text = new (std::nothrow) CString(bytes);
     }
-    delete[] bytes;
+    if (bytes != local)
+        delete[] bytes;
     return text;
 }
 
@@ -378,13 +384,15 @@ __CFString const* GetSettingsCFString(Settings& settings, unsigned long const& t
     long size = 0;
     if (settings.Get(tag, id, NULL, size) != noErr || size <= 0)
         return NULL;
-    unsigned char* bytes = new (std::nothrow) unsigned char[size];
+    unsigned char local[kLocalItemBuffer];
+    unsigned char* bytes = size <= kLocalItemBuffer ? local : new (std::nothrow) unsigned char[size];
     if (bytes == NULL)
         return NULL;
     __CFString const* string = NULL;
     long read = size;
     if (settings.Get(tag, id, bytes, read) == noErr && read == size)
         string = ExtenalToCFString(bytes, size);
-    delete[] bytes;
+    if (bytes != local)
+        delete[] bytes;
     return string;
 }

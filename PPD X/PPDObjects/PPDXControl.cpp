@@ -73,21 +73,29 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
     if (mPostScript != NULL)
         mPostScriptLength = length;
 
+    // The flags, each followed by "|", read into one buffer with room for a
+    // last NUL; each piece is ended in place and copied from there.
     SInt32 flagsLength = 0;
-    unsigned char* flags = PPDStateReadBytes(settings, kPPDTagControlFlags, itemId, flagsLength);
+    char local[256];
+    char* flags = NULL;
+    if (PPDStateProbe(settings, kPPDTagControlFlags, itemId, flagsLength) == 0 && flagsLength > 0) {
+        flags = (size_t)flagsLength < sizeof local ? local : (char*)malloc((size_t)flagsLength + 1);
+        long got = flagsLength;
+        unsigned long const key = kPPDTagControlFlags;
+        long const flagsId = itemId;
+        if (flags != NULL && (settings.Get(key, flagsId, flags, got) != 0 || got != flagsLength)) {
+            if (flags != local)
+                free(flags);
+            flags = NULL;
+        }
+    }
     if (flags != NULL) {
         SInt32 start = 0;
         for (SInt32 i = 0; i <= flagsLength; ++i) {
             if (i == flagsLength || flags[i] == '|') {
+                flags[i] = 0;
                 if (i > start) {
-                    CString* flag = new CString;
-                    char* piece = (char*)malloc((size_t)(i - start) + 1);
-                    if (piece != NULL) {
-                        memcpy(piece, flags + start, (size_t)(i - start));
-                        piece[i - start] = 0;
-                        *flag = piece;
-                        free(piece);
-                    }
+                    CString* flag = new CString(flags + start);
                     if (flag->Empty())
                         delete flag;  // a piece that held only NULs
                     else
@@ -96,7 +104,8 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
                 start = i + 1;
             }
         }
-        free(flags);
+        if (flags != local)
+            free(flags);
         mFlagCursor = mControlFlags.Begin();
     }
 }

@@ -92,9 +92,9 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
     SInt32 const itemId = (SInt32)id;
     PPDStateReadBool(settings, kPPDTagPopupMulti, itemId, mMultiSelect);
     mDefaultKeyword = GetSettingsString(settings, kPPDTagPopupDefault, itemId);
-    CString choose;
-    if (mDefaultKeyword != NULL)
-        choose = *mDefaultKeyword;
+    // The keyword to select: the default's, or the last selected item's.
+    // Both stay put while the items are read.
+    char const* choose = mDefaultKeyword != NULL ? (char const*)*mDefaultKeyword : NULL;
 
     SInt32 count = 0;
     if (PPDStateReadCount(settings, kPPDTagPopupItemCount, itemId, count) && count != 0) {
@@ -130,7 +130,7 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
         }
         mItemCursor = mItems.Begin();
     }
-    if (!choose.Empty())
+    if (choose != NULL && choose[0] != 0)
         SetKeywordSelect(choose, true);
 }
 

@@ -228,3 +228,92 @@ TEST(CollectionManager, MutatedBlocksNeverHalfMerge)
         DisposeCollection(target);
     }
 }
+
+// A long run of adds, replacements by shorter and longer values, removals,
+// copies and merged blocks (one naming a key twice) against a plain list of
+// what the collection must hold; the values never mix, whatever moves them.
+TEST(CollectionManager, ValuesStayWholeThroughReplacementsRemovalsAndMerges)
+{
+    std::vector<Entry> expected;
+    auto find = [&expected](CollectionTag tag, SInt32 id) {
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (expected[i].tag == tag && expected[i].id == id)
+                return static_cast<long>(i);
+        return -1L;
+    };
+    auto put = [&](CollectionTag tag, SInt32 id, std::string const& value) {
+        long at = find(tag, id);
+        if (at < 0)
+            expected.push_back({tag, id, value, 0});
+        else
+            expected[static_cast<size_t>(at)].value = value;
+    };
+
+    UInt32 seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    Collection c = NewCollection();
+    ASSERT_NE(c, nullptr);
+    for (int round = 0; round < 4000; ++round) {
+        SCOPED_TRACE(round);
+        CollectionTag tag = next() % 2 ? 'KyWd' : 'PSDt';
+        SInt32 id = static_cast<SInt32>(next() % 60) - 5;
+        std::string value(next() % 3 == 0 ? next() % 700 : next() % 20, static_cast<char>('a' + round % 26));
+        switch (next() % 8) {
+        case 0: {
+            long at = find(tag, id);
+            EXPECT_EQ(RemoveCollectionItem(c, tag, id), at < 0 ? OSErr(collectionItemNotFoundErr) : OSErr(noErr));
+            if (at >= 0)
+                expected.erase(expected.begin() + at);
+            break;
+        }
+        case 1:
+            if (!expected.empty()) {
+                size_t index = next() % expected.size();
+                ASSERT_EQ(ReplaceIndexedCollectionItem(c, static_cast<SInt32>(index + 1),
+                                                       static_cast<SInt32>(value.size()), value.data()),
+                          noErr);
+                expected[index].value = value;
+            }
+            break;
+        case 2: {
+            // A block that names one key twice: the later value wins, in the
+            // place of the first.
+            Collection block = NewCollection();
+            Add(block, tag, id, "first");
+            Add(block, 'mrge', round, value);
+            std::string bytes = Flat(block);
+            DisposeCollection(block);
+            std::string twice = bytes.substr(0, 12) + bytes.substr(12) + bytes.substr(12, 16 + 5);
+            PutU32(twice, 8, 3);
+            PutU32(twice, twice.size() - 5 - 4, 5);
+            twice.replace(twice.size() - 5, 5, "again");
+            ASSERT_EQ(Unflatten(c, twice), noErr);
+            put(tag, id, "again");
+            put('mrge', round, value);
+            break;
+        }
+        case 3: {
+            Collection copy = CopyCollection(c, nullptr);
+            ASSERT_NE(copy, nullptr);
+            DisposeCollection(c);
+            c = copy;
+            break;
+        }
+        default:
+            Add(c, tag, id, value);
+            put(tag, id, value);
+            break;
+        }
+        if (round % 97 == 0 || round == 3999) {
+            ASSERT_EQ(Entries(c), expected);
+            Collection again = NewCollection();
+            ASSERT_EQ(Unflatten(again, Flat(c)), noErr);
+            EXPECT_EQ(Entries(again), expected);
+            DisposeCollection(again);
+        }
+    }
+    DisposeCollection(c);
+}

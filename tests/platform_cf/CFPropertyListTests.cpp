@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -229,6 +230,122 @@ TEST(CFPropertyList, DeepCopyIsIndependent)
     EXPECT_FALSE(CFEqual(copy, p));
     CFRelease(copy);
     CFRelease(p);
+}
+
+// The bytes of a <data> element, or "(refused)" when the document does not
+// read.
+std::string DataText(const std::string& body, CFOptionFlags opt = kCFPropertyListImmutable)
+{
+    CFPropertyListRef p = Parse(Wrap("<data>" + body + "</data>"), opt, NULL);
+    if (p == NULL)
+        return "(refused)";
+    std::string bytes = CFGetTypeID(p) == CFDataGetTypeID()
+                            ? std::string((const char*)CFDataGetBytePtr((CFDataRef)p), CFDataGetLength((CFDataRef)p))
+                            : "(not data)";
+    CFRelease(p);
+    return bytes;
+}
+
+// Base64 written the plain way: groups of four, padded, no blanks.
+std::string Encode(const std::string& bytes)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned v = (unsigned char)bytes[i] << 16;
+        if (i + 1 < bytes.size()) v |= (unsigned char)bytes[i + 1] << 8;
+        if (i + 2 < bytes.size()) v |= (unsigned char)bytes[i + 2];
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+TEST(CFPropertyList, DataTextIsReadWhereverBlanksAndPaddingStand)
+{
+    struct Case {
+        const char* text;
+        std::string bytes;
+    } const cases[] = {
+        {"", ""},
+        {"  \n\t ", ""},
+        {"QQ==", "A"},
+        {"QQ", "A"},
+        {"QUI=", "AB"},
+        {"QUI", "AB"},
+        {"QUJD", "ABC"},
+        {" Q U\nJ\tD\r\n", "ABC"},
+        {"QUJDRA==", "ABCD"},
+        {"QUJDRA= =", "ABCD"},
+        {"QUJDRA\n==\n", "ABCD"},
+        {"Q&#85;JD", "ABC"},
+        {"//79", std::string("\xFF\xFE\xFD")},
+        {"AAAA", std::string(3, '\0')},
+        // Bits beyond the last whole byte are dropped, as they always were.
+        {"QR==", "A"},
+        {"Q", "(refused)"},
+        {"QUJDR", "(refused)"},
+        {"Q===", "(refused)"},
+        {"QQ=", "(refused)"},
+        {"=", "(refused)"},
+        {"==", "(refused)"},
+        {"QQ==QQ==", "(refused)"},
+        {"QQ==Q", "(refused)"},
+        {"QUJD====", "(refused)"},
+        {"QU!D", "(refused)"},
+        {"QUJD\xC3\xA9", "(refused)"},
+        {"QUJ-", "(refused)"},
+        {"QUJ_", "(refused)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DataText(c.text), c.bytes);
+        EXPECT_EQ(DataText(c.text, kCFPropertyListMutableContainersAndLeaves), c.bytes);
+    }
+
+    // Long data in lines of every length, read through expat's pieces, so
+    // that groups of four are cut anywhere.
+    std::mt19937 rng(99);
+    for (size_t length : {1u, 2u, 3u, 47u, 48u, 49u, 1000u, 20000u, 70001u}) {
+        std::string bytes(length, '\0');
+        for (char& b : bytes)
+            b = (char)(rng() & 0xFF);
+        std::string text = Encode(bytes);
+        for (size_t line : {1u, 3u, 68u, 76u, 1000u}) {
+            SCOPED_TRACE(std::to_string(length) + " in lines of " + std::to_string(line));
+            std::string wrapped = "\n";
+            for (size_t at = 0; at < text.size(); at += line)
+                wrapped += "\t\t" + text.substr(at, line) + "\n";
+            EXPECT_TRUE(DataText(wrapped) == bytes);
+        }
+    }
+
+    // Data the writer wrote reads back as it was, in a list of many.
+    CFMutableArrayRef list = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
+    std::vector<std::string> values;
+    for (int i = 0; i < 200; i++) {
+        std::string value((size_t)(rng() % 300), '\0');
+        for (char& b : value)
+            b = (char)(rng() & 0xFF);
+        values.push_back(value);
+        CFDataRef d = DataOf(value);
+        CFArrayAppendValue(list, d);
+        CFRelease(d);
+    }
+    CFDataRef xml = CFPropertyListCreateXMLData(NULL, list);
+    ASSERT_NE(xml, nullptr);
+    CFPropertyListRef back = CFPropertyListCreateFromXMLData(NULL, xml, kCFPropertyListImmutable, NULL);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(CFArrayGetCount((CFArrayRef)back), 200);
+    for (int i = 0; i < 200; i++) {
+        CFDataRef d = (CFDataRef)CFArrayGetValueAtIndex((CFArrayRef)back, i);
+        EXPECT_TRUE(std::string((const char*)CFDataGetBytePtr(d), CFDataGetLength(d)) == values[i]) << i;
+    }
+    CFRelease(back);
+    CFRelease(xml);
+    CFRelease(list);
 }
 
 TEST(CFPropertyList, DamagedDocumentsNeverCrash)

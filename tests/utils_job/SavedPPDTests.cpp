@@ -224,6 +224,28 @@ std::string WithNumber(const std::string& state, unsigned long tag, long id, SIn
     return std::string((char const*)CFDataGetBytePtr(out.getCFData()), (size_t)CFDataGetLength(out.getCFData()));
 }
 
+// The state with the directory of its PPD file specification cleared: the
+// number a directory gets is handed out afresh in every process, so it is
+// the one part of a state that two runs need not share.
+std::string WithoutDirectory(const std::string& state)
+{
+    CFHolder data(CFDataCreate(kCFAllocatorDefault, (UInt8 const*)state.data(), (CFIndex)state.size()));
+    CFDataStream in(data.as<CFDataRef>());
+    Settings store;
+    unsigned long const tag = kPPDStateHeader;
+    long const id = kPPDStateHeaderFileSpec;
+    FSSpec spec;
+    long size = sizeof spec;
+    if (store.Read(&in, 0) != noErr || store.Get(tag, id, NULL, size) != noErr || size != (long)sizeof spec ||
+        store.Get(tag, id, &spec, size) != noErr)
+        return "";
+    spec.parID = 0;
+    CFDataStream out;
+    if (store.Set(tag, id, &spec, sizeof spec) != noErr || store.Save(&out) != noErr)
+        return "";
+    return std::string((char const*)CFDataGetBytePtr(out.getCFData()), (size_t)CFDataGetLength(out.getCFData()));
+}
+
 // A session on a PPD whose print settings hold the state of a document set
 // up for it, with a few values changed from their defaults first.
 class SavedStateTest : public ::testing::Test {
@@ -252,14 +274,16 @@ protected:
         Save(*mSession);
     }
 
-    void Save(Session& session)
+    void Save(Session& session) { Save(session, mDocument.get()); }
+
+    static void Save(Session& session, NUVPPD* document)
     {
         PrintSettingsTicket settings(session.Get());
         ASSERT_TRUE(settings.Valid());
         CFHolder key(CreatePostscriptDataFileKey());
         NUVJobTicket writer(&settings, key.as<CFStringRef>());
         CFHolder url(PPDURL(session));
-        ASSERT_TRUE(writer.SavePPD(mDocument.get(), GetBundleID(), url.as<CFURLRef>()));
+        ASSERT_TRUE(writer.SavePPD(document, GetBundleID(), url.as<CFURLRef>()));
         EXPECT_EQ(noErr, writer.LastError());
         EXPECT_FALSE(writer.StateLeftOut());
     }
@@ -311,6 +335,50 @@ TEST_F(SavedStateTest, TheLargestFixtureComesBackControlByControlInANewSession)
     PPDXJobNote* password = controls->FindJobNote("*NVPassword", true);
     ASSERT_NE(nullptr, password);
     EXPECT_EQ(nullptr, password->GetNotes());
+}
+
+// A ticket item kept from an earlier build, made from the same document with
+// the same values changed: states already stored in users' print settings
+// must keep restoring whatever the reader and the rebuild become.
+TEST_F(SavedStateTest, AStateKeptFromAnEarlierBuildRestoresAsTheDocumentItWasSavedFrom)
+{
+    std::string kept = ReadFile(std::string(NUV_FIXTURES_DIR) + "/state/ArdexSample.state");
+    ASSERT_GT(kept.size(), 1000u);
+
+    Session next(LargestFixturePPD());
+    ASSERT_EQ(noErr, next.Status());
+    CFHolder item(CFDataCreate(kCFAllocatorDefault, (UInt8 const*)kept.data(), (CFIndex)kept.size()));
+    ASSERT_TRUE(PutItem(next, item.as<CFDataRef>()));
+    std::unique_ptr<NUVPPD> restored(Restore(next));
+    ASSERT_NE(nullptr, restored.get());
+    EXPECT_TRUE(restored->IsValidPPD());
+    EXPECT_TRUE(restored->IsValidPrinterName());
+
+    std::vector<std::string> fresh = Describe(*mDocument);
+    std::vector<std::string> rebuilt = Describe(*restored);
+    ASSERT_GT(fresh.size(), 30u);
+    EXPECT_EQ(fresh.size(), rebuilt.size());
+    for (size_t i = 0; i < fresh.size() && i < rebuilt.size(); ++i)
+        EXPECT_EQ(fresh[i], rebuilt[i]);
+
+    // Saved again, the rebuilt document gives the bytes of the fresh one, and
+    // both give the kept store.
+    Save(next, restored.get());
+    std::string again;
+    ASSERT_TRUE(GetState(next, again));
+    std::string original;
+    ASSERT_TRUE(GetState(*mSession, original));
+    EXPECT_TRUE(again == original);
+
+    CFHolder keptXML(CFPropertyListCreateFromXMLData(kCFAllocatorDefault, item.as<CFDataRef>(),
+                                                     kCFPropertyListImmutable, NULL));
+    ASSERT_NE(nullptr, keptXML.get());
+    ASSERT_EQ(CFDataGetTypeID(), CFGetTypeID(keptXML.get()));
+    std::string keptState((char const*)CFDataGetBytePtr(keptXML.as<CFDataRef>()),
+                          (size_t)CFDataGetLength(keptXML.as<CFDataRef>()));
+    std::string keptNormal = WithoutDirectory(keptState);
+    ASSERT_FALSE(keptNormal.empty());
+    EXPECT_TRUE(keptNormal == WithoutDirectory(again));
 }
 
 TEST_F(SavedStateTest, NoStateOrAPPDTheBundleDoesNotAcceptRestoresNothing)

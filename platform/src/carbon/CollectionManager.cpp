@@ -10,20 +10,133 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
+// An item's value lives in the collection's byte store, at its offset.
 struct CollectionItem {
     CollectionTag mTag;
     SInt32 mId;
     SInt32 mAttributes;
-    std::string mValue;
+    UInt32 mLength;
+    size_t mOffset;
 };
 
-// Items in their order, and each key's position among them.
+// Each key's position among the items: an open-addressing table (linear
+// probing, a power-of-two size, at most half full), so that a store read
+// back from its flattened form costs no allocation per key. Keys are never
+// removed one by one; a removal builds the table anew.
+class CollectionIndex {
+public:
+    static const size_t kNone = ~static_cast<size_t>(0);
+
+    size_t Find(UInt64 key) const
+    {
+        if (mSlots.empty())
+            return kNone;
+        size_t mask = mSlots.size() - 1;
+        for (size_t i = Home(key, mask);; i = (i + 1) & mask) {
+            Slot const& slot = mSlots[i];
+            if (slot.mPosition == 0)
+                return kNone;
+            if (slot.mKey == key)
+                return slot.mPosition - 1;
+        }
+    }
+
+    // Room for `count` keys in all; throws std::bad_alloc.
+    void Reserve(size_t count)
+    {
+        size_t wanted = 16;
+        while (wanted / 2 < count)
+            wanted *= 2;
+        if (wanted > mSlots.size())
+            Rehash(wanted);
+    }
+
+    // Adds a key that is not in the table; throws std::bad_alloc and is then
+    // unchanged.
+    void Insert(UInt64 key, size_t position)
+    {
+        if ((mCount + 1) * 2 > mSlots.size())
+            Reserve(mCount + 1);
+        Place(mSlots, key, position);
+        ++mCount;
+    }
+
+    // The position of the key; a key not yet in the table is added at
+    // `position`, which is then returned. Room for it must have been
+    // reserved.
+    size_t FindOrInsert(UInt64 key, size_t position)
+    {
+        size_t mask = mSlots.size() - 1;
+        size_t i = Home(key, mask);
+        for (; mSlots[i].mPosition != 0; i = (i + 1) & mask) {
+            if (mSlots[i].mKey == key)
+                return mSlots[i].mPosition - 1;
+        }
+        mSlots[i].mKey = key;
+        mSlots[i].mPosition = position + 1;
+        ++mCount;
+        return position;
+    }
+
+    void Swap(CollectionIndex& other)
+    {
+        mSlots.swap(other.mSlots);
+        std::swap(mCount, other.mCount);
+    }
+
+private:
+    struct Slot {
+        UInt64 mKey;
+        size_t mPosition;  // position + 1; 0 marks an empty slot
+    };
+
+    // Tags and ids differ in few bits (four letters, small numbers): mixed
+    // so that every bit of the key reaches the slot number.
+    static size_t Home(UInt64 key, size_t mask)
+    {
+        key ^= key >> 33;
+        key *= 0xFF51AFD7ED558CCDull;
+        key ^= key >> 33;
+        return static_cast<size_t>(key) & mask;
+    }
+
+    static void Place(std::vector<Slot>& slots, UInt64 key, size_t position)
+    {
+        size_t mask = slots.size() - 1;
+        size_t i = Home(key, mask);
+        while (slots[i].mPosition != 0)
+            i = (i + 1) & mask;
+        slots[i].mKey = key;
+        slots[i].mPosition = position + 1;
+    }
+
+    void Rehash(size_t size)
+    {
+        std::vector<Slot> slots(size, Slot{0, 0});
+        for (Slot const& slot : mSlots) {
+            if (slot.mPosition != 0)
+                Place(slots, slot.mKey, slot.mPosition - 1);
+        }
+        mSlots.swap(slots);
+    }
+
+    std::vector<Slot> mSlots;
+    size_t mCount = 0;
+};
+
+// Items in their order, each key's position among them, and the values of
+// all items one after the other in one store, so that reading a flattened
+// collection back costs a few allocations, not one per item. A value that
+// grows moves to the end of the store; the space it leaves is counted and
+// given back when it outweighs the live values.
 struct OpaqueCollection {
     std::vector<CollectionItem> mItems;
-    std::unordered_map<UInt64, size_t> mPositions;
+    CollectionIndex mPositions;
+    std::vector<char> mBytes;
+    size_t mDead = 0;
 };
 
 namespace {
@@ -40,27 +153,75 @@ UInt64 KeyOf(CollectionTag tag, SInt32 id)
 
 CollectionItem* Find(Collection c, CollectionTag tag, SInt32 id, SInt32* index)
 {
-    auto found = c->mPositions.find(KeyOf(tag, id));
-    if (found == c->mPositions.end())
+    size_t found = c->mPositions.Find(KeyOf(tag, id));
+    if (found == CollectionIndex::kNone)
         return NULL;
     if (index != NULL)
-        *index = static_cast<SInt32>(found->second + 1);
-    return &c->mItems[found->second];
+        *index = static_cast<SInt32>(found + 1);
+    return &c->mItems[found];
 }
 
 // Throws std::bad_alloc; callers keep the old state when it does.
-std::unordered_map<UInt64, size_t> PositionsOf(std::vector<CollectionItem> const& items)
+void PositionsOf(std::vector<CollectionItem> const& items, CollectionIndex& positions)
 {
-    std::unordered_map<UInt64, size_t> positions;
-    positions.reserve(items.size());
+    positions.Reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
-        positions[KeyOf(items[i].mTag, items[i].mId)] = i;
-    return positions;
+        positions.Insert(KeyOf(items[i].mTag, items[i].mId), i);
 }
 
 bool Locked(CollectionItem const& item)
 {
     return (static_cast<UInt32>(item.mAttributes) & 0x80000000u) != 0;
+}
+
+char const* ValueOf(Collection c, CollectionItem const& item)
+{
+    return c->mBytes.data() + item.mOffset;
+}
+
+// Appends the bytes to the store and returns their offset; throws
+// std::bad_alloc and leaves the store as it was.
+size_t AppendValue(std::vector<char>& store, void const* data, size_t length)
+{
+    size_t offset = store.size();
+    if (length > 0)
+        store.insert(store.end(), static_cast<char const*>(data), static_cast<char const*>(data) + length);
+    return offset;
+}
+
+// Copies the live values into a new store once more than half of the store
+// is space left by replaced and removed values. Only an optimisation: when
+// there is no memory for it, the store stays as it is.
+void CompactValues(Collection c)
+{
+    if (c->mDead < 4096 || c->mDead * 2 < c->mBytes.size())
+        return;
+    try {
+        std::vector<char> store;
+        store.reserve(c->mBytes.size() - c->mDead);
+        for (CollectionItem& item : c->mItems)
+            item.mOffset = AppendValue(store, ValueOf(c, item), item.mLength);
+        c->mBytes.swap(store);
+        c->mDead = 0;
+    } catch (std::bad_alloc const&) {
+    }
+}
+
+// Gives the item a new value, in its old place when it fits. Throws
+// std::bad_alloc and leaves the item as it was.
+void ReplaceValue(Collection c, CollectionItem& item, void const* data, size_t length)
+{
+    if (length <= item.mLength) {
+        if (length > 0)
+            std::memmove(c->mBytes.data() + item.mOffset, data, length);
+        c->mDead += item.mLength - length;
+        item.mLength = static_cast<UInt32>(length);
+        return;
+    }
+    item.mOffset = AppendValue(c->mBytes, data, length);
+    c->mDead += item.mLength;
+    item.mLength = static_cast<UInt32>(length);
+    CompactValues(c);
 }
 
 void PutU32(std::string& out, UInt32 v)
@@ -98,9 +259,12 @@ Collection CopyCollection(Collection srcCollection, Collection dstCollection)
     if (dst != srcCollection) {
         try {
             std::vector<CollectionItem> items = srcCollection->mItems;
-            std::unordered_map<UInt64, size_t> positions = srcCollection->mPositions;
+            CollectionIndex positions = srcCollection->mPositions;
+            std::vector<char> bytes = srcCollection->mBytes;
             dst->mItems.swap(items);
-            dst->mPositions.swap(positions);
+            dst->mPositions.Swap(positions);
+            dst->mBytes.swap(bytes);
+            dst->mDead = srcCollection->mDead;
         } catch (std::bad_alloc const&) {
             if (dstCollection == NULL)
                 DisposeCollection(dst);
@@ -120,25 +284,30 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
 {
     if (c == NULL || itemSize < 0 || (itemData == NULL && itemSize > 0))
         return paramErr;
-    try {
-        std::string value(static_cast<char const*>(itemData), itemData != NULL ? itemSize : 0);
-        CollectionItem* item = Find(c, tag, id, NULL);
-        if (item != NULL) {
-            if (Locked(*item))
-                return collectionItemLockedErr;
-            item->mValue.swap(value);
-            return noErr;
-        }
-        CollectionItem added = {tag, id, 0, std::string()};
-        added.mValue.swap(value);
-        c->mItems.push_back(added);
+    size_t length = itemData != NULL ? static_cast<size_t>(itemSize) : 0;
+    CollectionItem* item = Find(c, tag, id, NULL);
+    if (item != NULL) {
+        if (Locked(*item))
+            return collectionItemLockedErr;
         try {
-            c->mPositions[KeyOf(tag, id)] = c->mItems.size() - 1;
+            ReplaceValue(c, *item, itemData, length);
+        } catch (std::bad_alloc const&) {
+            return memFullErr;
+        }
+        return noErr;
+    }
+    size_t stored = c->mBytes.size();
+    try {
+        size_t offset = AppendValue(c->mBytes, itemData, length);
+        c->mItems.push_back(CollectionItem{tag, id, 0, static_cast<UInt32>(length), offset});
+        try {
+            c->mPositions.Insert(KeyOf(tag, id), c->mItems.size() - 1);
         } catch (std::bad_alloc const&) {
             c->mItems.pop_back();
             throw;
         }
     } catch (std::bad_alloc const&) {
+        c->mBytes.resize(stored);
         return memFullErr;
     }
     return noErr;
@@ -151,10 +320,10 @@ OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* item
     CollectionItem* item = Find(c, tag, id, NULL);
     if (item == NULL)
         return collectionItemNotFoundErr;
-    if (itemData != NULL && !item->mValue.empty())
-        std::memcpy(itemData, item->mValue.data(), item->mValue.size());
+    if (itemData != NULL && item->mLength > 0)
+        std::memcpy(itemData, ValueOf(c, *item), item->mLength);
     if (itemSize != NULL)
-        *itemSize = static_cast<SInt32>(item->mValue.size());
+        *itemSize = static_cast<SInt32>(item->mLength);
     return noErr;
 }
 
@@ -171,12 +340,15 @@ OSErr RemoveCollectionItem(Collection c, CollectionTag tag, SInt32 id)
     try {
         std::vector<CollectionItem> items = c->mItems;
         items.erase(items.begin() + (index - 1));
-        std::unordered_map<UInt64, size_t> positions = PositionsOf(items);
+        CollectionIndex positions;
+        PositionsOf(items, positions);
+        c->mDead += item->mLength;
         c->mItems.swap(items);
-        c->mPositions.swap(positions);
+        c->mPositions.Swap(positions);
     } catch (std::bad_alloc const&) {
         return memFullErr;
     }
+    CompactValues(c);
     return noErr;
 }
 
@@ -190,7 +362,7 @@ OSErr ReplaceIndexedCollectionItem(Collection c, SInt32 index, SInt32 itemSize, 
     if (Locked(item))
         return collectionItemLockedErr;
     try {
-        item.mValue.assign(static_cast<char const*>(itemData), itemData != NULL ? itemSize : 0);
+        ReplaceValue(c, item, itemData, itemData != NULL ? static_cast<size_t>(itemSize) : 0);
     } catch (std::bad_alloc const&) {
         return memFullErr;
     }
@@ -224,7 +396,7 @@ OSErr GetCollectionItemInfo(Collection c, CollectionTag tag, SInt32 id, SInt32* 
     if (index != NULL)
         *index = found;
     if (itemSize != NULL)
-        *itemSize = static_cast<SInt32>(item->mValue.size());
+        *itemSize = static_cast<SInt32>(item->mLength);
     if (attributes != NULL)
         *attributes = item->mAttributes;
     return noErr;
@@ -243,7 +415,7 @@ OSErr GetIndexedCollectionItemInfo(Collection c, SInt32 index, CollectionTag* ta
     if (id != NULL)
         *id = item.mId;
     if (itemSize != NULL)
-        *itemSize = static_cast<SInt32>(item.mValue.size());
+        *itemSize = static_cast<SInt32>(item.mLength);
     if (attributes != NULL)
         *attributes = item.mAttributes;
     return noErr;
@@ -262,8 +434,9 @@ OSErr FlattenCollectionToHdl(Collection c, Handle flattened)
             PutU32(bytes, item.mTag);
             PutU32(bytes, static_cast<UInt32>(item.mId));
             PutU32(bytes, static_cast<UInt32>(item.mAttributes));
-            PutU32(bytes, static_cast<UInt32>(item.mValue.size()));
-            bytes.append(item.mValue);
+            PutU32(bytes, item.mLength);
+            if (item.mLength > 0)
+                bytes.append(ValueOf(c, item), item.mLength);
         }
     } catch (std::bad_alloc const&) {
         return memFullErr;
@@ -290,54 +463,76 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened)
     if (size < kFlatHeaderSize || std::memcmp(p, kFlatMagic, 4) != 0 || GetU32(p + 4) != kFlatVersion)
         return collectionVersionErr;
     UInt32 count = GetU32(p + 8);
-    size_t pos = kFlatHeaderSize;
     // Every item needs its header, so a count the block cannot hold is corrupt.
-    if (count > (size - pos) / kFlatItemHeaderSize)
+    if (count > (size - kFlatHeaderSize) / kFlatItemHeaderSize)
         return paramErr;
 
-    std::vector<CollectionItem> read;
-    try {
-        read.reserve(count);
-        for (UInt32 i = 0; i < count; ++i) {
-            if (size - pos < kFlatItemHeaderSize)
-                return paramErr;
-            CollectionItem item;
-            item.mTag = GetU32(p + pos);
-            item.mId = static_cast<SInt32>(GetU32(p + pos + 4));
-            item.mAttributes = static_cast<SInt32>(GetU32(p + pos + 8));
-            UInt32 length = GetU32(p + pos + 12);
-            pos += kFlatItemHeaderSize;
-            if (length > 0x7FFFFFFFu || length > size - pos)
-                return paramErr;
-            item.mValue.assign(reinterpret_cast<char const*>(p + pos), length);
-            pos += length;
-            read.push_back(item);
-        }
-        if (pos != size)
+    // The framing first, so that a bad block is refused before anything is
+    // taken from it; a locked item that would be replaced refuses the whole
+    // block too.
+    size_t pos = kFlatHeaderSize;
+    for (UInt32 i = 0; i < count; ++i) {
+        if (size - pos < kFlatItemHeaderSize)
             return paramErr;
-
-        // Merge only when every item can be taken: a locked item that would
-        // be replaced refuses the whole block.
-        for (CollectionItem const& item : read) {
-            CollectionItem* existing = Find(c, item.mTag, item.mId, NULL);
+        UInt32 length = GetU32(p + pos + 12);
+        if (length > 0x7FFFFFFFu || length > size - pos - kFlatItemHeaderSize)
+            return paramErr;
+        pos += kFlatItemHeaderSize + length;
+    }
+    if (pos != size)
+        return paramErr;
+    if (!c->mItems.empty()) {
+        pos = kFlatHeaderSize;
+        for (UInt32 i = 0; i < count; ++i) {
+            CollectionItem* existing = Find(c, GetU32(p + pos), static_cast<SInt32>(GetU32(p + pos + 4)), NULL);
             if (existing != NULL && Locked(*existing))
                 return collectionItemLockedErr;
+            pos += kFlatItemHeaderSize + GetU32(p + pos + 12);
         }
+    }
+
+    // Merged into copies, which replace the collection's lists only when all
+    // of the block is in: a store never holds half a block.
+    try {
         std::vector<CollectionItem> merged = c->mItems;
-        std::unordered_map<UInt64, size_t> positions = c->mPositions;
-        for (CollectionItem& item : read) {
-            UInt64 key = KeyOf(item.mTag, item.mId);
-            auto found = positions.find(key);
-            if (found != positions.end()) {
-                merged[found->second].mValue.swap(item.mValue);
-                merged[found->second].mAttributes = item.mAttributes;
+        CollectionIndex positions = c->mPositions;
+        // The values of the block follow the values held, in one piece of
+        // the size the framing left over.
+        size_t offset = c->mBytes.size();
+        std::vector<char> bytes;
+        bytes.reserve(offset + (size - kFlatHeaderSize - count * kFlatItemHeaderSize));
+        bytes = c->mBytes;
+        bytes.resize(bytes.capacity());
+        size_t dead = c->mDead;
+        merged.reserve(merged.size() + count);
+        positions.Reserve(merged.size() + count);
+        pos = kFlatHeaderSize;
+        for (UInt32 i = 0; i < count; ++i) {
+            CollectionTag tag = GetU32(p + pos);
+            SInt32 id = static_cast<SInt32>(GetU32(p + pos + 4));
+            SInt32 attributes = static_cast<SInt32>(GetU32(p + pos + 8));
+            UInt32 length = GetU32(p + pos + 12);
+            pos += kFlatItemHeaderSize;
+            if (length > 0)
+                std::memcpy(bytes.data() + offset, p + pos, length);
+            pos += length;
+            size_t found = positions.FindOrInsert(KeyOf(tag, id), merged.size());
+            if (found != merged.size()) {
+                dead += merged[found].mLength;
+                merged[found].mOffset = offset;
+                merged[found].mLength = length;
+                merged[found].mAttributes = attributes;
             } else {
-                merged.push_back(item);
-                positions[key] = merged.size() - 1;
+                merged.push_back(CollectionItem{tag, id, attributes, length, offset});
             }
+            offset += length;
         }
+        bytes.resize(offset);
         c->mItems.swap(merged);
-        c->mPositions.swap(positions);
+        c->mPositions.Swap(positions);
+        c->mBytes.swap(bytes);
+        c->mDead = dead;
+        CompactValues(c);
     } catch (std::bad_alloc const&) {
         return memFullErr;
     }

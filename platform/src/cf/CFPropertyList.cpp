@@ -18,6 +18,128 @@ namespace {
 // Deeper documents are refused rather than risking the stack.
 const size_t kMaxDepth = 512;
 
+// What each byte is in Base64 text: a symbol's value (0 to 63), or one of
+// the three kinds below.
+enum : UInt8 { kB64Blank = 0x40, kB64Pad = 0x41, kB64Bad = 0x80 };
+
+struct Base64Table {
+    UInt8 mKind[256];
+};
+
+constexpr Base64Table MakeBase64Table()
+{
+    Base64Table table{};
+    for (int i = 0; i < 256; i++)
+        table.mKind[i] = kB64Bad;
+    for (int i = 0; i < 26; i++) {
+        table.mKind['A' + i] = (UInt8)i;
+        table.mKind['a' + i] = (UInt8)(26 + i);
+    }
+    for (int i = 0; i < 10; i++)
+        table.mKind['0' + i] = (UInt8)(52 + i);
+    table.mKind['+'] = 62;
+    table.mKind['/'] = 63;
+    table.mKind[' '] = table.mKind['\t'] = table.mKind['\n'] = table.mKind['\r'] = kB64Blank;
+    table.mKind['='] = kB64Pad;
+    return table;
+}
+
+// Made by the compiler, so it is ready before any code runs.
+constexpr Base64Table kBase64 = MakeBase64Table();
+
+// Decodes the text of a <data> element as expat hands it over, piece by
+// piece, appending to `out`. Blanks may stand anywhere; padding only at the
+// end, at most two and completing a group of four; a last group of a single
+// symbol is refused. Runs of four symbols go through whole, the rest symbol
+// by symbol.
+struct Base64Stream {
+    unsigned acc = 0;
+    int have = 0; // symbols of the group begun
+    size_t pad = 0;
+    size_t symbols = 0;
+    size_t used = 0; // bytes of `out` written
+    bool bad = false;
+
+    void Feed(const UInt8* p, size_t n, std::vector<UInt8>& out)
+    {
+        if (bad || n == 0)
+            return;
+        const UInt8* end = p + n;
+        // Every four symbols make three bytes, and a group begun before
+        // completes with at most three more.
+        size_t room = used + n / 4 * 3 + 3;
+        if (out.size() < room)
+            out.resize(std::max(room, out.size() * 2));
+        UInt8* o = out.data() + used;
+        while (p < end) {
+            if (have == 0 && pad == 0) {
+                while (end - p >= 4) {
+                    unsigned a = kBase64.mKind[p[0]], b = kBase64.mKind[p[1]];
+                    unsigned c = kBase64.mKind[p[2]], d = kBase64.mKind[p[3]];
+                    if ((a | b | c | d) >= 64)
+                        break;
+                    unsigned v = (a << 18) | (b << 12) | (c << 6) | d;
+                    o[0] = (UInt8)(v >> 16);
+                    o[1] = (UInt8)(v >> 8);
+                    o[2] = (UInt8)v;
+                    o += 3;
+                    p += 4;
+                    symbols += 4;
+                }
+                if (p >= end)
+                    break;
+            }
+            unsigned v = kBase64.mKind[*p++];
+            if (v == kB64Blank)
+                continue;
+            if (v == kB64Pad) {
+                pad++;
+                symbols++;
+                continue;
+            }
+            if (pad || v == kB64Bad) {
+                bad = true; // data after padding, or no Base64 at all
+                break;
+            }
+            symbols++;
+            acc = (acc << 6) | v;
+            if (++have == 4) {
+                o[0] = (UInt8)(acc >> 16);
+                o[1] = (UInt8)(acc >> 8);
+                o[2] = (UInt8)acc;
+                o += 3;
+                acc = 0;
+                have = 0;
+            }
+        }
+        used = (size_t)(o - out.data());
+    }
+
+    // Completes the text; false when it was no valid Base64. `out` then
+    // holds exactly the decoded bytes.
+    bool Finish(std::vector<UInt8>& out)
+    {
+        if (bad || pad > 2 || (pad && symbols % 4 != 0))
+            return false;
+        // A lone sixth-bit group cannot hold a byte.
+        if (have == 1)
+            return false;
+        if (have > 1 && out.size() < used + 2)
+            out.resize(used + 2);
+        if (have == 2) {
+            out[used++] = (UInt8)(acc >> 4);
+        } else if (have == 3) {
+            out[used++] = (UInt8)(acc >> 10);
+            out[used++] = (UInt8)(acc >> 2);
+        }
+        out.resize(used);
+        // Growing by doubling may leave much more room than the bytes need.
+        if (out.capacity() - used > used / 4 + 64)
+            out.shrink_to_fit();
+        return true;
+    }
+};
+
 enum FrameKind { kFramePlist, kFrameDict, kFrameArray, kFrameKey, kFrameLeaf };
 
 struct Frame {
@@ -27,6 +149,8 @@ struct Frame {
     CFStringRef pendingKey = NULL;  // owned
     bool hasValue = false;          // plist: its one value was seen
     std::string text;
+    __CFData* data = NULL;          // <data>: the bytes decoded so far (owned)
+    Base64Stream base64;
 };
 
 struct Reader {
@@ -41,6 +165,7 @@ struct Reader {
         for (Frame& f : stack) {
             if (f.container) CFRelease(f.container);
             if (f.pendingKey) CFRelease(f.pendingKey);
+            if (f.data) CFRelease(f.data);
         }
         if (root) CFRelease(root);
     }
@@ -56,13 +181,19 @@ struct Reader {
     }
 };
 
-bool IsBlank(const std::string& s)
+bool IsBlank(const char* s, size_t n)
 {
-    for (char c : s) {
+    for (size_t i = 0; i < n; i++) {
+        char c = s[i];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
             return false;
     }
     return true;
+}
+
+bool IsBlank(const std::string& s)
+{
+    return IsBlank(s.data(), s.size());
 }
 
 std::string Trim(const std::string& s)
@@ -165,52 +296,6 @@ bool ParseDate(const std::string& text, CFAbsoluteTime& out)
     tmv.tm_sec = s;
     time_t secs = timegm(&tmv);
     out = (double)secs - kCFAbsoluteTimeIntervalSince1970 + frac;
-    return true;
-}
-
-int Base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-bool DecodeBase64(const std::string& text, std::vector<UInt8>& out)
-{
-    unsigned acc = 0;
-    int bits = 0;
-    int pad = 0;
-    size_t symbols = 0;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            continue;
-        if (c == '=') {
-            pad++;
-            symbols++;
-            continue;
-        }
-        if (pad)
-            return false;  // data after padding
-        int v = Base64Value(c);
-        if (v < 0)
-            return false;
-        symbols++;
-        acc = (acc << 6) | (unsigned)v;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back((UInt8)(acc >> bits));
-            acc &= (1u << bits) - 1;
-        }
-    }
-    if (pad > 2 || (pad && symbols % 4 != 0))
-        return false;
-    // A lone sixth-bit group cannot hold a byte.
-    if ((symbols - pad) % 4 == 1)
-        return false;
     return true;
 }
 
@@ -319,11 +404,13 @@ void XMLCALL OnStart(void* ud, const XML_Char* name, const XML_Char**)
         f.kind = kFrameKey;
     } else if (IsLeafName(name)) {
         f.kind = kFrameLeaf;
+        if (!strcmp(name, "data"))
+            f.data = new __CFData;
     } else {
         r.Fail(std::string("unknown element <") + name + ">");
         return;
     }
-    r.stack.push_back(f);
+    r.stack.push_back(std::move(f));
 }
 
 void XMLCALL OnEnd(void* ud, const XML_Char* name)
@@ -331,7 +418,7 @@ void XMLCALL OnEnd(void* ud, const XML_Char* name)
     Reader& r = *static_cast<Reader*>(ud);
     if (!r.error.empty() || r.stack.empty())
         return;
-    Frame f = r.stack.back();
+    Frame f = std::move(r.stack.back());
     r.stack.pop_back();
     (void)name;
     CFTypeRef value = NULL;
@@ -417,18 +504,16 @@ void XMLCALL OnEnd(void* ud, const XML_Char* name)
         }
         value = CFDateCreate(NULL, t);
     } else if (n == "data") {
-        std::vector<UInt8> bytes;
-        if (!DecodeBase64(f.text, bytes)) {
+        // Decoded straight into the new object's bytes as the text came.
+        __CFData* d = f.data;
+        f.data = NULL;
+        if (!f.base64.Finish(d->mBytes)) {
+            CFRelease(d);
             r.Fail("bad Base64 in <data>");
             return;
         }
-        if (MutableLeaves(r)) {
-            CFMutableDataRef d = CFDataCreateMutable(NULL, 0);
-            CFDataAppendBytes(d, bytes.data(), bytes.size());
-            value = d;
-        } else {
-            value = CFDataCreate(NULL, bytes.data(), bytes.size());
-        }
+        d->mMutable = MutableLeaves(r);
+        value = d;
     }
     if (value)
         AddValue(r, value);
@@ -440,13 +525,17 @@ void XMLCALL OnText(void* ud, const XML_Char* s, int len)
     if (!r.error.empty())
         return;
     if (r.stack.empty()) {
-        if (!IsBlank(std::string(s, len)))
+        if (!IsBlank(s, (size_t)len))
             r.Fail("text outside the property list");
         return;
     }
     Frame& f = r.stack.back();
+    if (f.data != NULL) {
+        f.base64.Feed((const UInt8*)s, (size_t)len, f.data->mBytes);
+        return;
+    }
     if (f.kind == kFrameDict || f.kind == kFrameArray || f.kind == kFramePlist) {
-        if (!IsBlank(std::string(s, len)))
+        if (!IsBlank(s, (size_t)len))
             r.Fail("text in <" + f.name + ">");
         return;
     }
