@@ -72,7 +72,7 @@ protected:
     // The model goes, and with it what of the pane refers to it: a pane that
     // stays is unbound from it first, a pane built on it alone goes too.
     virtual void DeleteModel() = 0;
-    // Shows or hides the pane, when there is one (ShowOrHide).
+    // Shows or hides the pane, when there is one.
     virtual void SetPaneVisible(bool visible) = 0;
 
     // The reinitialising Sync's step. By default the new document is set up
