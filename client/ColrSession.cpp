@@ -53,24 +53,7 @@ AsyncTicket* ColrSession::OpenSessionAsync(char const* name)
     Localization* l = mOwner ? mOwner->GetLocalizationObject() : NULL;
     TNUVStatus s = COLR_openSession(ServerHandle(), mColrName, "CSET", AccountName(), l ? l->GetCurrentLocale() : "",
                                     "MacCorvanta", "", &mSession, &mTicket);
-    if (s == 0)
-        mPending = 2;
-    AsyncTicket* ticket = new AsyncTicket(this);
-    if (!ticket->GetTicket()) {
-        delete ticket;
-        return NULL;
-    }
-    return ticket;
-}
-
-OSErr ColrSession::OpenSession()
-{
-    return OpenSession(static_cast<char const*>(NULL));
-}
-
-AsyncTicket* ColrSession::OpenSessionAsync()
-{
-    return OpenSessionAsync(static_cast<char const*>(NULL));
+    return TicketForOpen(s);
 }
 
 OSErr ColrSession::CloseSession()

@@ -13,8 +13,10 @@ public:
     ColrSession(Corvanta* owner, char const* name);
     virtual ~ColrSession();
 
-    virtual OSErr OpenSession();
-    virtual AsyncTicket* OpenSessionAsync();
+    // The forms without a name reopen under the name kept (the colour
+    // session's own, through the named forms below).
+    using TonalisSession::OpenSession;
+    using TonalisSession::OpenSessionAsync;
     virtual OSErr CloseSession();
     virtual OSErr OpenSession(char const* name);
     virtual AsyncTicket* OpenSessionAsync(char const* name);

@@ -52,8 +52,14 @@ OSErr TonalisSession::OpenSession(char const* name)
 AsyncTicket* TonalisSession::OpenSessionAsync(char const* name)
 {
     ReplaceName(mName, name);
-    TNUVStatus s = CLDF_openSession(ServerHandle(), mName, "", "", "", "", 2, &mSession, &mTicket);
-    if (s == 0)
+    return TicketForOpen(CLDF_openSession(ServerHandle(), mName, "", "", "", "", 2, &mSession, &mTicket));
+}
+
+AsyncTicket* TonalisSession::TicketForOpen(TNUVStatus status)
+{
+    // An open that started is pending until its completion marks the session
+    // open.
+    if (status == 0)
         mPending = 2;
     AsyncTicket* ticket = new AsyncTicket(this);
     if (!ticket->GetTicket()) {

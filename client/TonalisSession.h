@@ -33,6 +33,9 @@ public:
 
 protected:
     static void ReplaceName(char*& stored, char const* name);
+    // The ticket through which the caller follows an asynchronous open that
+    // the call with this status started; NULL when none can be had.
+    AsyncTicket* TicketForOpen(TNUVStatus status);
 
 private:
     char* mName;

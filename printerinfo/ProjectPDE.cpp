@@ -3,16 +3,10 @@
 #include <new>
 
 #include "DeliverableIdentity.h"
-#include "JobTicket.h"
 #include "NUVJobTicket.h"
 #include "NUVPPD.h"
-#include "PDEBundle.h"
 #include "PDEData.h"
-#include "PDEUtilities.h"
-#include "PPDUtils.h"
 #include "PrintSettingsTicket.h"
-#include "PrinterInfoTicket.h"
-#include "SaveRestoreResFile.h"
 #include "UI_Panel.h"
 
 namespace {
@@ -28,283 +22,98 @@ const SInt16 kSlideTopLimit = 60;
 }
 
 ProjectPDE::ProjectPDE()
-    : mTitle(NULL), mSession(NULL), mRef(0), mResMap(-1), mParentUserPane(NULL), mBundle(NULL), mNib(NULL),
-      mValid(false), mInitialized(false), mStatus(noErr), mPane(NULL), mModel(NULL), mPPD(NULL)
+    : NUVPDEObject(CFSTR("PDEProject"), kOpensResourceMap, kPaneWidth, kPaneHeight), mPane(NULL), mModel(NULL)
 {
-    CFBundleRef bundle = GetBundleRef();
-    if (bundle == NULL)
-        return;
-    mResMap = CFBundleOpenBundleResourceMap(bundle);
-    if (mResMap == -1)
-        return;
-    mBundle = bundle;
-    PDEBundle::InitBundle(mBundle);
-    mStatus = CreateNibReferenceWithCFBundle(mBundle, CFSTR("PDEProject"), &mNib);
-    if (mStatus == noErr) {
-        mTitle = PDEBundle::GetLocalizedCFString(CFSTR("PDE Panel Title"));
-        mValid = true;
-    }
 }
 
 ProjectPDE::~ProjectPDE()
 {
-    if (mResMap != -1 && mBundle != NULL)
-        CFBundleCloseBundleResourceMap(mBundle, mResMap);
-    if (mNib != NULL)
-        DisposeNibReference(mNib);
-    if (mTitle != NULL)
-        CFRelease(mTitle);
-    // The pane stops its fetch and lets go of the model's view before the
-    // model goes.
-    DeletePaneModelAndDocument();
+    DeleteModel();
 }
 
-void ProjectPDE::DeletePaneModelAndDocument()
+void ProjectPDE::DeleteModel()
 {
+    // The pane stops its fetch and lets go of the model's view before the
+    // model goes.
     delete mPane;
     mPane = NULL;
     delete mModel;
     mModel = NULL;
-    delete mPPD;
-    mPPD = NULL;
 }
 
-void ProjectPDE::PaneSize(unsigned long& width, unsigned long& height) const
+void ProjectPDE::SetPaneVisible(bool visible)
 {
-    width = kPaneWidth;
-    height = kPaneHeight;
+    ShowOrHide(mPane, visible);
 }
 
 bool ProjectPDE::SetupPPD(NUVJobTicket&, bool& existed)
 {
-    if (mPPD != NULL) {
+    if (Document() != NULL) {
         existed = true;
         return true;
     }
-    CFStringRef bundleID = GetBundleID();
-    if (bundleID == NULL) {
-        mStatus = memFullErr;
-        return false;
-    }
-    mPPD = ::SetupPPD(mSession, bundleID);
+    AdoptDocument(ParseDocument());
     existed = false;
-    return mPPD != NULL;
+    return Document() != NULL;
 }
 
-OSStatus ProjectPDE::Initialize(unsigned long* flags, long ref, ControlRef parentUserPane, PMPrintSession session)
+bool ProjectPDE::BuildModelAndPane(NUVJobTicket&, PrintSettingsTicket&)
 {
-    SaveRestoreResFile resFile;
-    PrinterInfoTicket info(session);
-    if (!info.Valid() || session == NULL)
-        return 1;
-    if (mResMap != -1)
-        UseResFile(mResMap);
-    if (flags != NULL)
-        *flags = 0;
-    mSession = session;
-    mRef = ref;
-    mParentUserPane = parentUserPane;
-
-    bool ok = false;
-    CFStringRef psKey = NULL;
-    CFStringRef bundleID = NULL;
-    do {
-        if (!info.PPDKeyExists())
-            break;
-        psKey = CreatePostscriptDataFileKey();
-        bundleID = GetBundleID() != NULL ? CFStringCreateCopy(kCFAllocatorDefault, GetBundleID()) : NULL;
-        if (psKey == NULL || bundleID == NULL)
-            break;
-        PrintSettingsTicket settings(session);
-        NUVJobTicket job(&settings, psKey);
-
-        if (CheckPrinterAccepted(session, bundleID) != kPrinterAccepted)
-            break;
-
-        // A pane and model from an earlier Initialize belong to the old
-        // document.
-        delete mPane;
-        mPane = NULL;
-        delete mModel;
-        mModel = NULL;
-        bool existed = false;
-        if (!SetupPPD(job, existed) || mPPD == NULL)
-            break;
-        mModel = new (std::nothrow) PDEData(session, mPPD);
-        if (mModel == NULL || !mModel->Valid())
-            break;
-        mPane = new (std::nothrow) UI_Panel(mNib, parentUserPane, mModel);
-        if (mPane == NULL)
-            break;
-        if (!job.Save(bundleID))
-            break;
-        mInitialized = true;
-        ok = true;
-    } while (false);
-
-    if (!ok) {
-        mInitialized = false;
-        DeletePaneModelAndDocument();
-    }
-    if (bundleID != NULL)
-        CFRelease(bundleID);
-    if (psKey != NULL)
-        CFRelease(psKey);
-    return ok ? (OSStatus)noErr : (OSStatus)1;
+    // A pane and model from an earlier Initialize belong to the old
+    // document.
+    DeleteModel();
+    mModel = new (std::nothrow) PDEData(mSession, Document());
+    if (mModel == NULL || !mModel->Valid())
+        return false;
+    mPane = new (std::nothrow) UI_Panel(mNib, mParentUserPane, mModel);
+    return mPane != NULL;
 }
 
-OSStatus ProjectPDE::Sync(PMPrintSession session, unsigned char reinitialize)
+OSStatus ProjectPDE::Rebuild(NUVJobTicket& ticket, PrintSettingsTicket&, OSStatus)
 {
-    JobTicket sessionTicket(session);
-    CFStringRef bundleID = GetBundleID();
-    if (!sessionTicket.Valid())
-        return 1;
-    if (session == NULL)
-        return kPMInvalidPrintSession;
-    mSession = session;
-
-    CFStringRef psKey = CreatePostscriptDataFileKey();
-    if (psKey == NULL) {
-        delete mPPD;
-        mPPD = NULL;
-        return noErr;
-    }
-
-    OSStatus result = noErr;
-    do {
-        PrintSettingsTicket settings(session);
-        NUVJobTicket job(&settings, psKey);
-        if (!job.Valid()) {
-            delete mPPD;
-            mPPD = NULL;
-            result = 1;
-            break;
-        }
-
-        if (reinitialize) {
-            DeletePaneModelAndDocument();
-            bool existed = false;
-            SetupPPD(job, existed);
-            mModel = new (std::nothrow) PDEData(session, mPPD);
-            if (mModel == NULL || !mModel->Valid()) {
-                result = memFullErr;
-                break;
-            }
-            mPane = new (std::nothrow) UI_Panel(mNib, mParentUserPane, mModel);
-            if (mPane == NULL) {
-                result = memFullErr;
-                break;
-            }
-            if (mParentUserPane != NULL && IsControlVisible(mParentUserPane))
-                mPane->Show();
-        } else {
-            if (mPPD == NULL)
-                break;
-            if (mPane != NULL)
-                mPane->CommitUserChanges();
-            if (mModel != NULL) {
-                result = mModel->OutPostscriptData(job);
-                if (result != noErr)
-                    break;
-            }
-            CFURLRef url = NULL;
-            FSRef fileRef;
-            GetPPDFile(session, url, fileRef);
-            bool saved = job.SavePPD(mPPD, bundleID, url);
-            if (url != NULL)
-                CFRelease(url);
-            // A state left out only costs the next dialog a fresh parse.
-            if (!saved && !job.StateLeftOut()) {
-                result = job.LastError() != noErr ? job.LastError() : (OSStatus)ioErr;
-                break;
-            }
-        }
-        if (!job.Save(bundleID))
-            result = job.LastError() != noErr ? job.LastError() : (OSStatus)ioErr;
-    } while (false);
-
-    if (result != noErr && result != 1) {
-        // A failed rebuild or commit gives up the document; a model that was
-        // made stays held, so that the summary still reads it.
-        delete mPPD;
-        mPPD = NULL;
-    }
-    CFRelease(psKey);
-    return result;
-}
-
-OSStatus ProjectPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* summaries)
-{
-    SaveRestoreResFile resFile;
-    if (mResMap != -1)
-        UseResFile(mResMap);
-    if (titles != NULL)
-        *titles = NULL;
-    if (summaries != NULL)
-        *summaries = NULL;
-    CFMutableArrayRef titleArray = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-    CFMutableArrayRef valueArray = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-    if (titleArray == NULL || valueArray == NULL) {
-        if (titleArray != NULL)
-            CFRelease(titleArray);
-        if (valueArray != NULL)
-            CFRelease(valueArray);
+    // This pane is built on its model: a rebuild makes all three anew.
+    DeleteDocumentAndModel();
+    bool existed = false;
+    SetupPPD(ticket, existed);
+    mModel = new (std::nothrow) PDEData(mSession, Document());
+    if (mModel == NULL || !mModel->Valid())
         return memFullErr;
-    }
-    if (mModel == NULL) {
-        CFRelease(titleArray);
-        CFRelease(valueArray);
-        return noErr;
-    }
-    bool any = false;
-    for (;;) {
-        CFMutableStringRef title = CFStringCreateMutable(kCFAllocatorDefault, 0);
-        CFMutableStringRef value = CFStringCreateMutable(kCFAllocatorDefault, 0);
-        bool made = false;
-        bool more = true;
-        if (title != NULL && value != NULL)
-            made = mModel->GetSummaryLine(title, value, more);
-        if (made && more) {
-            CFArrayAppendValue(titleArray, title);
-            CFArrayAppendValue(valueArray, value);
-            any = true;
-        }
-        if (title != NULL)
-            CFRelease(title);
-        if (value != NULL)
-            CFRelease(value);
-        if (!made)
-            break;
-    }
-    if (any && titles != NULL && summaries != NULL) {
-        *titles = titleArray;
-        *summaries = valueArray;
-    } else {
-        CFRelease(titleArray);
-        CFRelease(valueArray);
-    }
+    mPane = new (std::nothrow) UI_Panel(mNib, mParentUserPane, mModel);
+    if (mPane == NULL)
+        return memFullErr;
+    ShowPaneIfParentVisible();
+    if (!ticket.Save(GetBundleID()))
+        return ticket.LastError() != noErr ? ticket.LastError() : (OSStatus)ioErr;
     return noErr;
 }
 
-OSStatus ProjectPDE::Open()
+OSStatus ProjectPDE::CommitModel(NUVJobTicket& ticket, PrintSettingsTicket&)
 {
     if (mPane != NULL)
-        mPane->Show();
-    return noErr;
+        mPane->CommitUserChanges();
+    return mModel->OutPostscriptData(ticket);
 }
 
-OSStatus ProjectPDE::Close()
+void ProjectPDE::SyncFellShort()
 {
-    if (mPane != NULL)
-        mPane->Hide();
-    return noErr;
+    // The document is given up; a model that was made stays held, so that
+    // the summary still reads it.
+    DeleteDocument();
+}
+
+bool ProjectPDE::NextSummaryLine(CFMutableStringRef title, CFMutableStringRef value, bool& append)
+{
+    bool more = true;
+    bool made = mModel->GetSummaryLine(title, value, more);
+    append = made && more;
+    return made;
 }
 
 void ProjectPDE::SlideDialog(ProjectPDE* pde)
 {
-    if (pde == NULL || pde->mParentUserPane == NULL)
+    if (pde == NULL || pde->ParentPane() == NULL)
         return;
-    SlideWindow(GetControlOwner(pde->mParentUserPane));
+    SlideWindow(GetControlOwner(pde->ParentPane()));
 }
 
 void ProjectPDE::SlideWindow(WindowRef window)

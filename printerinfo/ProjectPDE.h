@@ -2,33 +2,29 @@
 // takes part for the current printer, parses the printer's PPD, owns the
 // model and the pane, and on commit keeps the PPD state in the
 // print-settings ticket (the pane itself writes no items and no PostScript).
+// Its own: a rebuild makes a new pane, and the dialog slides up on Open.
 #ifndef NUV_PROJECTPDE_H
 #define NUV_PROJECTPDE_H
 
 #include <Carbon/Carbon.h>
 
-class NUVJobTicket;
-class NUVPPD;
+#include "NUVPDEObject.h"
+
 class PDEData;
 class UI_Panel;
 
-class ProjectPDE {
+class ProjectPDE : public NUVPDEObject {
 public:
     ProjectPDE();
     virtual ~ProjectPDE();
 
-    bool Valid() const { return mValid; }
-    void PaneSize(unsigned long& width, unsigned long& height) const;
-
-    OSStatus Initialize(unsigned long* flags, long ref, ControlRef parentUserPane, PMPrintSession session);
-    OSStatus Sync(PMPrintSession session, unsigned char reinitialize);
-    OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* summaries);
-    OSStatus Open();
-    OSStatus Close();
-
     // Sets up the printer's PPD document into the object unless one is
     // held (existed out); false when none could be had.
     bool SetupPPD(NUVJobTicket& ticket, bool& existed);
+
+    // For the tests: what the object holds now.
+    UI_Panel* Pane() const { return mPane; }
+    PDEData* Model() const { return mModel; }
 
     // This deliverable's step before Open: slides the print dialog up the
     // screen (a sheet stays where it is). The frame calls it with the
@@ -37,35 +33,19 @@ public:
     // The slide itself, on the window that owns the parent pane.
     static void SlideWindow(WindowRef window);
 
-    // For the tests: what the object holds now.
-    UI_Panel* Pane() const { return mPane; }
-    PDEData* Model() const { return mModel; }
-    NUVPPD* Document() const { return mPPD; }
-    bool Initialized() const { return mInitialized; }
-    OSStatus Status() const { return mStatus; }
-    ControlRef ParentPane() const { return mParentUserPane; }
-
-    // The localised pane title; the frame hands it to the print dialog.
-    CFStringRef mTitle;
-
 private:
-    ProjectPDE(const ProjectPDE&);
-    ProjectPDE& operator=(const ProjectPDE&);
+    bool BuildModelAndPane(NUVJobTicket& ticket, PrintSettingsTicket& settings);
+    bool HasModel() const { return mModel != NULL; }
+    // The pane is built on the model: the two go together.
+    void DeleteModel();
+    OSStatus Rebuild(NUVJobTicket& ticket, PrintSettingsTicket& settings, OSStatus result);
+    OSStatus CommitModel(NUVJobTicket& ticket, PrintSettingsTicket& settings);
+    void SyncFellShort();
+    bool NextSummaryLine(CFMutableStringRef title, CFMutableStringRef value, bool& append);
+    void SetPaneVisible(bool visible);
 
-    void DeletePaneModelAndDocument();
-
-    PMPrintSession mSession;
-    long mRef;
-    SInt16 mResMap;
-    ControlRef mParentUserPane;
-    CFBundleRef mBundle;
-    IBNibRef mNib;
-    bool mValid;
-    bool mInitialized;
-    OSStatus mStatus;
     UI_Panel* mPane;
     PDEData* mModel;
-    NUVPPD* mPPD;
 };
 
 #endif

@@ -30,9 +30,7 @@ protected:
         ASSERT_NE(TheBundle(), (CFBundleRef)NULL);
         HarnessResetAlerts();
         Rect bounds = { 100, 100, 500, 700 };
-        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &mWindow), noErr);
-        Rect paneBounds = { 40, 20, 240, 545 };
-        ASSERT_EQ(CreateUserPaneControl(mWindow, &paneBounds, kControlSupportsEmbedding, &mUserPane), noErr);
+        ASSERT_TRUE(nuvtest::CreateDialogWindow(bounds, mWindow, mUserPane));
         mKey = CreatePostscriptDataFileKey();
     }
 

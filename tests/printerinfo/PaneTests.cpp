@@ -28,9 +28,7 @@ protected:
     {
         ASSERT_NE(TheBundle(), (CFBundleRef)NULL);
         Rect bounds = { 100, 100, 500, 700 };
-        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &mWindow), noErr);
-        Rect paneBounds = { 40, 20, 240, 545 };
-        ASSERT_EQ(CreateUserPaneControl(mWindow, &paneBounds, kControlSupportsEmbedding, &mUserPane), noErr);
+        ASSERT_TRUE(nuvtest::CreateDialogWindow(bounds, mWindow, mUserPane));
         ShowWindow(mWindow);
         mRecorder = new EventRecorder(mWindow);
         PDEData::ResetSummaryCounter();
@@ -65,20 +63,7 @@ protected:
     UI_PrinterInfo* View() { return mPDE->Pane() != NULL ? mPDE->Pane()->View() : NULL; }
     ControlRef Refresh() { return HarnessFindControl(mWindow, 'cUpd', 1000); }
 
-    std::vector<std::string> Summary()
-    {
-        std::vector<std::string> lines;
-        CFArrayRef titles = NULL, values = NULL;
-        EXPECT_EQ(noErr, mPDE->GetSummaryText(&titles, &values));
-        if (titles == NULL || values == NULL)
-            return lines;
-        for (CFIndex i = 0; i < CFArrayGetCount(titles); ++i)
-            lines.push_back(Text((CFStringRef)CFArrayGetValueAtIndex(titles, i)) + " = " +
-                            Text((CFStringRef)CFArrayGetValueAtIndex(values, i)));
-        CFRelease(titles);
-        CFRelease(values);
-        return lines;
-    }
+    std::vector<std::string> Summary() { return nuvtest::SummaryLines(mPDE); }
 
     WindowRef mWindow = NULL;
     ControlRef mUserPane = NULL;

@@ -1,71 +1,40 @@
-// Shared helpers of the printer-information tests: the built bundle, fixture
-// PPDs, print sessions, a temporary HOME with its printer list, the real
-// print server, and a recorder of the fetch's events on a window.
+// The printer-information tests' own helpers: this deliverable's bundle and
+// fixture folder, a temporary HOME with its printer list, a recorder of the
+// fetch's events on a window and the server data of one device. The rest is
+// the shared test support.
 #ifndef NUV_TESTS_PRINTERINFOTESTSUPPORT_H
 #define NUV_TESTS_PRINTERINFOTESTSUPPORT_H
-
-#include <Carbon/Carbon.h>
-#include <Harness/Harness.h>
-#include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <string>
 #include <vector>
 
+#include "../support/DeliverableTestSupport.h"
 #include "../support/TestServer.h"
-#include "PDEBundle.h"
 #include "PrinterInfoProgressHandler.h"
 
 namespace pinfo {
 
+using namespace nuvtest;
+
 inline std::string Fixture(std::string const& name)
 {
-    if (name.find('/') != std::string::npos)
-        return std::string(NUV_FIXTURES_DIR) + "/ppd/" + name;
-    return std::string(NUV_FIXTURES_DIR) + "/ppd/printerinfo/" + name;
-}
-
-inline std::string BundlePath()
-{
-    return std::string(NUV_BUILD_DIR) + "/bundles/PrinterInfoPlugin.plugin";
-}
-
-inline CFStringRef Str(std::string const& text)
-{
-    return CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
-}
-
-inline std::string Text(CFStringRef string)
-{
-    char buffer[1024] = { 0 };
-    if (string == NULL || !CFStringGetCString(string, buffer, sizeof(buffer), kCFStringEncodingUTF8))
-        return "<none>";
-    return buffer;
-}
-
-// The built bundle, registered once, so that strings, the NIB and the
-// status icons come from the real resources.
-inline CFBundleRef TheBundle()
-{
-    static CFBundleRef bundle = NULL;
-    if (bundle == NULL) {
-        CFStringRef path = Str(BundlePath());
-        CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, true);
-        bundle = CFBundleCreate(kCFAllocatorDefault, url);
-        CFRelease(url);
-        CFRelease(path);
-        if (bundle != NULL)
-            PDEBundle::InitBundle(bundle);
-    }
-    return bundle;
+    return nuvtest::PPDFixture("printerinfo", name);
 }
 
 inline PMPrintSession Session(std::string const& ppd, const char* printer = "Ardex 9500")
 {
-    PMPrintSession session = NULL;
-    HarnessCreatePrintSession(printer, ppd.empty() ? NULL : Fixture(ppd).c_str(), "lpd://127.0.0.1/q", kPMPortrait,
-                              &session);
-    return session;
+    return nuvtest::CreateSession(printer, ppd.empty() ? NULL : Fixture(ppd).c_str());
+}
+
+inline std::string BundlePath()
+{
+    return nuvtest::BundlePath("PrinterInfoPlugin");
+}
+
+inline CFBundleRef TheBundle()
+{
+    return nuvtest::BuiltBundle("PrinterInfoPlugin");
 }
 
 // A HOME of its own for one test, removed afterwards.

@@ -1,12 +1,11 @@
-// Shared helpers of the colour model tests: the built bundle, fixture PPDs
-// (as they are or with one block replaced), print sessions, the
-// PostScript-data file read back, and a private HOME for the printer list.
+// The colour model tests' own helpers: this deliverable's bundle and
+// fixture folder, the sample PPD, fixture PPDs with one block replaced,
+// temporary files, waiting on the main loop and a private HOME for the
+// printer list. The rest is the shared test support.
 #ifndef NUV_TESTS_TONALISTESTSUPPORT_H
 #define NUV_TESTS_TONALISTESTSUPPORT_H
 
-#include <Carbon/Carbon.h>
 #include <Carbon/QuickDrawRandom.h>
-#include <Harness/Harness.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,69 +14,29 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
-#include <gtest/gtest.h>
-
-#include "NUVPPD.h"
-#include "PDEBundle.h"
+#include "../support/DeliverableTestSupport.h"
 #include "../support/TestServer.h"
 
 namespace tonm {
 
-inline std::string Fixture(std::string const& name)
-{
-    if (name.find('/') != std::string::npos)
-        return std::string(NUV_FIXTURES_DIR) + "/ppd/" + name;
-    return std::string(NUV_FIXTURES_DIR) + "/ppd/tonalis/" + name;
-}
+using namespace nuvtest;
 
 inline std::string Sample()
 {
     return std::string(NUV_FIXTURES_DIR) + "/ppd/ArdexSample.ppd";
 }
 
-inline std::string ReadFile(std::string const& path)
+inline std::string Fixture(std::string const& name)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream data;
-    data << in.rdbuf();
-    return data.str();
+    return nuvtest::PPDFixture("tonalis", name);
 }
 
-inline CFStringRef Str(std::string const& text)
-{
-    return CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
-}
-
-inline std::string Text(CFStringRef string)
-{
-    char buffer[2048] = { 0 };
-    if (string == NULL || !CFStringGetCString(string, buffer, sizeof(buffer), kCFStringEncodingUTF8))
-        return "<none>";
-    return buffer;
-}
-
-// The built bundle, registered once, so that the strings come from the real
-// resources and the identity functions find it.
 inline CFBundleRef TheBundle()
 {
-    static CFBundleRef bundle = NULL;
-    if (bundle == NULL) {
-        CFStringRef path = Str(std::string(NUV_BUILD_DIR) + "/bundles/TonalisPlugin.plugin");
-        CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, true);
-        bundle = CFBundleCreate(kCFAllocatorDefault, url);
-        CFRelease(url);
-        CFRelease(path);
-        if (bundle != NULL)
-            PDEBundle::InitBundle(bundle);
-    }
-    return bundle;
+    return nuvtest::BuiltBundle("TonalisPlugin");
 }
 
 // A temporary file holding the text; removed by the destructor.
@@ -108,12 +67,7 @@ private:
 
 inline NUVPPD* ParsePath(std::string const& path)
 {
-    CFStringRef text = Str(path);
-    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, false);
-    CFRelease(text);
-    NUVPPD* ppd = new NUVPPD(url, kParseAll, NULL);
-    CFRelease(url);
-    return ppd;
+    return nuvtest::ParsePPD(path);
 }
 
 // The custom fixture with its colour-mode block replaced by the text.
@@ -139,50 +93,14 @@ inline std::string Replace(std::string text, std::string const& what, std::strin
 
 inline PMPrintSession Session(std::string const& ppdPath, char const* printer = "Ardex 9500")
 {
-    PMPrintSession session = NULL;
-    HarnessCreatePrintSession(printer, ppdPath.c_str(), "lpd://127.0.0.1/q", kPMPortrait, &session);
-    return session;
-}
-
-typedef std::vector<std::pair<int, std::string> > Entries;
-
-// The entries of a PostScript-data file: (site, bytes) in file order.
-inline Entries ReadEntries(std::string const& path)
-{
-    Entries entries;
-    std::string bytes = ReadFile(path);
-    if (bytes.empty())
-        return entries;
-    CFDataRef data = CFDataCreate(kCFAllocatorDefault, (const UInt8*)bytes.data(), (CFIndex)bytes.size());
-    CFPropertyListRef list = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, NULL);
-    CFRelease(data);
-    if (list == NULL)
-        return entries;
-    if (CFGetTypeID(list) == CFArrayGetTypeID()) {
-        CFArrayRef array = (CFArrayRef)list;
-        for (CFIndex i = 0; i + 1 < CFArrayGetCount(array); i += 2) {
-            int site = 0;
-            CFNumberGetValue((CFNumberRef)CFArrayGetValueAtIndex(array, i), kCFNumberIntType, &site);
-            CFDataRef entry = (CFDataRef)CFArrayGetValueAtIndex(array, i + 1);
-            entries.push_back(std::make_pair(
-                site, std::string((const char*)CFDataGetBytePtr(entry), (size_t)CFDataGetLength(entry))));
-        }
-    }
-    CFRelease(list);
-    return entries;
+    return nuvtest::CreateSession(printer, ppdPath.c_str());
 }
 
 // A string item of the print-settings ticket (the PostScript-data file's
 // path under its key), "" when there is none.
 inline std::string PSDataPath(PMPrintSession session, CFStringRef key)
 {
-    PMTicketRef ticket = NULL;
-    if (HarnessGetPrintSettingsTicket(session, &ticket) != noErr)
-        return "";
-    CFStringRef path = NULL;
-    if (PMTicketGetCFString(ticket, kPMTopLevel, kPMTopLevel, key, &path) != noErr || path == NULL)
-        return "";
-    return Text(path);
+    return nuvtest::TicketString(session, key);
 }
 
 // Polls the condition (pumping the main loop) for up to `seconds`.

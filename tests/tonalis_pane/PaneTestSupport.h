@@ -1,6 +1,6 @@
 // Shared helpers of the colour pane tests. The bundle, fixture PPDs, print
-// sessions, the PostScript-data file read back and the private HOME are the
-// colour model tests' own; the pane adds control titles, ticket texts and
+// sessions, the PostScript-data file read back and the private HOME come
+// from the colour model tests' support; the pane adds control titles and
 // the print server started from a fixture by name.
 #ifndef NUV_TESTS_TONALIS_PANE_SUPPORT_H
 #define NUV_TESTS_TONALIS_PANE_SUPPORT_H
@@ -27,7 +27,7 @@ using tonm::WaitFor;
 
 inline std::string BundlePath()
 {
-    return std::string(NUV_BUILD_DIR) + "/bundles/TonalisPlugin.plugin";
+    return nuvtest::BundlePath("TonalisPlugin");
 }
 
 inline std::string Title(ControlRef control)
@@ -41,11 +41,7 @@ inline std::string Title(ControlRef control)
     return text;
 }
 
-// The string item of the print-settings ticket, "" when there is none.
-inline std::string TicketString(PMPrintSession session, CFStringRef key)
-{
-    return tonm::PSDataPath(session, key);
-}
+using nuvtest::TicketString;
 
 class PrivateHome : public tonm::PrivateHome {
 public:

@@ -68,9 +68,7 @@ protected:
     {
         ASSERT_NE(TheBundle(), (CFBundleRef)NULL);
         Rect bounds = { 100, 100, 700, 800 };
-        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &mWindow), noErr);
-        Rect paneBounds = { 40, 20, 240, 545 };
-        ASSERT_EQ(CreateUserPaneControl(mWindow, &paneBounds, kControlSupportsEmbedding, &mUserPane), noErr);
+        ASSERT_TRUE(nuvtest::CreateDialogWindow(bounds, mWindow, mUserPane));
         ShowWindow(mWindow);
         TonalisData::ResetSummary();
         HarnessTakeBeepCount();
@@ -134,20 +132,7 @@ protected:
         return "";
     }
 
-    std::vector<std::string> Summary()
-    {
-        std::vector<std::string> lines;
-        CFArrayRef titles = NULL, values = NULL;
-        EXPECT_EQ(noErr, mPDE->GetSummaryText(&titles, &values));
-        if (titles == NULL || values == NULL)
-            return lines;
-        for (CFIndex i = 0; i < CFArrayGetCount(titles); ++i)
-            lines.push_back(Text((CFStringRef)CFArrayGetValueAtIndex(titles, i)) + " = " +
-                            Text((CFStringRef)CFArrayGetValueAtIndex(values, i)));
-        CFRelease(titles);
-        CFRelease(values);
-        return lines;
-    }
+    std::vector<std::string> Summary() { return nuvtest::SummaryLines(mPDE); }
 
     CFStringRef ColorModeKey()
     {
