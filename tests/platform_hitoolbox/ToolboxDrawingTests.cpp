@@ -473,6 +473,48 @@ TEST_F(DrawingTest, RenderedPngHasTheWindowSizeAndShowsWhatWasDrawn)
     EXPECT_EQ(paramErr, HarnessRenderWindow(mWindow, NULL));
 }
 
+// An erase clears to the window's background, not to the port's white,
+// until the program chooses a back colour: then it paints that colour.
+TEST_F(DrawingTest, RenderedEraseShowsTheWindowBackgroundUntilABackColourIsChosen)
+{
+    SetPort(GetWindowPort(mWindow));
+    const RGBColor red = { 0xFFFF, 0, 0 };
+    RGBForeColor(&red);
+    Rect painted = { 10, 10, 50, 110 };
+    PaintRect(&painted);
+    Rect erased = { 20, 20, 40, 60 };
+    EraseRect(&erased);
+    Rect oval = { 20, 70, 40, 100 };
+    EraseOval(&oval);
+    Rect second = { 60, 10, 100, 110 };
+    PaintRect(&second);
+    const RGBColor blue = { 0, 0, 0xFFFF };
+    RGBBackColor(&blue);
+    Rect chosen = { 70, 20, 90, 60 };
+    EraseRect(&chosen);
+
+    std::string png = Temp("erase.png");
+    ASSERT_EQ(noErr, HarnessRenderWindow(mWindow, png.c_str()));
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(surface));
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    auto pixel = [&](int x, int y) { return ((const uint32_t*)(data + y * stride))[x] & 0xFFFFFF; };
+    const uint32_t background = pixel(250, 150);  // never drawn on
+    EXPECT_NE(0xFFFFFFu, background);
+    EXPECT_EQ(0xFF0000u, pixel(15, 15));       // the paint around the erase
+    EXPECT_EQ(background, pixel(30, 30));      // erased to the background
+    EXPECT_EQ(background, pixel(85, 30));      // the oval too
+    EXPECT_EQ(0x0000FFu, pixel(30, 80));       // the chosen back colour
+    EXPECT_EQ(0xFF0000u, pixel(100, 95));
+    cairo_surface_destroy(surface);
+    // The record keeps the port's colours as they were.
+    HarnessDrawOp op = Op(mWindow, 1);
+    EXPECT_EQ((UInt32)kHarnessDrawErase, op.operation);
+    EXPECT_EQ(0xFFFF, op.backColor.green);
+}
+
 TEST_F(DrawingTest, PngDrawnThroughACoreGraphicsContextLandsFlippedBackInThePort)
 {
     std::string png = Temp("icon.png");
