@@ -255,6 +255,41 @@ TEST_F(DrawingTest, UserPaneDrawProcedureRunsWithTheWindowPort)
     EXPECT_EQ(1, gPaneDraws);
 }
 
+// Coming on screen is the window's update: what was drawn while it was
+// hidden is erased to the background and its visible controls are drawn as
+// they now are; showing it again while it is on screen draws nothing.
+TEST_F(DrawingTest, ShowingAHiddenWindowErasesItAndDrawsItsControls)
+{
+    gPaneDraws = 0;
+    Rect r = { 10, 10, 30, 50 };
+    ControlRef pane = NULL, hidden = NULL;
+    ASSERT_EQ(noErr, CreateUserPaneControl(mWindow, &r, 0, &pane));
+    ASSERT_EQ(noErr, CreateUserPaneControl(mWindow, &r, 0, &hidden));
+    ControlUserPaneDrawUPP draw = NewControlUserPaneDrawUPP(PaneDraw);
+    ASSERT_EQ(noErr, SetControlData(pane, 0, kControlUserPaneDrawProcTag, sizeof(draw), &draw));
+    ASSERT_EQ(noErr, SetControlData(hidden, 0, kControlUserPaneDrawProcTag, sizeof(draw), &draw));
+    Draw1Control(hidden);  // drawn, then hidden, while the window is off screen
+    HideControl(hidden);
+    EXPECT_EQ(1, gPaneDraws);
+    UInt32 before = HarnessDrawOpCount(mWindow);
+
+    ShowWindow(mWindow);
+    EXPECT_EQ(2, gPaneDraws);  // only the visible pane
+    ASSERT_GT(HarnessDrawOpCount(mWindow), before);
+    HarnessDrawOp erase = Op(mWindow, before);
+    EXPECT_EQ((UInt32)kHarnessDrawErase, erase.operation);
+    ExpectRect(erase.rect, 0, 0, 200, 300);
+    EXPECT_EQ(pane, Op(mWindow, before + 1).control);
+    EXPECT_EQ((UInt32)kHarnessDrawPaint, Op(mWindow, before + 2).operation);
+
+    UInt32 shown = HarnessDrawOpCount(mWindow);
+    ShowWindow(mWindow);
+    EXPECT_EQ(shown, HarnessDrawOpCount(mWindow));
+    HideWindow(mWindow);
+    ShowWindow(mWindow);
+    EXPECT_EQ(3, gPaneDraws);
+}
+
 WindowRef gDoomed = NULL;
 
 void DisposingDraw(ControlRef, SInt16)
