@@ -274,7 +274,8 @@ protected:
             CFRelease(kind);
         ASSERT_NE(mContext, (PMPDEContext)NULL);
 
-        ASSERT_EQ(HarnessCreatePrintSession(kPrinter, DemoPPD().c_str(), "", kPMPortrait, &mSession), noErr);
+        std::string ppd = mPPD.empty() ? DemoPPD() : mPPD;
+        ASSERT_EQ(HarnessCreatePrintSession(kPrinter, ppd.c_str(), "", kPMPortrait, &mSession), noErr);
         ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &kDialogBounds, &mDialog), noErr);
         mPaneArea = { kPaneTop, kPaneLeft, (SInt16)(kPaneTop + mHeight), (SInt16)(kPaneLeft + mWidth) };
         ASSERT_EQ(CreateUserPaneControl(mDialog, &mPaneArea, kControlSupportsEmbedding, &mUserPane), noErr);
@@ -319,6 +320,7 @@ protected:
     }
 
     std::string mHome, mOldHome;
+    std::string mPPD;  // the demo's PPD when empty
     TestServer mServer;
     PDEInterface* mPDE = NULL;
     PMPDEContext mContext = NULL;
@@ -417,34 +419,193 @@ INSTANTIATE_TEST_SUITE_P(Demo, FetchArrows, ::testing::Values(kPanes[1], kPanes[
                          });
 
 // The expert colour sheet, opened with the Settings button once the
-// server's list is there: everything inside its window, every title whole.
-class SheetLayout : public ShownPane {};
+// pane's list is there: from the server, or from the PPD alone when no
+// server answers (the demo's PPD, and the sheet's own test printer, whose
+// every expert row shows, renamed so that the colour plug-in takes part).
+struct SheetCase {
+    const char* name;
+    const char* serverData;  // "" for none: the list comes from the PPD
+    const char* ppd;         // a PPD under the source tree, "" for the demo's
+};
 
-TEST_F(SheetLayout, EveryControlLiesInsideTheSheetAndShowsAllOfItsTitle)
+const SheetCase kSheets[] = {
+    { "ServerFed", "colour.txt", "" },
+    { "DemoPPD", "", "" },
+    { "SheetTestPPD", "", "tests/tonalis_sheet/SheetTest.ppd" },
+};
+
+class SheetLayout : public ShownPane, public ::testing::WithParamInterface<SheetCase> {
+protected:
+    // Opens the sheet; its window, or NULL.
+    WindowRef OpenSheet(const SheetCase& c)
+    {
+        if (c.ppd[0] != 0) {
+            std::ifstream in(std::string(NUV_SOURCE_DIR) + "/" + c.ppd);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string ppd = text.str();
+            const std::string from = "*PCFileName: \"SHEET.PPD\"";
+            size_t at = ppd.find(from);
+            if (at != std::string::npos)
+                ppd.replace(at, from.size(), "*PCFileName: \"ARDEX.PPD\"");
+            mPPD = mHome + "/sheet.ppd";
+            std::ofstream(mPPD) << ppd;
+        }
+        PaneCase pane = { "TonalisPlugin", c.serverData, true };
+        Show(pane);
+        if (::testing::Test::HasFatalFailure())
+            return NULL;
+        if (c.serverData[0] == 0) {
+            // Expert colour: the settings button opens the sheet.
+            ControlRef expert = HarnessFindControl(mDialog, 'sRd1', 302);
+            EXPECT_NE(expert, (ControlRef)NULL);
+            if (expert == NULL)
+                return NULL;
+            HarnessClickControl(expert);
+            HarnessPumpOnce();
+        }
+        ControlRef settings = HarnessFindControl(mDialog, 'Cntl', 108);
+        EXPECT_NE(settings, (ControlRef)NULL);
+        if (settings == NULL || !IsControlEnabled(settings))
+            return NULL;
+        HarnessClickControl(settings);
+        if (!HarnessPumpUntil(SheetShown, mDialog, 10.0))
+            return NULL;
+        WindowRef windows[16];
+        UInt32 count = HarnessGetOpenWindows(windows, 16, true);
+        WindowRef sheet = NULL;
+        for (UInt32 i = 0; i < count && i < 16; i++)
+            if (windows[i] != mDialog)
+                sheet = windows[i];
+        if (sheet != NULL && getenv("NUV_LAYOUT_PICTURES") != NULL)
+            HarnessRenderWindow(sheet, (std::string(getenv("NUV_LAYOUT_PICTURES")) + "/ExpertSheet-" + c.name + ".png")
+                                           .c_str());
+        return sheet;
+    }
+
+    void CloseSheet(WindowRef sheet)
+    {
+        HarnessSendCommand(GetWindowEventTarget(sheet), kHICommandCancel, 0);
+        HarnessPumpOnce();
+    }
+};
+
+// Where a control's text is drawn: its measured width in its text box.
+Rect TextExtent(const HarnessTextLayout& layout)
 {
-    ASSERT_NO_FATAL_FAILURE(Show(kPanes[1]));
-    ControlRef settings = HarnessFindControl(mDialog, 'Cntl', 108);
-    ASSERT_NE(settings, (ControlRef)NULL);
-    ASSERT_TRUE(IsControlEnabled(settings));
-    HarnessClickControl(settings);
-    ASSERT_TRUE(HarnessPumpUntil(SheetShown, mDialog, 10.0));
-    WindowRef windows[16];
-    UInt32 count = HarnessGetOpenWindows(windows, 16, true);
-    WindowRef sheet = NULL;
-    for (UInt32 i = 0; i < count && i < 16; i++)
-        if (windows[i] != mDialog)
-            sheet = windows[i];
-    ASSERT_NE(sheet, (WindowRef)NULL);
-    if (getenv("NUV_LAYOUT_PICTURES") != NULL)
-        HarnessRenderWindow(sheet, (std::string(getenv("NUV_LAYOUT_PICTURES")) + "/ExpertSheet.png").c_str());
+    Rect r = layout.textBox;
+    SInt16 width = layout.textWidth;
+    if (width < r.right - r.left) {
+        if (layout.textJust == teCenter)
+            r.left = (SInt16)((r.left + r.right - width) / 2);
+        else if (layout.textJust == teFlushRight)
+            r.left = (SInt16)(r.right - width);
+        r.right = (SInt16)(r.left + width);
+    }
+    return r;
+}
+
+bool Overlap(const Rect& a, const Rect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Contains(ControlRef outer, ControlRef inner)
+{
+    for (ControlRef c = inner; c != NULL;) {
+        if (c == outer)
+            return true;
+        ControlRef parent = NULL;
+        if (GetSuperControl(c, &parent) != noErr)
+            return false;
+        c = parent;
+    }
+    return false;
+}
+
+TEST_P(SheetLayout, EveryControlLiesInsideTheSheetAndShowsAllOfItsTitle)
+{
+    const SheetCase& c = GetParam();
+    WindowRef sheet = OpenSheet(c);
+    ASSERT_NE(sheet, (WindowRef)NULL) << c.name;
     Rect content;
     ASSERT_EQ(GetWindowBounds(sheet, kWindowContentRgn, &content), noErr);
     Rect area = { 0, 0, (SInt16)(content.bottom - content.top), (SInt16)(content.right - content.left) };
     ControlRef root = NULL;
     ASSERT_EQ(GetRootControl(sheet, &root), noErr);
-    ExpectLaidOut(root, area, "expert sheet");
-    HarnessSendCommand(GetWindowEventTarget(sheet), kHICommandCancel, 0);
-    HarnessPumpOnce();
+    ExpectLaidOut(root, area, std::string("expert sheet ") + c.name);
+    CloseSheet(sheet);
 }
+
+// No visible control, connector lines included, covers the text of
+// another.
+TEST_P(SheetLayout, NoControlCoversAnothersTitle)
+{
+    const SheetCase& c = GetParam();
+    WindowRef sheet = OpenSheet(c);
+    ASSERT_NE(sheet, (WindowRef)NULL) << c.name;
+    ControlRef root = NULL;
+    ASSERT_EQ(GetRootControl(sheet, &root), noErr);
+    std::vector<ControlRef> controls;
+    Collect(root, controls);
+    for (ControlRef titled : controls) {
+        HarnessTextLayout layout;
+        if (!IsControlVisible(titled) || !HarnessGetControlTextLayout(titled, &layout))
+            continue;
+        Rect text = TextExtent(layout);
+        for (ControlRef other : controls) {
+            if (other == titled || !IsControlVisible(other) || Contains(other, titled) || Contains(titled, other))
+                continue;
+            Rect bounds;
+            GetControlBounds(other, &bounds);
+            EXPECT_FALSE(Overlap(bounds, text))
+                << c.name << ": " << Describe(other) << " covers the text of " << Describe(titled) << " at "
+                << RectText(text);
+        }
+    }
+    CloseSheet(sheet);
+}
+
+// A row's caption stands on its control's baseline.
+TEST_P(SheetLayout, CaptionsStandOnTheirControlsBaseline)
+{
+    const SheetCase& c = GetParam();
+    WindowRef sheet = OpenSheet(c);
+    ASSERT_NE(sheet, (WindowRef)NULL) << c.name;
+    int rows = 0;
+    for (SInt32 row = 1; row <= 18; row++) {
+        ControlRef caption = HarnessFindControl(sheet, 'TNLS', 100 + row);
+        ControlRef control = HarnessFindControl(sheet, 'TNLS', 200 + row);
+        HarnessTextLayout captionLayout, controlLayout;
+        if (caption == NULL || control == NULL || !IsControlVisible(caption) || !IsControlVisible(control) ||
+            !HarnessGetControlTextLayout(caption, &captionLayout))
+            continue;
+        rows++;
+        Rect bounds;
+        GetControlBounds(control, &bounds);
+        if (HarnessGetControlTextLayout(control, &controlLayout)) {
+            EXPECT_EQ(captionLayout.baseline, controlLayout.baseline)
+                << c.name << " row " << row << ": " << Describe(caption) << " beside " << Describe(control);
+        } else {
+            // A popup that shows nothing yet: its text would be centred.
+            SInt16 size = 13;
+            SInt16 line = (SInt16)(size + 3);
+            SInt16 baseline = (SInt16)(bounds.top + (bounds.bottom - bounds.top - line) / 2 + line - size / 4);
+            EXPECT_EQ(captionLayout.baseline, baseline) << c.name << " row " << row;
+        }
+        Rect captionBounds;
+        GetControlBounds(caption, &captionBounds);
+        EXPECT_LE(captionBounds.right, bounds.left) << c.name << " row " << row << ": the caption runs into its control";
+    }
+    if (c.serverData[0] == 0) {
+        EXPECT_GT(rows, 3) << c.name;
+    }
+    CloseSheet(sheet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, SheetLayout, ::testing::ValuesIn(kSheets),
+                         [](const ::testing::TestParamInfo<SheetCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -255,6 +255,41 @@ TEST_F(DrawingTest, UserPaneDrawProcedureRunsWithTheWindowPort)
     EXPECT_EQ(1, gPaneDraws);
 }
 
+// Coming on screen is the window's update: what was drawn while it was
+// hidden is erased to the background and its visible controls are drawn as
+// they now are; showing it again while it is on screen draws nothing.
+TEST_F(DrawingTest, ShowingAHiddenWindowErasesItAndDrawsItsControls)
+{
+    gPaneDraws = 0;
+    Rect r = { 10, 10, 30, 50 };
+    ControlRef pane = NULL, hidden = NULL;
+    ASSERT_EQ(noErr, CreateUserPaneControl(mWindow, &r, 0, &pane));
+    ASSERT_EQ(noErr, CreateUserPaneControl(mWindow, &r, 0, &hidden));
+    ControlUserPaneDrawUPP draw = NewControlUserPaneDrawUPP(PaneDraw);
+    ASSERT_EQ(noErr, SetControlData(pane, 0, kControlUserPaneDrawProcTag, sizeof(draw), &draw));
+    ASSERT_EQ(noErr, SetControlData(hidden, 0, kControlUserPaneDrawProcTag, sizeof(draw), &draw));
+    Draw1Control(hidden);  // drawn, then hidden, while the window is off screen
+    HideControl(hidden);
+    EXPECT_EQ(1, gPaneDraws);
+    UInt32 before = HarnessDrawOpCount(mWindow);
+
+    ShowWindow(mWindow);
+    EXPECT_EQ(2, gPaneDraws);  // only the visible pane
+    ASSERT_GT(HarnessDrawOpCount(mWindow), before);
+    HarnessDrawOp erase = Op(mWindow, before);
+    EXPECT_EQ((UInt32)kHarnessDrawErase, erase.operation);
+    ExpectRect(erase.rect, 0, 0, 200, 300);
+    EXPECT_EQ(pane, Op(mWindow, before + 1).control);
+    EXPECT_EQ((UInt32)kHarnessDrawPaint, Op(mWindow, before + 2).operation);
+
+    UInt32 shown = HarnessDrawOpCount(mWindow);
+    ShowWindow(mWindow);
+    EXPECT_EQ(shown, HarnessDrawOpCount(mWindow));
+    HideWindow(mWindow);
+    ShowWindow(mWindow);
+    EXPECT_EQ(3, gPaneDraws);
+}
+
 WindowRef gDoomed = NULL;
 
 void DisposingDraw(ControlRef, SInt16)
@@ -471,6 +506,48 @@ TEST_F(DrawingTest, RenderedPngHasTheWindowSizeAndShowsWhatWasDrawn)
 
     EXPECT_EQ(ioErr, HarnessRenderWindow(mWindow, "/nonexistent-dir/x.png"));
     EXPECT_EQ(paramErr, HarnessRenderWindow(mWindow, NULL));
+}
+
+// An erase clears to the window's background, not to the port's white,
+// until the program chooses a back colour: then it paints that colour.
+TEST_F(DrawingTest, RenderedEraseShowsTheWindowBackgroundUntilABackColourIsChosen)
+{
+    SetPort(GetWindowPort(mWindow));
+    const RGBColor red = { 0xFFFF, 0, 0 };
+    RGBForeColor(&red);
+    Rect painted = { 10, 10, 50, 110 };
+    PaintRect(&painted);
+    Rect erased = { 20, 20, 40, 60 };
+    EraseRect(&erased);
+    Rect oval = { 20, 70, 40, 100 };
+    EraseOval(&oval);
+    Rect second = { 60, 10, 100, 110 };
+    PaintRect(&second);
+    const RGBColor blue = { 0, 0, 0xFFFF };
+    RGBBackColor(&blue);
+    Rect chosen = { 70, 20, 90, 60 };
+    EraseRect(&chosen);
+
+    std::string png = Temp("erase.png");
+    ASSERT_EQ(noErr, HarnessRenderWindow(mWindow, png.c_str()));
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(surface));
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    auto pixel = [&](int x, int y) { return ((const uint32_t*)(data + y * stride))[x] & 0xFFFFFF; };
+    const uint32_t background = pixel(250, 150);  // never drawn on
+    EXPECT_NE(0xFFFFFFu, background);
+    EXPECT_EQ(0xFF0000u, pixel(15, 15));       // the paint around the erase
+    EXPECT_EQ(background, pixel(30, 30));      // erased to the background
+    EXPECT_EQ(background, pixel(85, 30));      // the oval too
+    EXPECT_EQ(0x0000FFu, pixel(30, 80));       // the chosen back colour
+    EXPECT_EQ(0xFF0000u, pixel(100, 95));
+    cairo_surface_destroy(surface);
+    // The record keeps the port's colours as they were.
+    HarnessDrawOp op = Op(mWindow, 1);
+    EXPECT_EQ((UInt32)kHarnessDrawErase, op.operation);
+    EXPECT_EQ(0xFFFF, op.backColor.green);
 }
 
 TEST_F(DrawingTest, PngDrawnThroughACoreGraphicsContextLandsFlippedBackInThePort)

@@ -508,6 +508,65 @@ TEST_F(Sheet, ConnectorLinesDrawTheirShapes)
     unlink(png.c_str());
 }
 
+// Shown, the sheet comes on screen as its update leaves it: its content
+// erased to the background and every visible connector line drawn where it
+// now stands, in its own shape inside its bounds; a hidden line draws
+// nothing.
+TEST_F(Sheet, AShownSheetDrawsEveryVisibleConnectorLineInsideItsBounds)
+{
+    Build(SheetPPD());
+    mSheet->show();
+    WindowRef window = mSheet->getWindow();
+    ASSERT_NE(window, (WindowRef)NULL);
+    Rect content;
+    ASSERT_EQ(GetWindowBounds(window, kWindowContentRgn, &content), noErr);
+    std::vector<HarnessDrawOp> ops;
+    for (UInt32 i = 0; i < HarnessDrawOpCount(window); ++i) {
+        HarnessDrawOp op;
+        ASSERT_TRUE(HarnessGetDrawOp(window, i, &op));
+        // The update starts with the erase of the whole content.
+        if (op.operation == kHarnessDrawErase && op.rect.top == 0 && op.rect.left == 0 &&
+            op.rect.bottom == content.bottom - content.top && op.rect.right == content.right - content.left)
+            ops.clear();
+        ops.push_back(op);
+    }
+    ASSERT_FALSE(ops.empty());
+    ASSERT_EQ(ops[0].operation, (UInt32)kHarnessDrawErase) << "no update when the sheet came on screen";
+
+    int visible = 0;
+    for (short id = 1; id <= 25; ++id) {
+        ControlRef line = C(id, 'Line');
+        ASSERT_NE(line, (ControlRef)NULL) << id;
+        Rect bounds;
+        GetControlBounds(line, &bounds);
+        int draws = 0;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            if (ops[i].operation != kHarnessDrawControl || ops[i].control != line)
+                continue;
+            ++draws;
+            bool painted = false;
+            for (size_t j = i + 1; j < ops.size() && ops[j].operation != kHarnessDrawControl; ++j) {
+                if (ops[j].operation == kHarnessDrawPaint || ops[j].operation == kHarnessDrawPaintPoly)
+                    painted = true;
+                Rect r = ops[j].rect;
+                EXPECT_TRUE(r.top >= bounds.top && r.left >= bounds.left && r.bottom <= bounds.bottom &&
+                            r.right <= bounds.right)
+                    << "line " << id << " draws outside its bounds";
+            }
+            // The RGB bypass only erases itself unless the source is NONE.
+            bool bypass = id >= 5 && id <= 7 && !mSheet->mRGBSourceNone;
+            EXPECT_EQ(painted, !bypass) << "line " << id;
+        }
+        if (IsControlVisible(line)) {
+            ++visible;
+            EXPECT_GE(draws, 1) << "visible line " << id << " was never drawn";
+        } else {
+            EXPECT_EQ(draws, 0) << "hidden line " << id << " was drawn";
+        }
+    }
+    EXPECT_GT(visible, 10);
+}
+
 struct RGBScript {
     UI_ExpertColor* sheet;
     int entry;

@@ -122,6 +122,7 @@ void NUVInitPort(OpaqueGrafPtr* port, OpaqueWindowPtr* window)
     port->mPenWidth = port->mPenHeight = 1;
     port->mFore = kBlack;
     port->mBack = kWhite;
+    port->mBackSet = false;
     port->mFont = systemFont;
     port->mSize = 0;
     port->mFace = normal;
@@ -161,6 +162,7 @@ NUVDrawOp NUVMakeOp(GrafPtr port, UInt32 op)
     d.mFrom = d.mTo = port->mPen;
     d.mFore = port->mFore;
     d.mBack = port->mBack;
+    d.mWindowBack = !port->mBackSet;
     d.mPenWidth = port->mPenWidth;
     d.mPenHeight = port->mPenHeight;
     d.mFont = port->mFont;
@@ -259,8 +261,10 @@ void RGBForeColor(const RGBColor* color)
 void RGBBackColor(const RGBColor* color)
 {
     GrafPtr port = Current();
-    if (port != NULL && color != NULL)
+    if (port != NULL && color != NULL) {
         port->mBack = *color;
+        port->mBackSet = true;
+    }
 }
 
 void GetForeColor(RGBColor* color)

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The window's background, behind everything the port recorded.
+const double kWindowGrey = 0.93;
+
 void SetColor(cairo_t* cr, const RGBColor& c, double alpha = 1.0)
 {
     cairo_set_source_rgba(cr, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0, alpha);
@@ -147,11 +150,21 @@ void Image(cairo_t* cr, const NUVDrawOp& op)
     cairo_surface_destroy(surface);
 }
 
+// What an erase paints: the window's background until the program chose a
+// back colour of its own (a white record is the port's default, not paint).
+void SetEraseColor(cairo_t* cr, const NUVDrawOp& op)
+{
+    if (op.mWindowBack)
+        SetGrey(cr, kWindowGrey);
+    else
+        SetColor(cr, op.mBack);
+}
+
 void Replay(cairo_t* cr, const NUVDrawOp& op)
 {
     switch (op.mOp) {
     case kHarnessDrawErase:
-        SetColor(cr, op.mBack);
+        SetEraseColor(cr, op);
         RectPath(cr, op.mRect);
         cairo_fill(cr);
         break;
@@ -174,7 +187,10 @@ void Replay(cairo_t* cr, const NUVDrawOp& op)
         break;
     case kHarnessDrawEraseOval:
     case kHarnessDrawPaintOval:
-        SetColor(cr, op.mOp == kHarnessDrawEraseOval ? op.mBack : op.mFore);
+        if (op.mOp == kHarnessDrawEraseOval)
+            SetEraseColor(cr, op);
+        else
+            SetColor(cr, op.mFore);
         OvalPath(cr, op.mRect);
         cairo_fill(cr);
         break;
@@ -205,7 +221,10 @@ void Replay(cairo_t* cr, const NUVDrawOp& op)
     case kHarnessDrawFramePoly:
         if (op.mPoints.empty())
             break;
-        SetColor(cr, op.mOp == kHarnessDrawErasePoly ? op.mBack : op.mFore);
+        if (op.mOp == kHarnessDrawErasePoly)
+            SetEraseColor(cr, op);
+        else
+            SetColor(cr, op.mFore);
         cairo_move_to(cr, op.mPoints[0].h, op.mPoints[0].v);
         for (const Point& p : op.mPoints)
             cairo_line_to(cr, p.h, p.v);
@@ -600,7 +619,7 @@ OSStatus NUVRenderWindow(WindowRef w, const char* path)
     }
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    SetGrey(cr, 0.93);
+    SetGrey(cr, kWindowGrey);
     cairo_paint(cr);
     for (const NUVDrawOp& op : w->mPort.mOps) {
         cairo_save(cr);

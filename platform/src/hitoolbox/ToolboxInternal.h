@@ -69,6 +69,9 @@ struct NUVDrawOp {
     Point mTo;
     RGBColor mFore;
     RGBColor mBack;
+    // The port's back colour was never set: an erase shows the window's
+    // own background, as a themed window erases to it.
+    bool mWindowBack = false;
     SInt16 mPenWidth;
     SInt16 mPenHeight;
     SInt16 mFont;
@@ -89,6 +92,7 @@ struct OpaqueGrafPtr {
     SInt16 mPenHeight;
     RGBColor mFore;
     RGBColor mBack;
+    bool mBackSet;  // the program chose a back colour
     SInt16 mFont;
     SInt16 mSize;
     SInt16 mFace;

@@ -197,9 +197,20 @@ void ShowWindow(WindowRef window)
 {
     if (!NUVWindowIsLive(window))
         return;
-    if (!window->mVisible)
-        window->mSelectStamp = ++gSelectStamp;
+    if (window->mVisible)
+        return;
+    window->mSelectStamp = ++gSelectStamp;
     window->mVisible = true;
+    // Coming on screen is the window's update: its content is erased to the
+    // window's background, whatever was drawn while it was hidden, and its
+    // controls are drawn as they now are (user panes through their draw
+    // procedures).
+    NUVDrawOp erase = NUVMakeOp(&window->mPort, kHarnessDrawErase);
+    erase.mRect.right = (short)(window->mBounds.right - window->mBounds.left);
+    erase.mRect.bottom = (short)(window->mBounds.bottom - window->mBounds.top);
+    erase.mWindowBack = true;
+    NUVRecordOp(&window->mPort, erase);
+    DrawControls(window);
 }
 
 void HideWindow(WindowRef window)
