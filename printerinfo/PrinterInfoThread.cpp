@@ -25,8 +25,9 @@ void PrinterInfoThread::threadProc(void* arg)
     // The query works on its own copy of the address, so that nothing the
     // main thread does to the view's buffer can reach the connection.
     char address[kPrinterInfoTextSize];
-    strncpy(address, view->GetAddress(), sizeof(address) - 1);
-    address[sizeof(address) - 1] = '\0';
+    size_t length = strnlen(view->GetAddress(), sizeof(address) - 1);
+    memcpy(address, view->GetAddress(), length);
+    address[length] = '\0';
     UI_PrinterInfo::QueryCorvanta(address, view);
     if (!view->IsConnected())
         mProgressHandler->reportError(0, 0);

@@ -280,8 +280,9 @@ void UI_TonalisDialogBase::setCheckbox(TonalisItem* item, ControlRef checkBox, i
     int position = 0;
     for (const char* k = item->getFirstKeyword(keyword, name); k != NULL; k = item->getNextKeyword(keyword, name)) {
         ++position;
-        strncpy(last, keyword, sizeof(last) - 1);
-        last[sizeof(last) - 1] = '\0';
+        size_t length = strnlen(keyword, sizeof(last) - 1);
+        memcpy(last, keyword, length);
+        last[length] = '\0';
         if (position >= value)
             break;
     }
