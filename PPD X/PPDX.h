@@ -117,9 +117,6 @@ private:
     int StreamPeekChar();
     void ReplaceHeader(CString*& field, char const* value);
     void MakeConverter();
-    // Continuation lines of a PostScript string after a refused keyword line:
-    // read up to the line holding the closing quote.
-    void SkipToClosingQuote();
 
 };
 

@@ -36,16 +36,40 @@ bool IsDelimiter(char c, char const* delimiters)
 }
 
 // The first word of a line, for the keyword of an error about it.
-CString FirstWord(char const* line)
+CString FirstWord(char const* line, char const* end = NULL)
 {
     char word[256];
     unsigned long n = 0;
-    while (line[n] != 0 && !IsBlank(line[n]) && line[n] != ':' && n < sizeof word - 1) {
+    while ((end == NULL || line + n < end) && line[n] != 0 && !IsBlank(line[n]) && line[n] != ':' &&
+           n < sizeof word - 1) {
         word[n] = line[n];
         ++n;
     }
     word[n] = 0;
     return CString(word);
+}
+
+// The vendor's own "*%" lines. They are never PostScript comments: inside a
+// string that did not close they start the next element of the PPD.
+char const* const kVendorLines[] = {
+    "*%NUVUIConstraints", "*%NUVUIRequires", "*%NUVPropPage", "*%NUVGroupName", "*%NUVParent",
+    "*%NUVFlags",         "*%NUVGroup",      "*%NUVRange",    "*%NUVUnitRange", "*%NUVJobNote",
+    "*%NUVSpecialOption", "*%NVShortcut",    "*%NVFileVersion", "*%NVVersion",
+};
+
+// A line at which a PostScript string that is still open cannot go on: a
+// keyword line, other than a "*%" comment that is not one of the vendor's.
+bool EndsPostScript(char const* line)
+{
+    if (line[0] != '*')
+        return false;
+    if (line[1] != '%')
+        return true;
+    CString word = FirstWord(line);
+    for (char const* vendor : kVendorLines)
+        if (strcmp(word, vendor) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -201,8 +225,20 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
     bool tooLong = false;
     for (;;) {
         if (!NextStreamLine(line, kContinuationBuffer, &tooLong)) {
-            buffer[n++] = '\n';
-            result = n;
+            // The data ends inside the string: the code is incomplete, so
+            // none of it may reach the job.
+            AddError(new (std::nothrow)
+                         PPDXErrorObj(kPPDXErrPostScriptBroken, FirstWord(stream.Begin(), stream.End()), false));
+            result = 0;
+            break;
+        }
+        if (EndsPostScript(line)) {
+            // The string should go on where a keyword line stands: the code is
+            // incomplete and is dropped. The line itself goes back to the
+            // stream, so that the block or the main loop still reads it.
+            AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrPostScriptBroken, FirstWord(line), false));
+            PushBackLine(line, tooLong);
+            result = 0;
             break;
         }
         if (tooLong)
@@ -216,18 +252,8 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
             break;
         }
         char const* p = line;
-        if (line[0] == '*') {
-            if (line[1] != '%') {
-                // A keyword line where the string should go on: the code is
-                // incomplete, so none of it may reach the job.
-                AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrPostScriptBroken, FirstWord(line), false));
-                if (strchr(line, '"') == NULL)
-                    SkipToClosingQuote();
-                result = 0;
-                break;
-            }
-            p = line + 2;
-        }
+        if (line[0] == '*')
+            p = line + 2; // a "*%" comment: its text without the "*%"
         bool done = false;
         for (; *p != 0; ++p) {
             if (*p == '"') {
@@ -249,18 +275,6 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
     }
     delete[] line;
     return result;
-}
-
-void PPDX::SkipToClosingQuote()
-{
-    char* line = new (std::nothrow) char[kContinuationBuffer];
-    if (line == NULL)
-        return;
-    bool tooLong = false;
-    while (NextStreamLine(line, kContinuationBuffer, &tooLong))
-        if (strchr(line, '"') != NULL)
-            break;
-    delete[] line;
 }
 
 bool PPDX::StreamGetChar(char& c)

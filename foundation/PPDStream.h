@@ -36,6 +36,10 @@ public:
     // data returns false with what was gathered.
     virtual bool GetLine(char* line);
 
+    // The whole range, whatever has been read of it.
+    char const* Begin() const { return mBegin; }
+    char const* End() const { return mEnd; }
+
     SInt32 Status() const { return mStatus; }
     bool EndOfFile() const { return mStatus == kPPDStreamEnd; }
     bool Good() const { return mStatus == kPPDStreamGood; }
