@@ -161,6 +161,17 @@ unsigned long PPDX::GetQuotedString(PPDStream& stream, char* buffer, unsigned lo
     for (;;) {
         if (!NextStreamLine(line, sizeof line, &tooLong))
             return 0;
+        if (line[0] == '*') {
+            // A keyword line ends the value. It is a line of its own: it goes
+            // back to the stream, so whoever reads next still sees it.
+            PushBackLine(line, tooLong);
+            buffer[n++] = 0;
+            if (n >= limit - 1) {
+                buffer[limit - 1] = 0;
+                return limit - 1;
+            }
+            return n;
+        }
         if (tooLong)
             AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrLineTooLong, FirstWord(line), false));
         if (line[0] == 0)
@@ -170,8 +181,6 @@ unsigned long PPDX::GetQuotedString(PPDStream& stream, char* buffer, unsigned lo
             buffer[limit - 1] = 0;
             return limit - 1;
         }
-        if (line[0] == '*')
-            return n;
         for (char const* p = line; *p != 0; ++p) {
             if (*p == '"') {
                 buffer[n] = 0;

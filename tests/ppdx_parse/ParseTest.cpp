@@ -413,6 +413,18 @@ TEST_F(ParseTest, BrokenPostScriptStringsLoseNothingAfterThem)
     }
 }
 
+TEST_F(ParseTest, UnclosedHeaderValueKeepsTheNextLine)
+{
+    std::string text = Header() + "*ModelName: \"No closing quote\n*%NUVPropPage Next/Next: \"True\"\n" +
+                       "*PCFileName: NOQUOTES.PPD\n*%NUVPropPage After/After: \"True\"\n";
+    NUVPPD* ppd = ParseText(text);
+    EXPECT_EQ("", Describe(ParseErrors(ppd)));
+    EXPECT_STREQ("No closing quote", ppd->ModelName());
+    EXPECT_NE(nullptr, ppd->GetProperties()->Find("Next", true));
+    EXPECT_NE(nullptr, ppd->GetProperties()->Find("After", true));
+    delete ppd;
+}
+
 namespace {
 
 // Comment lines that bring the text to exactly `length` bytes.
@@ -666,13 +678,15 @@ TEST_F(ParseTest, BrokenFixtures)
     EXPECT_EQ(nullptr, lines->GetProperties()->Find("Line255", true));
     EXPECT_NE(nullptr, lines->GetProperties()->Find("LastLine", true));
     delete lines;
-    // The option after the one whose string does not close is still read.
+    // The option after the one whose string does not close, and the page
+    // after the header value that does not close, are both still read.
     NUVPPD* quotes = ParseFile(Fixture("Broken_MissingQuotes.ppd"));
     PPDXPopupControl* mode = quotes->GetControls()->FindPopup("*NVColorMode", true);
     ASSERT_NE(nullptr, mode);
     ASSERT_EQ(2, mode->ItemCount());
     EXPECT_EQ("(none)", ItemCode(mode->FirstItem()));
     EXPECT_EQ("<< /ProcessColorModel /DeviceGray >> setpagedevice\n", ItemCode(mode->NextItem()));
+    EXPECT_NE(nullptr, quotes->GetProperties()->Find("Later", true));
     delete quotes;
     NUVPPD* pieces = ParseFile(Fixture("Broken_PieceBoundary.ppd"));
     EXPECT_NE(nullptr, pieces->GetProperties()->Find("Straddle", true));

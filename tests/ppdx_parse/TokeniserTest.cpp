@@ -138,6 +138,7 @@ TEST(TokeniserTest, QuotedStringContinuesOnLaterLines)
     Tokeniser stop("*Keyword line\nafter\n");
     PPDStream s2(text.data(), (long)text.size());
     EXPECT_EQ(6u, stop.GetQuotedString(s2, buffer, 256)); // the keyword line ends it
+    EXPECT_EQ("*Keyword line", stop.NextLine());          // and is still read as a line
     EXPECT_EQ("after", stop.NextLine());
 
     Tokeniser none("");
