@@ -135,9 +135,9 @@ TEST_F(GoldenTest, FixturePPDsBuildWhatTheyBuilt)
 
 TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
 {
-    // One line per file: its name, the hash of its bytes, and the hashes of
-    // the dumps of the file as it is and annotated so that every standard
-    // option becomes a control. A file whose bytes differ from the ones
+    // One line per file: the hash of its bytes, the hashes of the dumps of
+    // the file as it is and annotated so that every standard option becomes
+    // a control, and its name. A file whose bytes differ from the ones
     // recorded (another package version) is not compared.
     std::string const expectation = kGolden + "/corpus.txt";
     std::string dir = CorpusDirectory();
@@ -152,9 +152,14 @@ TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
     if (!Writing()) {
         ASSERT_TRUE(ReadFile(expectation, keptText)) << "write the corpus hashes with NUV_GOLDEN_WRITE=1";
         std::istringstream lines(keptText);
-        std::string name, file, plain, annotated;
-        while (lines >> name >> file >> plain >> annotated)
-            kept[name] = {file, plain, annotated};
+        std::string line;
+        while (std::getline(lines, line)) {
+            // Three hashes and the name, which may hold blanks.
+            std::istringstream fields(line);
+            std::string file, plain, annotated, name;
+            if (fields >> file >> plain >> annotated && std::getline(fields >> std::ws, name))
+                kept[name] = {file, plain, annotated};
+        }
     }
     std::string written;
     int compared = 0;
@@ -178,7 +183,7 @@ TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
         std::string plainHash = ppdgolden::Hex(ppdgolden::FNV1a(plain.data(), plain.size()));
         std::string annotatedHash = ppdgolden::Hex(ppdgolden::FNV1a(annotated.data(), annotated.size()));
         if (Writing()) {
-            written += relative + " " + fileHash + " " + plainHash + " " + annotatedHash + "\n";
+            written += fileHash + " " + plainHash + " " + annotatedHash + " " + relative + "\n";
             continue;
         }
         EXPECT_EQ(found->second[1], plainHash) << "the plain dump moved";
