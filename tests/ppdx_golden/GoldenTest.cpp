@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/PPDAnnotate.h"
 #include "PPDDump.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
         // in the order the process meets them.
         ASSERT_TRUE(WriteFile(scratch, bytes));
         std::string plain = ppdgolden::Dump(scratch, kParseAll);
-        ASSERT_TRUE(WriteFile(scratch, ppdgolden::Annotate(bytes)));
+        ASSERT_TRUE(WriteFile(scratch, ppdannotate::Annotate(bytes)));
         std::string annotated = ppdgolden::Dump(scratch, kParseAll);
         std::string plainHash = ppdgolden::Hex(ppdgolden::FNV1a(plain.data(), plain.size()));
         std::string annotatedHash = ppdgolden::Hex(ppdgolden::FNV1a(annotated.data(), annotated.size()));

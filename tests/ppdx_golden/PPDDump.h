@@ -339,34 +339,6 @@ inline std::string Dump(std::string const& path, _PARSE_OPTIONS_ options)
     return out;
 }
 
-// A standard PPD made into one of the vendor's: a "*%NUVFlags" line before
-// each "*OpenUI" line announces the block, so every standard option becomes a
-// control (without a group, so an orphan).
-inline std::string Annotate(std::string const& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (text.compare(at, 8, "*OpenUI ") == 0) {
-            size_t key = at + 8;
-            while (key < next && (text[key] == ' ' || text[key] == '\t'))
-                ++key;
-            size_t keyEnd = key;
-            while (keyEnd < next && text[keyEnd] != '/' && text[keyEnd] != ':' && text[keyEnd] != '\r' &&
-                   text[keyEnd] != '\n' && text[keyEnd] != ' ')
-                ++keyEnd;
-            if (keyEnd > key)
-                out += "*%NUVFlags " + text.substr(key, keyEnd - key) + ": Command\n";
-        }
-        out.append(text, at, next - at);
-        at = next;
-    }
-    return out;
-}
-
 } // namespace ppdgolden
 
 #endif
