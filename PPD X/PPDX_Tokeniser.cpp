@@ -333,21 +333,57 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
         return false;
     unsigned long stored = 0, total = 0;
     bool any = false;
-    char c;
     for (;;) {
-        if (!StreamGetChar(c))
-            break;
-        any = true;
-        if (c == '\n')
-            break;
-        if (c == '\r') {
-            if (StreamPeekChar() == '\n')
-                StreamGetChar(c);
-            break;
+        char const* cursor = mStream->Cursor();
+        char const* end = mStream->End();
+        if (cursor == NULL || cursor >= end) {
+            // The range is used up: a byte read loads the file's next piece
+            // (or finds the end of the data).
+            char c;
+            if (!StreamGetChar(c))
+                break;
+            any = true;
+            if (c == '\n')
+                break;
+            if (c == '\r') {
+                if (StreamPeekChar() == '\n')
+                    StreamGetChar(c);
+                break;
+            }
+            if (stored < capacity - 1)
+                line[stored++] = c;
+            ++total;
+            continue;
         }
-        if (stored < capacity - 1)
-            line[stored++] = c;
-        ++total;
+        // The line's bytes up to its end (LF, or a CR) within this range.
+        size_t const left = (size_t)(end - cursor);
+        char const* lineFeed = static_cast<char const*>(memchr(cursor, '\n', left));
+        size_t span = lineFeed != NULL ? (size_t)(lineFeed - cursor) : left;
+        char const* carriageReturn = static_cast<char const*>(memchr(cursor, '\r', span));
+        if (carriageReturn != NULL)
+            span = (size_t)(carriageReturn - cursor);
+        if (stored < capacity - 1) {
+            size_t copy = capacity - 1 - stored;
+            if (copy > span)
+                copy = span;
+            memcpy(line + stored, cursor, copy);
+            stored += copy;
+        }
+        total += span;
+        if (span > 0)
+            any = true;
+        if (span == left) {
+            mStream->Skip((long)span); // no line end in this range: the next one goes on
+            continue;
+        }
+        any = true;
+        bool const atCarriageReturn = cursor[span] == '\r';
+        mStream->Skip((long)span + 1);
+        if (atCarriageReturn && StreamPeekChar() == '\n') {
+            char c;
+            StreamGetChar(c);
+        }
+        break;
     }
     line[stored] = 0;
     if (!any)

@@ -200,3 +200,60 @@ TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
     if (compared == 0)
         GTEST_SKIP() << "no corpus file matches the recorded ones";
 }
+
+TEST_F(GoldenTest, LineEndsAndPiecesDoNotChangeWhatIsBuilt)
+{
+    // The file is read in pieces of 10000 bytes. Whatever byte of the sample
+    // falls on a piece boundary, and whichever line end the file uses, the
+    // document is the same. Comment lines in front move the sample across
+    // the boundary.
+    std::string original;
+    ASSERT_TRUE(ReadFile(kFixtures + "/ArdexSample.ppd", original));
+    std::string sample; // with LF line ends
+    for (size_t i = 0; i < original.size(); ++i) {
+        if (original[i] != '\r')
+            sample += original[i];
+        else if (i + 1 == original.size() || original[i + 1] != '\n')
+            sample += '\n';
+    }
+    size_t header = sample.find('\n') + 1;
+    auto withEnds = [](std::string const& text, char const* end) {
+        std::string out;
+        for (char c : text) {
+            if (c == '\n')
+                out += end;
+            else
+                out += c;
+        }
+        return out;
+    };
+    std::string const path = testing::TempDir() + "/golden-pieces.ppd";
+    ASSERT_TRUE(WriteFile(path, sample));
+    std::string const expected = ppdgolden::Dump(path, kParseAll);
+    for (char const* end : {"\n", "\r\n", "\r"}) {
+        std::string first = withEnds(sample.substr(0, header), end);
+        std::string rest = withEnds(sample.substr(header), end);
+        for (size_t window : {10000 - 2000, 10000 - 6000}) {
+            for (size_t shift = 0; shift < 120; ++shift) {
+                size_t padding = window + shift - first.size();
+                // Comment lines of at most 100 bytes, `padding` bytes in all.
+                std::string pad;
+                size_t const endLength = strlen(end);
+                while (pad.size() < padding) {
+                    size_t left = padding - pad.size();
+                    size_t line = left > 200 ? 100 : left > 100 ? left / 2 : left;
+                    pad += "*%" + std::string(line - 2 - endLength, 'p') + end;
+                }
+                ASSERT_TRUE(WriteFile(path, first + pad + rest));
+                std::string dump = ppdgolden::Dump(path, kParseAll);
+                if (dump != expected) {
+                    ADD_FAILURE() << "line end " << (end[0] == '\r' ? (end[1] ? "CR LF" : "CR") : "LF")
+                                  << ", sample byte " << 10000 - padding - first.size() << " at the boundary";
+                    EXPECT_EQ(expected, dump);
+                    return;
+                }
+            }
+        }
+    }
+    remove(path.c_str());
+}
