@@ -126,6 +126,7 @@ void NUVPPD::Parse()
     ClearGroupNameList();
     delete mParseIndex;
     mParseIndex = NULL;
+    ReleaseBuffers();
     mStream = NULL;
     mHasPendingLine = false;
     delete file;

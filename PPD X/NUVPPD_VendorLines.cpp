@@ -31,7 +31,7 @@
 
 namespace {
 
-const unsigned long kPostScriptLimit = 4096;
+const unsigned long kPostScriptLimit = PPDX::kPostScriptBufferSize;
 
 struct JobNoteFlagName {
     JobNoteFlag bit;
@@ -296,12 +296,11 @@ PPDXErrorObj* NUVPPD::ParseRange(PPDStream& stream, char const* key, PointerList
             return Error(kPPDXErrBadRange, keyword);
         value = DecimalValue(number);
     }
-    char* postScript = new (std::nothrow) char[kPostScriptLimit];
+    char* postScript = PostScriptBuffer();
     if (postScript == NULL)
         return Error(kPPDXErrCannotMake, keyword);
     unsigned long length = GetPostscriptString(stream, postScript, kPostScriptLimit);
     unsigned char* code = CopyBytes(postScript, length);
-    delete[] postScript;
     if (length == 0)
         AddError(Error(kPPDXErrRangeWithoutPostScript, keyword));
     else if (code == NULL)
@@ -391,13 +390,12 @@ PPDXErrorObj* NUVPPD::ParseJobNoteLine(PPDStream& stream, char const* key, Point
                         defaultNotes = new (std::nothrow) CString(text);
                     consumed = true;
                 } else if (firstLength >= 2 && keywordLength >= 1 && strcmp(first + 2, keyword + 1) == 0) {
-                    char* postScript = new (std::nothrow) char[kPostScriptLimit];
+                    char* postScript = PostScriptBuffer();
                     if (postScript != NULL) {
                         codeLength = GetPostscriptString(look, postScript, kPostScriptLimit);
                         code = CopyBytes(postScript, codeLength);
                         if (code == NULL)
                             codeLength = 0;
-                        delete[] postScript;
                     }
                     consumed = true;
                 }

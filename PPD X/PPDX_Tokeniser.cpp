@@ -78,21 +78,47 @@ bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, boo
 {
     if (token == NULL)
         return false;
+    // The bytes are taken straight from the stream's range: the token ends
+    // at LF, at a CR not followed by LF, at a delimiter (each consumed), at
+    // the end of the range, or after 255 stored bytes (the rest stays).
+    char const* const begin = stream.Cursor();
+    char const* const end = stream.End();
+    char const* p = begin;
     unsigned long n = 0;
     bool endedAtLineFeed = false;
-    char c;
-    while (n < kTokenMax) {
-        if (!stream.GetChar(c))
-            break;
-        if (c == '\n') {
-            endedAtLineFeed = true;
-            break;
+    bool terminated = false;
+    if (p != NULL) {
+        char const d0 = delimiters != NULL ? delimiters[0] : 0;
+        char const d1 = d0 != 0 ? delimiters[1] : 0;
+        char const d2 = d1 != 0 ? delimiters[2] : 0;
+        bool const fewDelimiters = d2 == 0 || delimiters[3] == 0;
+        while (n < kTokenMax && p < end) {
+            char const c = *p++;
+            if (c == '\n') {
+                endedAtLineFeed = true;
+                terminated = true;
+                break;
+            }
+            if (c == '\r' && (p >= end || *p != '\n')) {
+                terminated = true;
+                break;
+            }
+            if (d0 != 0) {
+                bool const isDelimiter = fewDelimiters ? (c == d0 || (d1 != 0 && (c == d1 || (d2 != 0 && c == d2))))
+                                                       : IsDelimiter(c, delimiters);
+                if (isDelimiter) {
+                    terminated = true;
+                    break;
+                }
+            }
+            token[n++] = c;
         }
-        if (c == '\r' && stream.PeekChar() != '\n')
-            break;
-        if (delimiters != NULL && IsDelimiter(c, delimiters))
-            break;
-        token[n++] = c;
+    }
+    if (p != begin)
+        stream.Skip((long)(p - begin));
+    if (!terminated && n < kTokenMax) {
+        char c;
+        stream.GetChar(c); // the read that finds the end of the range
     }
     token[n] = 0;
     if (endedAtLineFeed && n > 0 && token[n - 1] == '\r')
@@ -225,7 +251,9 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
     }
     // The string goes on on the following lines. They are read whole, so
     // that a line longer than a PPD allows is not cut into the job's code.
-    char* line = new (std::nothrow) char[kContinuationBuffer];
+    if (mContinuationLine == NULL)
+        mContinuationLine = new (std::nothrow) char[kContinuationBuffer];
+    char* line = mContinuationLine;
     if (line == NULL) {
         buffer[n++] = '\n';
         return n;
@@ -282,8 +310,22 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
         if (done)
             break;
     }
-    delete[] line;
     return result;
+}
+
+char* PPDX::PostScriptBuffer()
+{
+    if (mPostScriptBuffer == NULL)
+        mPostScriptBuffer = new (std::nothrow) char[kPostScriptBufferSize];
+    return mPostScriptBuffer;
+}
+
+void PPDX::ReleaseBuffers()
+{
+    delete[] mPostScriptBuffer;
+    mPostScriptBuffer = NULL;
+    delete[] mContinuationLine;
+    mContinuationLine = NULL;
 }
 
 bool PPDX::StreamGetChar(char& c)
