@@ -6,6 +6,7 @@
 // so the main loop goes on after the last line they took.
 #include "PPDX.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <new>
@@ -88,30 +89,32 @@ bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, boo
     bool endedAtLineFeed = false;
     bool terminated = false;
     if (p != NULL) {
-        char const d0 = delimiters != NULL ? delimiters[0] : 0;
-        char const d1 = d0 != 0 ? delimiters[1] : 0;
-        char const d2 = d1 != 0 ? delimiters[2] : 0;
-        bool const fewDelimiters = d2 == 0 || delimiters[3] == 0;
+        // The bytes that may end the token, as a set of 256 bits.
+        uint64_t stops[4] = {0, 0, 0, 0};
+        stops['\n' >> 6] |= 1ull << ('\n' & 63);
+        stops['\r' >> 6] |= 1ull << ('\r' & 63);
+        if (delimiters != NULL)
+            for (char const* d = delimiters; *d != 0; ++d) {
+                unsigned char const u = (unsigned char)*d;
+                stops[u >> 6] |= 1ull << (u & 63);
+            }
         while (n < kTokenMax && p < end) {
-            char const c = *p++;
-            if (c == '\n') {
+            unsigned char const u = (unsigned char)*p++;
+            if ((stops[u >> 6] >> (u & 63) & 1) == 0) {
+                token[n++] = (char)u;
+                continue;
+            }
+            if (u == '\n') {
                 endedAtLineFeed = true;
-                terminated = true;
-                break;
+            } else if (u == '\r' && p < end && *p == '\n' &&
+                       (delimiters == NULL || !IsDelimiter('\r', delimiters))) {
+                // A CR before an LF is kept; the LF ends the token and the CR
+                // is taken off below.
+                token[n++] = (char)u;
+                continue;
             }
-            if (c == '\r' && (p >= end || *p != '\n')) {
-                terminated = true;
-                break;
-            }
-            if (d0 != 0) {
-                bool const isDelimiter = fewDelimiters ? (c == d0 || (d1 != 0 && (c == d1 || (d2 != 0 && c == d2))))
-                                                       : IsDelimiter(c, delimiters);
-                if (isDelimiter) {
-                    terminated = true;
-                    break;
-                }
-            }
-            token[n++] = c;
+            terminated = true;
+            break;
         }
     }
     if (p != begin)
