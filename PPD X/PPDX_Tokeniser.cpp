@@ -99,11 +99,21 @@ bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, boo
                 stops[u >> 6] |= 1ull << (u & 63);
             }
         while (n < kTokenMax && p < end) {
-            unsigned char const u = (unsigned char)*p++;
-            if ((stops[u >> 6] >> (u & 63) & 1) == 0) {
-                token[n++] = (char)u;
-                continue;
+            // A run of bytes that end nothing, copied at once.
+            char const* const limit = end - p > (long)(kTokenMax - n) ? p + (kTokenMax - n) : end;
+            char const* q = p;
+            while (q < limit) {
+                unsigned char const u = (unsigned char)*q;
+                if (stops[u >> 6] >> (u & 63) & 1)
+                    break;
+                ++q;
             }
+            memcpy(token + n, p, (size_t)(q - p));
+            n += (unsigned long)(q - p);
+            p = q;
+            if (q == limit)
+                continue; // the token is full, or the range is used up
+            unsigned char const u = (unsigned char)*p++;
             if (u == '\n') {
                 endedAtLineFeed = true;
             } else if (u == '\r' && p < end && *p == '\n' &&
