@@ -1,5 +1,8 @@
 #include "PPDXParseIndex.h"
 
+#include <string.h>
+
+#include "CString.h"
 #include "GroupName.h"
 #include "PPDXControl.h"
 #include "PPDXGroup.h"
@@ -7,24 +10,73 @@
 
 namespace {
 
-// The first element of a name stays: emplace keeps an existing entry.
-template <typename Element>
-void AddFirst(std::unordered_map<std::string_view, Element*>& map, char const* keyword, Element* element)
-{
-    if (element != NULL && keyword != NULL)
-        map.emplace(std::string_view(keyword), element);
-}
+size_t const kFirstSize = 64; // a power of two
 
-template <typename Element>
-Element* Lookup(std::unordered_map<std::string_view, Element*> const& map, char const* keyword)
+uint64_t HashOf(char const* name, size_t length)
 {
-    if (keyword == NULL)
-        return NULL;
-    auto const found = map.find(std::string_view(keyword));
-    return found == map.end() ? NULL : found->second;
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i < length; ++i) {
+        hash ^= (unsigned char)name[i];
+        hash *= 1099511628211ull;
+    }
+    return hash ^ (hash >> 29);
 }
 
 } // namespace
+
+PPDXParseIndex::Table::Table() : mSlots(), mCount(0) {}
+
+size_t PPDXParseIndex::Table::Probe(uint64_t hash, char const* name, size_t length) const
+{
+    size_t const mask = mSlots.size() - 1;
+    for (size_t at = (size_t)hash & mask;; at = (at + 1) & mask) {
+        Slot const& slot = mSlots[at];
+        if (slot.mName == NULL)
+            return at;
+        if (slot.mHash == hash && slot.mLength == length && memcmp(slot.mName, name, length) == 0)
+            return at;
+    }
+}
+
+void PPDXParseIndex::Table::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(mSlots);
+    mSlots.assign(old.empty() ? kFirstSize : old.size() * 2, Slot{0, NULL, 0, NULL});
+    for (Slot const& slot : old)
+        if (slot.mName != NULL)
+            mSlots[Probe(slot.mHash, slot.mName, slot.mLength)] = slot;
+}
+
+void PPDXParseIndex::Table::Add(char const* name, void* element)
+{
+    if (name == NULL || element == NULL)
+        return;
+    if ((mCount + 1) * 2 > mSlots.size())
+        Grow();
+    size_t const length = strlen(name);
+    uint64_t const hash = HashOf(name, length);
+    Slot& slot = mSlots[Probe(hash, name, length)];
+    if (slot.mName != NULL)
+        return; // the first element of the name stays
+    slot = Slot{hash, name, length, element};
+    ++mCount;
+}
+
+void* PPDXParseIndex::Table::Find(char const* name) const
+{
+    if (name == NULL || mCount == 0)
+        return NULL;
+    size_t const length = strlen(name);
+    Slot const& slot = mSlots[Probe(HashOf(name, length), name, length)];
+    return slot.mName != NULL ? slot.mElement : NULL;
+}
+
+void PPDXParseIndex::Table::Clear()
+{
+    mSlots.clear();
+    mCount = 0;
+}
 
 PPDXParseIndex::PPDXParseIndex() : mGroups(), mPages(), mControls(), mGroupNames() {}
 
@@ -33,19 +85,19 @@ PPDXParseIndex::~PPDXParseIndex() {}
 void PPDXParseIndex::AddGroup(PPDXGroup* group)
 {
     if (group != NULL)
-        AddFirst(mGroups, group->Keyword(), group);
+        mGroups.Add(group->Keyword(), group);
 }
 
 void PPDXParseIndex::AddPage(PPDXProperty* page)
 {
     if (page != NULL)
-        AddFirst(mPages, page->Keyword(), page);
+        mPages.Add(page->Keyword(), page);
 }
 
 void PPDXParseIndex::AddControl(PPDXControl* control)
 {
     if (control != NULL)
-        AddFirst(mControls, control->Keyword(), control);
+        mControls.Add(control->Keyword(), control);
 }
 
 void PPDXParseIndex::AddGroupName(GroupName* name)
@@ -54,30 +106,30 @@ void PPDXParseIndex::AddGroupName(GroupName* name)
         return;
     // A name without text compares equal to the empty text.
     char const* text = *name->mName;
-    AddFirst(mGroupNames, text != NULL ? text : "", name);
+    mGroupNames.Add(text != NULL ? text : "", name);
 }
 
 void PPDXParseIndex::ClearGroupNames()
 {
-    mGroupNames.clear();
+    mGroupNames.Clear();
 }
 
 PPDXGroup* PPDXParseIndex::Group(char const* keyword) const
 {
-    return Lookup(mGroups, keyword);
+    return static_cast<PPDXGroup*>(mGroups.Find(keyword));
 }
 
 PPDXProperty* PPDXParseIndex::Page(char const* keyword) const
 {
-    return Lookup(mPages, keyword);
+    return static_cast<PPDXProperty*>(mPages.Find(keyword));
 }
 
 PPDXControl* PPDXParseIndex::Control(char const* keyword) const
 {
-    return Lookup(mControls, keyword);
+    return static_cast<PPDXControl*>(mControls.Find(keyword));
 }
 
 GroupName* PPDXParseIndex::FindGroupName(char const* name) const
 {
-    return Lookup(mGroupNames, name);
+    return static_cast<GroupName*>(mGroupNames.Find(name));
 }

@@ -6,8 +6,10 @@
 #ifndef PPDX_PARSE_INDEX_H
 #define PPDX_PARSE_INDEX_H
 
-#include <string_view>
-#include <unordered_map>
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
 
 class GroupName;
 class PPDXControl;
@@ -35,12 +37,35 @@ private:
     PPDXParseIndex(PPDXParseIndex const&) = delete;
     PPDXParseIndex& operator=(PPDXParseIndex const&) = delete;
 
-    // The views point into the elements' own keywords, which live as long
-    // as the elements.
-    std::unordered_map<std::string_view, PPDXGroup*> mGroups;
-    std::unordered_map<std::string_view, PPDXProperty*> mPages;
-    std::unordered_map<std::string_view, PPDXControl*> mControls;
-    std::unordered_map<std::string_view, GroupName*> mGroupNames;
+    // Names to elements, in one array probed in order from the name's hash.
+    // The names are not copied: they point into the elements' own keywords,
+    // which live as long as the elements.
+    class Table {
+    public:
+        Table();
+        // Keeps the element already held for an equal name.
+        void Add(char const* name, void* element);
+        void* Find(char const* name) const;
+        void Clear();
+
+    private:
+        struct Slot {
+            uint64_t mHash;
+            char const* mName; // NULL: free
+            size_t mLength;
+            void* mElement;
+        };
+        size_t Probe(uint64_t hash, char const* name, size_t length) const;
+        void Grow();
+
+        std::vector<Slot> mSlots;
+        size_t mCount;
+    };
+
+    Table mGroups;
+    Table mPages;
+    Table mControls;
+    Table mGroupNames;
 };
 
 #endif

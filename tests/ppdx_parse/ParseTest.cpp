@@ -514,6 +514,37 @@ TEST_F(ParseTest, SearchesSeeOrphans)
     delete ppd;
 }
 
+TEST_F(ParseTest, LookUpsByNameFindTheFirstOfThatName)
+{
+    // Two roll-downs of one name (a second parent line for the same group
+    // name) and a group name declared twice: a block's group line takes the
+    // first roll-down, and the group made from the name takes the first
+    // declaration's translation.
+    std::string text = Header() + Layout() +
+                       "*%NUVParent RZColor/S: \"True|Rolldown\"\n"
+                       "*%NUVGroupName Twice/First: \"True\"\n*%NUVGroupName Twice/Second: \"True\"\n"
+                       "*%NUVGroupName P/Named like the page: \"True\"\n" +
+                       kColorBlock +
+                       "*%NUVFlags *NVT: Command\n*%NUVGroup *NVT: Twice\n*OpenUI *NVT/T: Boolean\n*DefaultNVT: True\n"
+                       "*CloseUI: *NVT\n";
+    NUVPPD* ppd = ParseText(text, kParseAll);
+    EXPECT_EQ("29(*NVT) ", Describe(ParseErrors(ppd)));
+    NUVPPD::Options(kDisplayAll);
+    std::vector<PPDXGroup*> colour;
+    for (PPDXGroup* g = ppd->GetGroups()->First(); g != NULL; g = ppd->GetGroups()->Next())
+        if (strcmp(g->Keyword(), "RZColor") == 0)
+            colour.push_back(g);
+    ASSERT_EQ(2u, colour.size());
+    PPDXPopupControl* popup = ppd->GetControls()->FindPopup("*NVColorMode", true);
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(colour[0], popup->GetParent());
+    PPDXGroup* twice = ppd->GetGroups()->Find("Twice", true);
+    ASSERT_NE(nullptr, twice);
+    EXPECT_EQ("First", UTF8(twice->CFStringUserName()));
+    EXPECT_EQ(nullptr, ppd->GetGroups()->Find("P", true)); // the page's name was taken
+    delete ppd;
+}
+
 TEST_F(ParseTest, KeysBeginningWithDef)
 {
     std::string text = Header() + Layout() +
