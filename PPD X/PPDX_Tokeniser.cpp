@@ -138,10 +138,24 @@ bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, boo
         token[--n] = 0;
     if (n == 0)
         return false;
-    if (strip) {
+    if (!strip)
+        return true;
+    if (memchr(token, 0, n) != NULL) {
+        // A NUL inside: the token is stripped as the C string it reads as.
         StripLeadingWhiteSpace(token);
         StripTrailingWhiteSpace(token);
+        return true;
     }
+    // The same stripping, with the length known.
+    unsigned long skip = 0;
+    while (skip < n && IsBlank(token[skip]))
+        ++skip;
+    if (skip > 0) {
+        memmove(token, token + skip, n - skip + 1);
+        n -= skip;
+    }
+    while (n > 1 && IsBlank(token[n - 1]))
+        token[--n] = 0;
     return true;
 }
 

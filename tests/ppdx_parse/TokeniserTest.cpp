@@ -73,6 +73,24 @@ TEST(TokeniserTest, NextToken)
     std::string cr = "ab\rcd";
     PPDStream r(cr.data(), (long)cr.size());
     EXPECT_EQ("ab", Token(t, r, NULL, false));
+
+    // Stripped at both ends; a NUL inside ends the token as a C string.
+    std::string padded = " \t a b \t:";
+    PPDStream p(padded.data(), (long)padded.size());
+    EXPECT_EQ("a b", Token(t, p, ":", true));
+    std::string nul(" ab\0 cd :x", 11);
+    PPDStream z(nul.data(), (long)nul.size());
+    EXPECT_EQ("ab", Token(t, z, ":", true));
+    EXPECT_EQ("x", Token(t, z, ":", true));
+
+    // The stream reports its end once a token ran into it, and stays good
+    // after a token that a delimiter ended.
+    std::string two = "a:b";
+    PPDStream e(two.data(), (long)two.size());
+    EXPECT_EQ("a", Token(t, e, ":", true));
+    EXPECT_TRUE(e.Good());
+    EXPECT_EQ("b", Token(t, e, ":", true));
+    EXPECT_TRUE(e.EndOfFile());
 }
 
 TEST(TokeniserTest, TokensHold255Characters)
