@@ -464,8 +464,10 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
 
 void PPDX::PushBackLine(char const* line, bool tooLong)
 {
-    strncpy(mPendingLine, line ? line : "", sizeof mPendingLine - 1);
-    mPendingLine[sizeof mPendingLine - 1] = 0;
+    size_t const length = line != NULL ? strnlen(line, sizeof mPendingLine - 1) : 0;
+    if (length > 0)
+        memcpy(mPendingLine, line, length);
+    mPendingLine[length] = 0;
     mHasPendingLine = true;
     mPendingTooLong = tooLong;
 }
