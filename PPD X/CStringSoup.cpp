@@ -4,7 +4,7 @@
 
 CStringSoup* gConstraintStrings = NULL;
 
-CStringSoup::CStringSoup() : mStrings() {}
+CStringSoup::CStringSoup() : mStrings(), mIds() {}
 
 CStringSoup::~CStringSoup()
 {
@@ -18,8 +18,12 @@ long CStringSoup::Insert(char const* text)
     long const existing = Find(text);
     if (existing >= 0)
         return existing;
-    mStrings.push_back(new CString(text));
-    return (long)mStrings.size() - 1;
+    CString* copy = new CString(text);
+    char const* held = *copy;
+    long const id = (long)mStrings.size();
+    mStrings.push_back(copy);
+    mIds.emplace(std::string_view(held ? held : "", strlen(text)), id);
+    return id;
 }
 
 char const* CStringSoup::Find(long id)
@@ -34,16 +38,13 @@ long CStringSoup::Find(char const* text)
 {
     if (text == NULL)
         return -1;
-    for (size_t i = 0; i < mStrings.size(); ++i) {
-        char const* held = *mStrings[i];
-        if (strcmp(held ? held : "", text) == 0)
-            return (long)i;
-    }
-    return -1;
+    auto const found = mIds.find(std::string_view(text));
+    return found == mIds.end() ? -1 : found->second;
 }
 
 void CStringSoup::Clear()
 {
+    mIds.clear();
     for (CString* text : mStrings)
         delete text;
     mStrings.clear();

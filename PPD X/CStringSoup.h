@@ -3,6 +3,8 @@
 #ifndef CSTRING_SOUP_H
 #define CSTRING_SOUP_H
 
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CString.h"
@@ -26,6 +28,8 @@ private:
     CStringSoup& operator=(CStringSoup const&) = delete;
 
     std::vector<CString*> mStrings;
+    // Each held text to its id; the views point into the held strings.
+    std::unordered_map<std::string_view, long> mIds;
 };
 
 // The table of the document built last, NULL at load. A document that made

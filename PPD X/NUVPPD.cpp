@@ -20,6 +20,7 @@
 #include "PPDXErrors.h"
 #include "PPDXGroup.h"
 #include "PPDXGroups.h"
+#include "PPDXParseIndex.h"
 #include "PPDXJobNote.h"
 #include "PPDXPopupControl.h"
 #include "PPDXProperties.h"
@@ -83,6 +84,7 @@ NUVPPD::~NUVPPD()
     delete mShortcuts;
     ClearStringList(mShortcutKeywords);
     ClearGroupNameList();
+    delete mParseIndex;
 }
 
 void NUVPPD::Initialize()
@@ -102,6 +104,7 @@ void NUVPPD::Initialize()
     mConstraints = NULL;
     mRequires = NULL;
     mStringSoup = NULL;
+    mParseIndex = NULL;
 }
 
 void NUVPPD::Build()
@@ -203,6 +206,7 @@ void NUVPPD::DeleteConstraintMaps()
         gConstraintStrings = NULL;
     delete mStringSoup;
     mStringSoup = NULL;
+    mParseIndex = NULL;
 }
 
 void NUVPPD::DeleteModel()
@@ -394,13 +398,53 @@ PPDXGroup* NUVPPD::FindGroup(char const* keyword)
 {
     if (mGroups == NULL || keyword == NULL)
         return NULL;
+    if (mParseIndex != NULL)
+        return mParseIndex->Group(keyword);
     return mGroups->Find(keyword, true);
+}
+
+PPDXProperty* NUVPPD::FindPage(char const* keyword)
+{
+    if (mProperties == NULL || keyword == NULL)
+        return NULL;
+    if (mParseIndex != NULL)
+        return mParseIndex->Page(keyword);
+    return mProperties->Find(keyword, true);
+}
+
+void NUVPPD::AddGroup(PPDXGroup* group)
+{
+    if (mGroups == NULL || group == NULL)
+        return;
+    mGroups->Add(group);
+    if (mParseIndex != NULL)
+        mParseIndex->AddGroup(group);
+}
+
+void NUVPPD::AddPage(PPDXProperty* page)
+{
+    if (mProperties == NULL || page == NULL)
+        return;
+    mProperties->Add(page);
+    if (mParseIndex != NULL)
+        mParseIndex->AddPage(page);
+}
+
+void NUVPPD::AddControl(PPDXControl* control)
+{
+    if (mControls == NULL || control == NULL)
+        return;
+    mControls->Add(control);
+    if (mParseIndex != NULL)
+        mParseIndex->AddControl(control);
 }
 
 PPDXControl* NUVPPD::FindControl(char const* keyword)
 {
     if (mControls == NULL || keyword == NULL)
         return NULL;
+    if (mParseIndex != NULL)
+        return mParseIndex->Control(keyword);
     // Among all controls, orphans and hidden ones included, whatever the
     // display option of the moment.
     PPDXDisplayOptionScope all(kDisplayAll);
@@ -423,6 +467,8 @@ void NUVPPD::ClearStringList(PointerList& list)
 
 void NUVPPD::ClearGroupNameList()
 {
+    if (mParseIndex != NULL)
+        mParseIndex->ClearGroupNames();
     for (PointerListItr it = mGroupNames.Begin(); it != mGroupNames.End(); ++it)
         delete (GroupName*)*it;
     mGroupNames.MakeEmpty();

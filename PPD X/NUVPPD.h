@@ -26,8 +26,10 @@ class PPDXControl;
 class PPDXControls;
 class PPDXGroup;
 class PPDXGroups;
+class PPDXParseIndex;
 class PPDXPopupControl;
 class PPDXProperties;
+class PPDXProperty;
 class PPDXRollDown;
 class PPDXShortcuts;
 class Settings;
@@ -143,6 +145,12 @@ private:
     // The group of exactly that keyword among all groups.
     PPDXGroup* FindGroup(char const* keyword);
     PPDXControl* FindControl(char const* keyword);
+    // The page of exactly that keyword.
+    PPDXProperty* FindPage(char const* keyword);
+    // Enter a new element in the document's list (and in the parse's index).
+    void AddGroup(PPDXGroup* group);
+    void AddPage(PPDXProperty* page);
+    void AddControl(PPDXControl* control);
     void AddControlToIndex(char const* key, PPDXControl* control);
     // Both forms of the job-note line; `flags` NULL for the stand-alone one.
     PPDXErrorObj* ParseJobNoteLine(PPDStream& stream, char const* key, PointerList* flags, PPDXGroup* group);
@@ -164,6 +172,9 @@ private:
     ConstraintForest* mConstraints;
     ConstraintForest* mRequires;
     CStringSoup* mStringSoup;
+    // The look-ups by name while Parse() runs; NULL otherwise (the lists
+    // are then walked).
+    PPDXParseIndex* mParseIndex;
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include "PPDXErrorObj.h"
 #include "PPDXErrors.h"
 #include "PPDXGroups.h"
+#include "PPDXParseIndex.h"
 #include "PPDXRollDown.h"
 #include "TextConverter.h"
 
@@ -72,6 +73,9 @@ void NUVPPD::Parse()
         return;
     }
     mStream = file;
+    // Look-ups by name while the lists fill; without memory for it the
+    // lists are walked, to the same result.
+    mParseIndex = new (std::nothrow) PPDXParseIndex;
 
     char token[256];
     char line[256];
@@ -120,6 +124,9 @@ void NUVPPD::Parse()
     ResolveShortcuts();
     CollectOrphanGroups();
     ClearGroupNameList();
+    delete mParseIndex;
+    mParseIndex = NULL;
+    ReleaseBuffers();
     mStream = NULL;
     mHasPendingLine = false;
     delete file;
@@ -172,8 +179,7 @@ PPDXErrorObj* NUVPPD::ParsePSKeywords(PPDStream& stream, char const* keyword)
             mInstallableRollDown = new (std::nothrow) PPDXRollDown("InstallableOptions", title, true);
             if (title != NULL)
                 CFRelease(title);
-            if (mInstallableRollDown != NULL)
-                mGroups->Add(mInstallableRollDown);
+            AddGroup(mInstallableRollDown);
         }
         return NULL;
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-const unsigned long kPostScriptLimit = 4096;
+const unsigned long kPostScriptLimit = PPDX::kPostScriptBufferSize;
 
 bool IsOpenWord(char const* token)
 {
@@ -66,7 +66,7 @@ bool SplitOptionToken(PPDX& ppd, char const* token, char* option, char* translat
 unsigned char* ReadPostScript(PPDX& ppd, PPDStream& stream, long& length)
 {
     length = 0;
-    char* buffer = new (std::nothrow) char[kPostScriptLimit];
+    char* buffer = ppd.PostScriptBuffer();
     if (buffer == NULL)
         return NULL;
     unsigned long read = ppd.GetPostscriptString(stream, buffer, kPostScriptLimit);
@@ -78,7 +78,6 @@ unsigned char* ReadPostScript(PPDX& ppd, PPDStream& stream, long& length)
             length = (long)read;
         }
     }
-    delete[] buffer;
     return copy;
 }
 

@@ -19,6 +19,7 @@
 #include "PPDXErrors.h"
 #include "PPDXGroup.h"
 #include "PPDXGroups.h"
+#include "PPDXParseIndex.h"
 #include "PPDXJobNote.h"
 #include "PPDXProperties.h"
 #include "PPDXProperty.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-const unsigned long kPostScriptLimit = 4096;
+const unsigned long kPostScriptLimit = PPDX::kPostScriptBufferSize;
 
 struct JobNoteFlagName {
     JobNoteFlag bit;
@@ -140,7 +141,7 @@ PPDXErrorObj* NUVPPD::ParsePropertyPage(PPDStream& stream)
     char name[256], translation[256], word[256];
     if (!NextToken(stream, name, "/:", true))
         return new (std::nothrow) PPDXErrorObj(kPPDXErrNoPageName, false);
-    if (mProperties->Find(name, true) != NULL)
+    if (FindPage(name) != NULL)
         return new (std::nothrow) PPDXErrorObj(kPPDXErrAlreadyDefined, false);
     if (!NextToken(stream, translation, ":", false))
         return NULL;
@@ -159,8 +160,7 @@ PPDXErrorObj* NUVPPD::ParsePropertyPage(PPDStream& stream)
     PPDXProperty* page = new (std::nothrow) PPDXProperty(name, localized, visible, showInPrintProp, showInApp);
     if (localized != NULL)
         CFRelease(localized);
-    if (page != NULL)
-        mProperties->Add(page);
+    AddPage(page);
     return NULL;
 }
 
@@ -190,17 +190,22 @@ void NUVPPD::AddGroupNameToList(char const* name, __CFString const* localizedNam
 {
     if (mGroups == NULL || name == NULL)
         return;
-    if (FindGroup(name) != NULL || (mProperties != NULL && mProperties->Find(name, true) != NULL))
+    if (FindGroup(name) != NULL || FindPage(name) != NULL)
         return;
     GroupName* groupName = new (std::nothrow) GroupName(name, localizedName, visible);
-    if (groupName != NULL)
-        mGroupNames.PushBack(groupName);
+    if (groupName == NULL)
+        return;
+    mGroupNames.PushBack(groupName);
+    if (mParseIndex != NULL)
+        mParseIndex->AddGroupName(groupName);
 }
 
 GroupName* NUVPPD::FindGroupNameFromList(char const* name)
 {
     if (name == NULL)
         return NULL;
+    if (mParseIndex != NULL)
+        return mParseIndex->FindGroupName(name);
     for (PointerListItr it = mGroupNames.Begin(); it != mGroupNames.End(); ++it) {
         GroupName* groupName = (GroupName*)*it;
         if (groupName != NULL && groupName->mName != NULL && *groupName->mName == name)
@@ -232,7 +237,7 @@ PPDXErrorObj* NUVPPD::ParseParent(PPDStream& stream)
     if (groupName == NULL)
         return NULL;
     if (kind == kScrollPane) {
-        PPDXProperty* page = mProperties->Find(parent, true);
+        PPDXProperty* page = FindPage(parent);
         if (page == NULL)
             return Error(kPPDXErrParentNotFound, parent);
         PPDXScrollPane* pane =
@@ -241,7 +246,7 @@ PPDXErrorObj* NUVPPD::ParseParent(PPDStream& stream)
             return NULL;
         pane->SetParent(page);
         page->SetScrollDown(pane);
-        mGroups->Add(pane);
+        AddGroup(pane);
     } else if (kind == kRollDown) {
         PPDXScrollPane* pane = dynamic_cast<PPDXScrollPane*>(FindGroup(parent));
         if (pane == NULL)
@@ -252,7 +257,7 @@ PPDXErrorObj* NUVPPD::ParseParent(PPDStream& stream)
             return NULL;
         rollDown->SetParent(pane);
         pane->RollDowns()->Add(rollDown);
-        mGroups->Add(rollDown);
+        AddGroup(rollDown);
     }
     return NULL;
 }
@@ -267,8 +272,7 @@ PPDXGroup* NUVPPD::FindAndCreateParent(char const* name)
     PPDXGroup* group = FindGroup(name);
     if (group == NULL) {
         group = new (std::nothrow) PPDXGroup(*groupName->mName, groupName->mLocalizedName, groupName->mVisible);
-        if (group != NULL)
-            mGroups->Add(group);
+        AddGroup(group);
     }
     return group;
 }
@@ -292,12 +296,11 @@ PPDXErrorObj* NUVPPD::ParseRange(PPDStream& stream, char const* key, PointerList
             return Error(kPPDXErrBadRange, keyword);
         value = DecimalValue(number);
     }
-    char* postScript = new (std::nothrow) char[kPostScriptLimit];
+    char* postScript = PostScriptBuffer();
     if (postScript == NULL)
         return Error(kPPDXErrCannotMake, keyword);
     unsigned long length = GetPostscriptString(stream, postScript, kPostScriptLimit);
     unsigned char* code = CopyBytes(postScript, length);
-    delete[] postScript;
     if (length == 0)
         AddError(Error(kPPDXErrRangeWithoutPostScript, keyword));
     else if (code == NULL)
@@ -387,13 +390,12 @@ PPDXErrorObj* NUVPPD::ParseJobNoteLine(PPDStream& stream, char const* key, Point
                         defaultNotes = new (std::nothrow) CString(text);
                     consumed = true;
                 } else if (firstLength >= 2 && keywordLength >= 1 && strcmp(first + 2, keyword + 1) == 0) {
-                    char* postScript = new (std::nothrow) char[kPostScriptLimit];
+                    char* postScript = PostScriptBuffer();
                     if (postScript != NULL) {
                         codeLength = GetPostscriptString(look, postScript, kPostScriptLimit);
                         code = CopyBytes(postScript, codeLength);
                         if (code == NULL)
                             codeLength = 0;
-                        delete[] postScript;
                     }
                     consumed = true;
                 }
@@ -487,8 +489,7 @@ void NUVPPD::CollectOrphanGroups()
             continue;
         PPDXGroup* group =
             new (std::nothrow) PPDXGroup(*groupName->mName, groupName->mLocalizedName, groupName->mVisible);
-        if (group != NULL)
-            mGroups->Add(group);
+        AddGroup(group);
     }
 }
 
@@ -502,10 +503,10 @@ void NUVPPD::SetupControl(PPDXGroup* group, PPDXControl* control, bool report)
     if (rollDown != NULL) {
         control->SetParent(rollDown);
         rollDown->Controls()->Add(control);
-        mControls->Add(control);
+        AddControl(control);
         return;
     }
     if ((group != NULL || ParseOrphans()) && report)
         AddError(Error(kPPDXErrNotInRollDown, control->Keyword()));
-    mControls->Add(control);
+    AddControl(control);
 }

@@ -65,6 +65,7 @@ PPDX::~PPDX()
     delete mLanguageEncoding;
     delete mModelName;
     delete mConverter;
+    ReleaseBuffers();
 }
 
 void PPDX::Initialize()
@@ -87,6 +88,8 @@ void PPDX::Initialize()
     mPendingLine[0] = 0;
     mHasPendingLine = false;
     mPendingTooLong = false;
+    mPostScriptBuffer = NULL;
+    mContinuationLine = NULL;
 }
 
 void PPDX::Build(FSSpec const& spec)

@@ -62,6 +62,11 @@ public:
     unsigned long GetQuotedString(PPDStream& stream, char* buffer, unsigned long const& limit);
     // A counted string (no NUL) that always ends with a line feed; 0: none.
     unsigned long GetPostscriptString(PPDStream& stream, char* buffer, unsigned long const& limit);
+    // A buffer of kPostScriptBufferSize bytes to read one PostScript string
+    // into before it is copied out: the document's own, reused from string
+    // to string; NULL without memory.
+    enum { kPostScriptBufferSize = 4096 };
+    char* PostScriptBuffer();
 
     // True when the file's "*PCFileName" entry holds one of the names.
     static bool ValidateAgainstPCFilename(__CFArray const* names, PPDFile* file);
@@ -88,6 +93,8 @@ protected:
     // it again (one line at most).
     void PushBackLine(char const* line, bool tooLong);
     void AddError(PPDXErrorObj* error);
+    // Frees the buffers the reading of strings keeps between strings.
+    void ReleaseBuffers();
 
     bool mValidPPD;
     bool mValidPrinterName;
@@ -108,6 +115,9 @@ protected:
     char mPendingLine[256];
     bool mHasPendingLine;
     bool mPendingTooLong;
+    // The reused buffers: a PostScript string, and a continuation line of one.
+    char* mPostScriptBuffer;
+    char* mContinuationLine;
 
 private:
     PPDX(PPDX const&) = delete;
@@ -117,9 +127,6 @@ private:
     int StreamPeekChar();
     void ReplaceHeader(CString*& field, char const* value);
     void MakeConverter();
-    // Continuation lines of a PostScript string after a refused keyword line:
-    // read up to the line holding the closing quote.
-    void SkipToClosingQuote();
 
 };
 

@@ -41,8 +41,8 @@ enum {
     kPPDXErrConstraintWithoutKeyword = 36,
     // A line of 255 characters or more: read to its end, the parse goes on.
     kPPDXErrLineTooLong = 37,
-    // A keyword line inside a PostScript string that does not close: the
-    // string is dropped up to its closing quote.
+    // A PostScript string that does not close before a keyword line or the
+    // end of the data: the string is dropped; the keyword line is read as usual.
     kPPDXErrPostScriptBroken = 38,
     kPPDXErrLastCode = 38
 };

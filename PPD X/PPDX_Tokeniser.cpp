@@ -6,6 +6,7 @@
 // so the main loop goes on after the last line they took.
 #include "PPDX.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <new>
@@ -36,16 +37,40 @@ bool IsDelimiter(char c, char const* delimiters)
 }
 
 // The first word of a line, for the keyword of an error about it.
-CString FirstWord(char const* line)
+CString FirstWord(char const* line, char const* end = NULL)
 {
     char word[256];
     unsigned long n = 0;
-    while (line[n] != 0 && !IsBlank(line[n]) && line[n] != ':' && n < sizeof word - 1) {
+    while ((end == NULL || line + n < end) && line[n] != 0 && !IsBlank(line[n]) && line[n] != ':' &&
+           n < sizeof word - 1) {
         word[n] = line[n];
         ++n;
     }
     word[n] = 0;
     return CString(word);
+}
+
+// The vendor's own "*%" lines. They are never PostScript comments: inside a
+// string that did not close they start the next element of the PPD.
+char const* const kVendorLines[] = {
+    "*%NUVUIConstraints", "*%NUVUIRequires", "*%NUVPropPage", "*%NUVGroupName", "*%NUVParent",
+    "*%NUVFlags",         "*%NUVGroup",      "*%NUVRange",    "*%NUVUnitRange", "*%NUVJobNote",
+    "*%NUVSpecialOption", "*%NVShortcut",    "*%NVFileVersion", "*%NVVersion",
+};
+
+// A line at which a PostScript string that is still open cannot go on: a
+// keyword line, other than a "*%" comment that is not one of the vendor's.
+bool EndsPostScript(char const* line)
+{
+    if (line[0] != '*')
+        return false;
+    if (line[1] != '%')
+        return true;
+    CString word = FirstWord(line);
+    for (char const* vendor : kVendorLines)
+        if (strcmp(word, vendor) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -54,31 +79,83 @@ bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, boo
 {
     if (token == NULL)
         return false;
+    // The bytes are taken straight from the stream's range: the token ends
+    // at LF, at a CR not followed by LF, at a delimiter (each consumed), at
+    // the end of the range, or after 255 stored bytes (the rest stays).
+    char const* const begin = stream.Cursor();
+    char const* const end = stream.End();
+    char const* p = begin;
     unsigned long n = 0;
     bool endedAtLineFeed = false;
-    char c;
-    while (n < kTokenMax) {
-        if (!stream.GetChar(c))
-            break;
-        if (c == '\n') {
-            endedAtLineFeed = true;
+    bool terminated = false;
+    if (p != NULL) {
+        // The bytes that may end the token, as a set of 256 bits.
+        uint64_t stops[4] = {0, 0, 0, 0};
+        stops['\n' >> 6] |= 1ull << ('\n' & 63);
+        stops['\r' >> 6] |= 1ull << ('\r' & 63);
+        if (delimiters != NULL)
+            for (char const* d = delimiters; *d != 0; ++d) {
+                unsigned char const u = (unsigned char)*d;
+                stops[u >> 6] |= 1ull << (u & 63);
+            }
+        while (n < kTokenMax && p < end) {
+            // A run of bytes that end nothing, copied at once.
+            char const* const limit = end - p > (long)(kTokenMax - n) ? p + (kTokenMax - n) : end;
+            char const* q = p;
+            while (q < limit) {
+                unsigned char const u = (unsigned char)*q;
+                if (stops[u >> 6] >> (u & 63) & 1)
+                    break;
+                ++q;
+            }
+            memcpy(token + n, p, (size_t)(q - p));
+            n += (unsigned long)(q - p);
+            p = q;
+            if (q == limit)
+                continue; // the token is full, or the range is used up
+            unsigned char const u = (unsigned char)*p++;
+            if (u == '\n') {
+                endedAtLineFeed = true;
+            } else if (u == '\r' && p < end && *p == '\n' &&
+                       (delimiters == NULL || !IsDelimiter('\r', delimiters))) {
+                // A CR before an LF is kept; the LF ends the token and the CR
+                // is taken off below.
+                token[n++] = (char)u;
+                continue;
+            }
+            terminated = true;
             break;
         }
-        if (c == '\r' && stream.PeekChar() != '\n')
-            break;
-        if (delimiters != NULL && IsDelimiter(c, delimiters))
-            break;
-        token[n++] = c;
+    }
+    if (p != begin)
+        stream.Skip((long)(p - begin));
+    if (!terminated && n < kTokenMax) {
+        char c;
+        stream.GetChar(c); // the read that finds the end of the range
     }
     token[n] = 0;
     if (endedAtLineFeed && n > 0 && token[n - 1] == '\r')
         token[--n] = 0;
     if (n == 0)
         return false;
-    if (strip) {
+    if (!strip)
+        return true;
+    if (memchr(token, 0, n) != NULL) {
+        // A NUL inside: the token is stripped as the C string it reads as.
         StripLeadingWhiteSpace(token);
         StripTrailingWhiteSpace(token);
+        return true;
     }
+    // The same stripping, with the length known.
+    unsigned long skip = 0;
+    while (skip < n && IsBlank(token[skip]))
+        ++skip;
+    if (skip > 0) {
+        memmove(token, token + skip, n - skip + 1);
+        n -= skip;
+    }
+    while (n > 1 && IsBlank(token[n - 1]))
+        token[--n] = 0;
     return true;
 }
 
@@ -137,6 +214,17 @@ unsigned long PPDX::GetQuotedString(PPDStream& stream, char* buffer, unsigned lo
     for (;;) {
         if (!NextStreamLine(line, sizeof line, &tooLong))
             return 0;
+        if (line[0] == '*') {
+            // A keyword line ends the value. It is a line of its own: it goes
+            // back to the stream, so whoever reads next still sees it.
+            PushBackLine(line, tooLong);
+            buffer[n++] = 0;
+            if (n >= limit - 1) {
+                buffer[limit - 1] = 0;
+                return limit - 1;
+            }
+            return n;
+        }
         if (tooLong)
             AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrLineTooLong, FirstWord(line), false));
         if (line[0] == 0)
@@ -146,8 +234,6 @@ unsigned long PPDX::GetQuotedString(PPDStream& stream, char* buffer, unsigned lo
             buffer[limit - 1] = 0;
             return limit - 1;
         }
-        if (line[0] == '*')
-            return n;
         for (char const* p = line; *p != 0; ++p) {
             if (*p == '"') {
                 buffer[n] = 0;
@@ -192,7 +278,9 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
     }
     // The string goes on on the following lines. They are read whole, so
     // that a line longer than a PPD allows is not cut into the job's code.
-    char* line = new (std::nothrow) char[kContinuationBuffer];
+    if (mContinuationLine == NULL)
+        mContinuationLine = new (std::nothrow) char[kContinuationBuffer];
+    char* line = mContinuationLine;
     if (line == NULL) {
         buffer[n++] = '\n';
         return n;
@@ -201,8 +289,20 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
     bool tooLong = false;
     for (;;) {
         if (!NextStreamLine(line, kContinuationBuffer, &tooLong)) {
-            buffer[n++] = '\n';
-            result = n;
+            // The data ends inside the string: the code is incomplete, so
+            // none of it may reach the job.
+            AddError(new (std::nothrow)
+                         PPDXErrorObj(kPPDXErrPostScriptBroken, FirstWord(stream.Begin(), stream.End()), false));
+            result = 0;
+            break;
+        }
+        if (EndsPostScript(line)) {
+            // The string should go on where a keyword line stands: the code is
+            // incomplete and is dropped. The line itself goes back to the
+            // stream, so that the block or the main loop still reads it.
+            AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrPostScriptBroken, FirstWord(line), false));
+            PushBackLine(line, tooLong);
+            result = 0;
             break;
         }
         if (tooLong)
@@ -216,18 +316,8 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
             break;
         }
         char const* p = line;
-        if (line[0] == '*') {
-            if (line[1] != '%') {
-                // A keyword line where the string should go on: the code is
-                // incomplete, so none of it may reach the job.
-                AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrPostScriptBroken, FirstWord(line), false));
-                if (strchr(line, '"') == NULL)
-                    SkipToClosingQuote();
-                result = 0;
-                break;
-            }
-            p = line + 2;
-        }
+        if (line[0] == '*')
+            p = line + 2; // a "*%" comment: its text without the "*%"
         bool done = false;
         for (; *p != 0; ++p) {
             if (*p == '"') {
@@ -247,20 +337,22 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
         if (done)
             break;
     }
-    delete[] line;
     return result;
 }
 
-void PPDX::SkipToClosingQuote()
+char* PPDX::PostScriptBuffer()
 {
-    char* line = new (std::nothrow) char[kContinuationBuffer];
-    if (line == NULL)
-        return;
-    bool tooLong = false;
-    while (NextStreamLine(line, kContinuationBuffer, &tooLong))
-        if (strchr(line, '"') != NULL)
-            break;
-    delete[] line;
+    if (mPostScriptBuffer == NULL)
+        mPostScriptBuffer = new (std::nothrow) char[kPostScriptBufferSize];
+    return mPostScriptBuffer;
+}
+
+void PPDX::ReleaseBuffers()
+{
+    delete[] mPostScriptBuffer;
+    mPostScriptBuffer = NULL;
+    delete[] mContinuationLine;
+    mContinuationLine = NULL;
 }
 
 bool PPDX::StreamGetChar(char& c)
@@ -310,21 +402,57 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
         return false;
     unsigned long stored = 0, total = 0;
     bool any = false;
-    char c;
     for (;;) {
-        if (!StreamGetChar(c))
-            break;
-        any = true;
-        if (c == '\n')
-            break;
-        if (c == '\r') {
-            if (StreamPeekChar() == '\n')
-                StreamGetChar(c);
-            break;
+        char const* cursor = mStream->Cursor();
+        char const* end = mStream->End();
+        if (cursor == NULL || cursor >= end) {
+            // The range is used up: a byte read loads the file's next piece
+            // (or finds the end of the data).
+            char c;
+            if (!StreamGetChar(c))
+                break;
+            any = true;
+            if (c == '\n')
+                break;
+            if (c == '\r') {
+                if (StreamPeekChar() == '\n')
+                    StreamGetChar(c);
+                break;
+            }
+            if (stored < capacity - 1)
+                line[stored++] = c;
+            ++total;
+            continue;
         }
-        if (stored < capacity - 1)
-            line[stored++] = c;
-        ++total;
+        // The line's bytes up to its end (LF, or a CR) within this range.
+        size_t const left = (size_t)(end - cursor);
+        char const* lineFeed = static_cast<char const*>(memchr(cursor, '\n', left));
+        size_t span = lineFeed != NULL ? (size_t)(lineFeed - cursor) : left;
+        char const* carriageReturn = static_cast<char const*>(memchr(cursor, '\r', span));
+        if (carriageReturn != NULL)
+            span = (size_t)(carriageReturn - cursor);
+        if (stored < capacity - 1) {
+            size_t copy = capacity - 1 - stored;
+            if (copy > span)
+                copy = span;
+            memcpy(line + stored, cursor, copy);
+            stored += copy;
+        }
+        total += span;
+        if (span > 0)
+            any = true;
+        if (span == left) {
+            mStream->Skip((long)span); // no line end in this range: the next one goes on
+            continue;
+        }
+        any = true;
+        bool const atCarriageReturn = cursor[span] == '\r';
+        mStream->Skip((long)span + 1);
+        if (atCarriageReturn && StreamPeekChar() == '\n') {
+            char c;
+            StreamGetChar(c);
+        }
+        break;
     }
     line[stored] = 0;
     if (!any)
@@ -336,8 +464,10 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
 
 void PPDX::PushBackLine(char const* line, bool tooLong)
 {
-    strncpy(mPendingLine, line ? line : "", sizeof mPendingLine - 1);
-    mPendingLine[sizeof mPendingLine - 1] = 0;
+    size_t const length = line != NULL ? strnlen(line, sizeof mPendingLine - 1) : 0;
+    if (length > 0)
+        memcpy(mPendingLine, line, length);
+    mPendingLine[length] = 0;
     mHasPendingLine = true;
     mPendingTooLong = tooLong;
 }

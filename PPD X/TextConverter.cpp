@@ -233,16 +233,26 @@ long TextConverter::DehexBufferFill(char* input, char* output)
     return (long)(out - output);
 }
 
+namespace {
+
+// Texts up to this size (with their NUL) are converted in buffers on the stack.
+size_t const kShortText = 512;
+
+} // namespace
+
 __CFString const* TextConverter::ConvertToCFString(char const* text, long)
 {
     if (text == NULL)
         return CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingMacRoman);
     size_t length = strlen(text);
-    char* work = static_cast<char*>(malloc(length + 1));
+    // A translation fits a PPD line; only a longer text needs the heap.
+    char workSpace[kShortText], decodedSpace[kShortText];
+    bool const onHeap = length + 1 > sizeof workSpace;
+    char* work = onHeap ? static_cast<char*>(malloc(length + 1)) : workSpace;
     if (work == NULL)
         return CFStringCreateWithCString(kCFAllocatorDefault, "Out Of Memory", kCFStringEncodingMacRoman);
     memcpy(work, text, length + 1);
-    char* decoded = static_cast<char*>(malloc(length + 1));
+    char* decoded = onHeap ? static_cast<char*>(malloc(length + 1)) : decodedSpace;
     if (decoded == NULL) {
         free(work);
         return CFStringCreateWithCString(kCFAllocatorDefault, "Out Of Memory", kCFStringEncodingMacRoman);
@@ -293,8 +303,10 @@ __CFString const* TextConverter::ConvertToCFString(char const* text, long)
         result = CFStringCreateWithBytes(kCFAllocatorDefault, bytes, count, kCFStringEncodingMacRoman, false);
         break;
     }
-    free(work);
-    free(decoded);
+    if (onHeap) {
+        free(work);
+        free(decoded);
+    }
     return result;
 }
 

@@ -34,25 +34,6 @@ void PPDStream::Setup(char const* bytes, long length)
     mStatus = kPPDStreamGood;
 }
 
-bool PPDStream::GetChar(char& c)
-{
-    if (mCursor == NULL || mCursor >= mEnd) {
-        c = static_cast<char>(0xFF);
-        mStatus = kPPDStreamEnd;
-        return false;
-    }
-    c = *mCursor++;
-    mStatus = kPPDStreamGood;
-    return true;
-}
-
-int PPDStream::PeekChar()
-{
-    if (mCursor == NULL || mCursor >= mEnd)
-        return -1;
-    return static_cast<unsigned char>(*mCursor);
-}
-
 void PPDStream::SkipWhiteSpace()
 {
     while (mCursor != NULL && mCursor < mEnd && (*mCursor == ' ' || *mCursor == '\t'))

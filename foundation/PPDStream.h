@@ -26,15 +26,48 @@ public:
     // NULL bytes or a length below 1: status 1, range unchanged.
     void Setup(char const* bytes, long length);
     // At the end: stores 0xFF, status 2, false.
-    bool GetChar(char& c);
+    bool GetChar(char& c)
+    {
+        if (mCursor == NULL || mCursor >= mEnd) {
+            c = static_cast<char>(0xFF);
+            mStatus = kPPDStreamEnd;
+            return false;
+        }
+        c = *mCursor++;
+        mStatus = kPPDStreamGood;
+        return true;
+    }
     // The next byte (0 to 255) without consuming it; -1 only at the end.
-    int PeekChar();
+    int PeekChar() const
+    {
+        if (mCursor == NULL || mCursor >= mEnd)
+            return -1;
+        return static_cast<unsigned char>(*mCursor);
+    }
     void SkipWhiteSpace();
     // Reads one line into a 256-byte buffer without its LF, CR or CR LF;
     // true when the line ended with a line end. A line whose 256th byte is
     // not a line end comes back cut at 255 bytes with false; the end of the
     // data returns false with what was gathered.
     virtual bool GetLine(char* line);
+
+    // The whole range, whatever has been read of it.
+    char const* Begin() const { return mBegin; }
+    char const* End() const { return mEnd; }
+    // The next byte to read (NULL without a range), and consuming `count`
+    // bytes at once as that many GetChar calls would (at most what is left).
+    char const* Cursor() const { return mCursor; }
+    void Skip(long count)
+    {
+        if (mCursor == NULL || count <= 0)
+            return;
+        if (count > mEnd - mCursor)
+            count = mEnd - mCursor;
+        if (count <= 0)
+            return;
+        mCursor += count;
+        mStatus = kPPDStreamGood;
+    }
 
     SInt32 Status() const { return mStatus; }
     bool EndOfFile() const { return mStatus == kPPDStreamEnd; }

@@ -1,7 +1,18 @@
-// Parse time and peak heap of our PPD parser (NUVPPD) against libcups'
-// ppdOpenFile on the same files: the largest vendor fixture and the largest
-// real PPDs of the corpus that scripts/ppd-corpus extracts (or of
-// $NUV_PPD_CORPUS). Prints the time and memory ratios at the end.
+// Parse time and peak heap of our PPD parser (NUVPPD) against libcups on the
+// same files, and how the parse grows with its input. One run prints a table
+// of ratios at the end (see bench/README.md):
+//   corpus  the corpus of real PPDs (scripts/ppd-corpus, or $NUV_PPD_CORPUS),
+//           each annotated in memory so that every standard option becomes a
+//           control: parse, the PostScript of every control's default and the
+//           saved state as the job ticket keeps it, against libcups'
+//           ppdOpenFile + ppdMarkDefaults + ppdEmitString;
+//   series  the largest corpus file copied 1, 2, 4 and 8 times with renamed
+//           keys (so every copy brings new controls and constraints);
+//   groups, pages  the vendor sample followed by 1000 and 8000 group names
+//           with their parents, or property pages;
+//   vendor  the vendor sample parsed, against ppdOpenFile;
+//   heap    the peak heap of a parse of the largest corpus files, plain and
+//           annotated, against ppdOpenFile's.
 #include <benchmark/benchmark.h>
 
 // The PPD interface of libcups is deprecated in favour of destination
@@ -16,15 +27,24 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CFDataStream.h"
 #include "NUVPPD.h"
+#include "PPDAnnotate.h"
+#include "PPDXControl.h"
+#include "PPDXControls.h"
+#include "Settings.h"
 
 // ---- heap accounting: every malloc of the process passes through here ----
 
@@ -84,32 +104,54 @@ extern "C" void free(void* p)
 
 namespace {
 
-struct Input {
-    std::string name;
-    std::string path;
-};
+// ---- the work measured ----
 
-std::vector<Input> gInputs;
-std::map<std::string, double> gPeakBytes; // per benchmark name
-
-// The peak heap above the level at the start of one parse.
-template <typename Parse>
-long long PeakOf(Parse parse)
-{
-    long long base = gLive.load();
-    gPeak.store(base);
-    parse();
-    return gPeak.load() - base;
-}
-
-void ParseOurs(std::string const& path)
+NUVPPD* OpenOurs(std::string const& path)
 {
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (UInt8 const*)path.c_str(),
                                                            (CFIndex)path.size(), false);
     NUVPPD* ppd = new NUVPPD(url, kParseAll, NULL);
+    CFRelease(url);
+    return ppd;
+}
+
+void ParseOurs(std::string const& path)
+{
+    NUVPPD* ppd = OpenOurs(path);
     benchmark::DoNotOptimize(ppd->GetControls());
     delete ppd;
-    CFRelease(url);
+}
+
+// Parse, the PostScript of every control's default, and the saved state as
+// the job ticket keeps it (the store flattened, then as property-list XML).
+void DialogOurs(std::string const& path)
+{
+    NUVPPD* ppd = OpenOurs(path);
+    _DISPLAY_OPTIONS_ display = NUVPPD::Options();
+    NUVPPD::Options(kDisplayAll);
+    std::vector<unsigned char> code;
+    if (PPDXControls* controls = ppd->GetControls()) {
+        CNTL_TYPE type;
+        for (PPDXControl* c = controls->First(type); c != NULL; c = controls->Next(type)) {
+            long length = c->PostScript(NULL);
+            if (length > 0) {
+                code.resize((size_t)length);
+                c->PostScript(code.data());
+            }
+        }
+    }
+    NUVPPD::Options(display);
+    Settings store;
+    if (ppd->Save(store)) {
+        CFDataStream stream;
+        if (store.Save(&stream) == noErr) {
+            CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, stream.getCFData());
+            benchmark::DoNotOptimize(xml);
+            if (xml != NULL)
+                CFRelease(xml);
+        }
+    }
+    delete ppd;
 }
 
 #pragma GCC diagnostic push
@@ -121,25 +163,24 @@ void ParseCups(std::string const& path)
     if (ppd)
         ppdClose(ppd);
 }
+
+void DialogCups(std::string const& path)
+{
+    ppd_file_t* ppd = ppdOpenFile(path.c_str());
+    if (ppd == NULL)
+        return;
+    ppdMarkDefaults(ppd);
+    for (ppd_section_t section : {PPD_ORDER_EXIT, PPD_ORDER_JCL, PPD_ORDER_DOCUMENT, PPD_ORDER_PROLOG,
+                                  PPD_ORDER_ANY, PPD_ORDER_PAGE}) {
+        char* code = ppdEmitString(ppd, section, 0.0f);
+        benchmark::DoNotOptimize(code);
+        free(code);
+    }
+    ppdClose(ppd);
+}
 #pragma GCC diagnostic pop
 
-void BM_Ours(benchmark::State& state, Input input)
-{
-    for (auto _ : state)
-        ParseOurs(input.path);
-    double peak = (double)PeakOf([&] { ParseOurs(input.path); });
-    state.counters["peak_bytes"] = peak;
-    gPeakBytes["ours/" + input.name] = peak;
-}
-
-void BM_Cups(benchmark::State& state, Input input)
-{
-    for (auto _ : state)
-        ParseCups(input.path);
-    double peak = (double)PeakOf([&] { ParseCups(input.path); });
-    state.counters["peak_bytes"] = peak;
-    gPeakBytes["cups/" + input.name] = peak;
-}
+// ---- inputs ----
 
 std::string CorpusDirectory()
 {
@@ -159,7 +200,7 @@ void Collect(std::string const& dir, std::vector<std::pair<off_t, std::string>>&
         return;
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || name.find(".part.") != std::string::npos)
             continue;
         std::string path = dir + "/" + name;
         struct stat st;
@@ -173,59 +214,198 @@ void Collect(std::string const& dir, std::vector<std::pair<off_t, std::string>>&
     closedir(d);
 }
 
-// Collects the real time of every run, to print the ratios at the end.
+std::string ReadFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string gScratch; // a directory of our own for the files made here
+
+std::string WriteScratch(std::string const& name, std::string const& bytes)
+{
+    std::string path = gScratch + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return path;
+}
+
+void RemoveScratch()
+{
+    DIR* d = opendir(gScratch.c_str());
+    if (d == NULL)
+        return;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..")
+            unlink((gScratch + "/" + name).c_str());
+    }
+    closedir(d);
+    rmdir(gScratch.c_str());
+}
+
+std::vector<std::string> gAnnotated; // the annotated corpus
+
+void Corpus(benchmark::State& state, void (*work)(std::string const&))
+{
+    for (auto _ : state)
+        for (std::string const& path : gAnnotated)
+            work(path);
+    state.counters["files"] = (double)gAnnotated.size();
+}
+
+void OneFile(benchmark::State& state, void (*work)(std::string const&), std::string path)
+{
+    for (auto _ : state)
+        work(path);
+}
+
+// ---- results ----
+
+// The best real time of each benchmark over its repetitions, in ms.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override
     {
-        for (Run const& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (Run const& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            std::string name = run.run_name.function_name;
+            double ms = run.GetAdjustedRealTime();
+            auto found = mBest.find(name);
+            if (found == mBest.end() || ms < found->second)
+                mBest[name] = ms;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> mTimes;
+    double Best(std::string const& name) const
+    {
+        auto found = mBest.find(name);
+        return found == mBest.end() ? NAN : found->second;
+    }
+    std::map<std::string, double> mBest;
 };
+
+template <typename Parse>
+long long PeakOf(Parse parse)
+{
+    long long base = gLive.load();
+    gPeak.store(base);
+    parse();
+    return gPeak.load() - base;
+}
+
+void Row(char const* what, double ratio, char const* goal)
+{
+    printf("  %-58s %8.2f   %s\n", what, ratio, goal);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    gInputs.push_back({"ArdexSample.ppd", std::string(NUV_FIXTURES_DIR) + "/ppd/ArdexSample.ppd"});
+    char scratch[] = "/tmp/ppdparse-bench-XXXXXX";
+    if (mkdtemp(scratch) == NULL) {
+        perror("ppdparse_bench: mkdtemp");
+        return 1;
+    }
+    gScratch = scratch;
+
+    std::string const vendor = std::string(NUV_FIXTURES_DIR) + "/ppd/ArdexSample.ppd";
     std::vector<std::pair<off_t, std::string>> corpus;
     Collect(CorpusDirectory(), corpus);
-    std::sort(corpus.rbegin(), corpus.rend());
-    for (size_t i = 0; i < corpus.size() && i < 5; ++i) {
-        std::string path = corpus[i].second;
-        gInputs.push_back({path.substr(path.rfind('/') + 1), path});
-    }
-    if (corpus.empty())
-        fprintf(stderr, "ppdparse_bench: no corpus (run scripts/ppd-corpus); the vendor fixture only\n");
+    std::sort(corpus.begin(), corpus.end(),
+              [](std::pair<off_t, std::string> const& a, std::pair<off_t, std::string> const& b) {
+                  return a.second < b.second;
+              });
+    for (size_t i = 0; i < corpus.size(); ++i)
+        gAnnotated.push_back(
+            WriteScratch("corpus-" + std::to_string(i) + ".ppd", ppdannotate::Annotate(ReadFile(corpus[i].second))));
+    std::vector<std::pair<off_t, std::string>> bySize = corpus;
+    std::sort(bySize.rbegin(), bySize.rend());
 
-    for (Input const& input : gInputs) {
-        benchmark::RegisterBenchmark(("ours/" + input.name).c_str(), BM_Ours, input)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("cups/" + input.name).c_str(), BM_Cups, input)->Unit(benchmark::kMicrosecond);
+    // Registration: the pairs compared are interleaved at random.
+    auto add = [](std::string const& name, auto work, auto... args) {
+        return benchmark::RegisterBenchmark(name.c_str(), work, args...)->Unit(benchmark::kMillisecond)->Repetitions(3);
+    };
+    if (!gAnnotated.empty()) {
+        add("corpus/ours", Corpus, DialogOurs)->Iterations(1);
+        add("corpus/cups", Corpus, DialogCups)->Iterations(1);
+        std::string largest = ReadFile(bySize[0].second);
+        for (int copies : {1, 2, 4, 8}) {
+            std::string path = WriteScratch("series-" + std::to_string(copies) + ".ppd",
+                                            ppdannotate::Annotate(ppdannotate::Replicate(largest, copies)));
+            add("series/ours/x" + std::to_string(copies), OneFile, DialogOurs, path);
+        }
+    } else {
+        fprintf(stderr, "ppdparse_bench: no corpus (run scripts/ppd-corpus); the vendor sample only\n");
     }
-    benchmark::Initialize(&argc, argv);
+    std::string const sample = ReadFile(vendor);
+    for (int count : {1000, 8000}) {
+        std::string groups = sample, pages = sample;
+        for (int i = 0; i < count; ++i) {
+            std::string n = std::to_string(i);
+            groups += "*%NUVGroupName NVG" + n + "/Group " + n + ": \"True\"\n*%NUVParent NVG" + n +
+                      "/NVPPArdexPrint: \"True|Rolldown\"\n";
+            pages += "*%NUVPropPage NVP" + n + "/Page " + n + ": \"True\"\n";
+        }
+        add("groups/ours/" + std::to_string(count), OneFile, ParseOurs,
+            WriteScratch("groups-" + std::to_string(count) + ".ppd", groups));
+        add("pages/ours/" + std::to_string(count), OneFile, ParseOurs,
+            WriteScratch("pages-" + std::to_string(count) + ".ppd", pages));
+    }
+    add("vendor/ours", OneFile, ParseOurs, vendor);
+    add("vendor/cups", OneFile, ParseCups, vendor);
+
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!given)
+        args.push_back(&interleave[0]);
+    int count = (int)args.size();
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    printf("\nours / libcups (time ratio, peak heap ratio; below 1 means ours is faster or smaller):\n");
-    double timeProduct = 1, memProduct = 1;
-    int n = 0;
-    for (Input const& input : gInputs) {
-        std::string ours = "ours/" + input.name, cups = "cups/" + input.name;
-        if (!reporter.mTimes.count(ours) || !reporter.mTimes.count(cups) || reporter.mTimes[cups] <= 0)
-            continue;
-        double t = reporter.mTimes[ours] / reporter.mTimes[cups];
-        double m = gPeakBytes[cups] > 0 ? gPeakBytes[ours] / gPeakBytes[cups] : 0;
-        printf("  %-60s time %6.2f  memory %6.2f\n", input.name.c_str(), t, m);
-        timeProduct *= t;
-        memProduct *= m > 0 ? m : 1;
-        ++n;
+    // Peak heap of one parse of each of the largest files.
+    std::vector<std::pair<std::string, double>> heap;
+    for (size_t i = 0; i < bySize.size() && i < 5; ++i) {
+        std::string const& path = bySize[i].second;
+        std::string annotated = WriteScratch("heap.ppd", ppdannotate::Annotate(ReadFile(path)));
+        double cups = (double)PeakOf([&] { ParseCups(path); });
+        double plain = (double)PeakOf([&] { ParseOurs(path); });
+        double marked = (double)PeakOf([&] { ParseOurs(annotated); });
+        std::string name = path.substr(path.rfind('/') + 1);
+        if (cups > 0) {
+            heap.push_back({name + " (plain)", plain / cups});
+            heap.push_back({name + " (annotated)", marked / cups});
+        }
     }
-    if (n > 0)
-        printf("  %-60s time %6.2f  memory %6.2f\n", "geometric mean", pow(timeProduct, 1.0 / n),
-               pow(memProduct, 1.0 / n));
+
+    printf("\nratios (best of the repetitions; the goal in the last column):\n");
+    if (!gAnnotated.empty()) {
+        char what[128];
+        snprintf(what, sizeof what, "corpus: ours / libcups (%zu annotated files)", gAnnotated.size());
+        Row(what, reporter.Best("corpus/ours") / reporter.Best("corpus/cups"), "<= 0.5");
+        for (int copies : {2, 4, 8}) {
+            snprintf(what, sizeof what, "series: x%d / x1 (largest file, %lld bytes)", copies,
+                     (long long)bySize[0].first);
+            Row(what, reporter.Best("series/ours/x" + std::to_string(copies)) / reporter.Best("series/ours/x1"),
+                copies == 8 ? "<= 10" : "");
+        }
+    }
+    Row("groups: 8000 / 1000 group names and parents after the sample",
+        reporter.Best("groups/ours/8000") / reporter.Best("groups/ours/1000"), "<= 10");
+    Row("pages: 8000 / 1000 property pages after the sample",
+        reporter.Best("pages/ours/8000") / reporter.Best("pages/ours/1000"), "<= 10");
+    Row("vendor sample: ours / libcups", reporter.Best("vendor/ours") / reporter.Best("vendor/cups"), "<= 1");
+    for (auto const& h : heap)
+        Row(("peak heap: ours / libcups, " + h.first).c_str(), h.second, "<= 0.5");
+    RemoveScratch();
     benchmark::Shutdown();
     return 0;
 }

@@ -18,6 +18,9 @@
 #include "PPDXShortcuts.h"
 #include "PPDXSpecialOption.h"
 
+#include <string>
+#include <vector>
+
 using namespace ppdtest;
 
 namespace {
@@ -288,6 +291,142 @@ TEST_F(ParseTest, PostScriptLimits)
 
 namespace {
 
+// The framed PostScript a control gives for its present value.
+std::string FeatureCode(PPDXControl* control)
+{
+    long length = control->PostScript(NULL);
+    std::vector<unsigned char> code((size_t)length + 1);
+    control->PostScript(code.data());
+    return std::string((char*)code.data(), (size_t)length);
+}
+
+// Two whole blocks, a popup and a Boolean, and a page line after them.
+std::string const kWholeBlocks = "*%NUVFlags *NVB: Command\n*%NUVGroup *NVB: RZColor\n*OpenUI *NVB/B: PickOne\n"
+                                 "*DefaultNVB: Off\n*NVB On/On: \"b on\"\n*NVB Off/Off: \"b off\"\n*CloseUI: *NVB\n"
+                                 "*%NUVFlags *NVC: Command\n*%NUVGroup *NVC: RZColor\n*OpenUI *NVC/C: Boolean\n"
+                                 "*DefaultNVC: True\n*NVC True/Yes: \"c true\"\n*NVC False/No: \"c false\"\n"
+                                 "*CloseUI: *NVC\n*%NUVPropPage Later/Later: \"True\"\n";
+
+void ExpectWholeBlocks(NUVPPD* ppd)
+{
+    PPDXPopupControl* b = ppd->GetControls()->FindPopup("*NVB", true);
+    ASSERT_NE(nullptr, b);
+    ASSERT_NE(nullptr, b->GetParent());
+    EXPECT_STREQ("RZColor", b->GetParent()->Keyword());
+    ASSERT_EQ(2, b->ItemCount());
+    EXPECT_EQ("b on\n", ItemCode(b->FirstItem()));
+    EXPECT_EQ("b off\n", ItemCode(b->NextItem()));
+    EXPECT_STREQ("Off", b->GetDefaultKeyword());
+    EXPECT_EQ("%%BeginFeature: *NVB Off\nb off\n%%EndFeature\n", FeatureCode(b));
+    PPDXBooleanControl* c = ppd->GetControls()->FindBoolean("*NVC", true);
+    ASSERT_NE(nullptr, c);
+    ASSERT_NE(nullptr, c->GetParent());
+    EXPECT_STREQ("RZColor", c->GetParent()->Keyword());
+    EXPECT_TRUE(c->DefaultState());
+    EXPECT_STREQ("Yes", c->TrueDisplayText());
+    EXPECT_STREQ("No", c->FalseDisplayText());
+    EXPECT_NE(std::string::npos, FeatureCode(c).find("c true\n"));
+}
+
+} // namespace
+
+TEST_F(ParseTest, BrokenPostScriptStringsLoseNothingAfterThem)
+{
+    std::string const popupA = "*%NUVFlags *NVA: Command\n*%NUVGroup *NVA: RZColor\n*OpenUI *NVA/A: PickOne\n"
+                               "*DefaultNVA: X\n";
+    std::string const booleanA = "*%NUVFlags *NVA: Command\n*%NUVGroup *NVA: RZColor\n*OpenUI *NVA/A: Boolean\n"
+                                 "*DefaultNVA: False\n";
+    std::string const rangeA = "*%NUVFlags *NVA: Command\n*%NUVGroup *NVA: RZColor\n"
+                               "*%NUVRange *NVA/A: (0;10;1;5) \"/a 5 def\n";
+    std::string const noteA = "*%NUVJobNote *NVA/A: 10|Alpha\n*%NVA: \"(x) setnote\n";
+    struct Case {
+        char const* what;
+        std::string broken; // block A with the string that does not close
+        bool atEnd;         // A is the last thing in the file, after the whole blocks
+        std::string errors;
+        bool valid;
+        std::string items; // what A holds: its items' or options' codes
+    } const cases[] = {
+        {"popup, then its close word", popupA + "*NVA X/X: \"x code\n*CloseUI: *NVA\n", false, "38(*CloseUI) ",
+         true, "X=(none) "},
+        {"popup, then another option", popupA + "*NVA X/X: \"x code\n*NVA Y/Y: \"y code\"\n*CloseUI: *NVA\n",
+         false, "38(*NVA) ", true, "X=(none) Y=y code\n "},
+        {"popup, then a code line with a quote after the keyword line",
+         popupA + "*NVA X/X: \"x code\n*NVA Y/Y: \"y code\n\" pop\n*CloseUI: *NVA\n", false, "38(*NVA) ", true,
+         "X=(none) Y=y code\n\n "},
+        {"Boolean, then its other option",
+         booleanA + "*NVA True/On: \"on code\n*NVA False/Off: \"off code\"\n*CloseUI: *NVA\n", false, "38(*NVA) ",
+         true, "True=(none) False=off code\n "},
+        {"range, then a new block", rangeA, false, "38(*%NUVFlags) 35(*NVA) ", true, "range=(none) "},
+        {"range, then the installable group",
+         rangeA + "*OpenGroup: InstallableOptions/Options\n*%NUVSpecialOption *NVTrays: 4\n"
+                  "*CloseGroup: InstallableOptions\n",
+         false, "38(*OpenGroup) 35(*NVA) ", true, "range=(none) "},
+        {"range, then a vendor line with a quote of its own", rangeA + "*%NUVPropPage Mid/Mid: \"True\"\n", false,
+         "38(*%NUVPropPage) 35(*NVA) ", true, "range=(none) "},
+        {"job note, then a new block", noteA, false, "38(*%NUVFlags) ", true, "note=(none) "},
+        {"job note, then another job note", noteA + "*%NUVJobNote *NVOther/Other: 10\n", false,
+         "38(*%NUVJobNote) ", true, "note=(none) "},
+        {"popup at the end of the file", popupA + "*NVA X/X: \"x code\n", true, "38(*NVA) 11!(*NVA) ", false, ""},
+        {"range at the end of the file", rangeA, true, "38(*%NUVRange) 35(*NVA) ", true, "range=(none) "},
+        {"job note at the end of the file", noteA, true, "38(*%NVA) ", true, "note=(none) "},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = Header() + Layout() + (c.atEnd ? kWholeBlocks + c.broken : c.broken + kWholeBlocks);
+        NUVPPD* ppd = ParseText(text);
+        EXPECT_EQ(c.errors, Describe(ParseErrors(ppd)));
+        EXPECT_EQ(c.valid, ppd->IsValidPPD());
+        ExpectWholeBlocks(ppd);
+        EXPECT_NE(nullptr, ppd->GetProperties()->Find("Later", true));
+        std::string items;
+        PPDXControls* controls = ppd->GetControls();
+        if (PPDXPopupControl* popup = controls->FindPopup("*NVA", true)) {
+            for (_PopupItem* item = popup->FirstItem(); item != NULL; item = popup->NextItem())
+                items += std::string(*item->mKeyword) + "=" + ItemCode(item) + " ";
+        } else if (PPDXBooleanControl* b = controls->FindBoolean("*NVA", true)) {
+            b->SetValue(true);
+            items += "True=" + std::string(FeatureCode(b).find("on code") == std::string::npos ? "(none)" : "on") + " ";
+            b->SetValue(false);
+            std::string off = FeatureCode(b);
+            items += "False=" + std::string(off.find("off code\n") == std::string::npos ? "(none)" : "off code\n") + " ";
+        } else if (PPDXRangeControl* r = controls->FindRangeControl("*NVA", true)) {
+            items += "range=" + std::string(FeatureCode(r).find("/a 5 def") == std::string::npos ? "(none)" : "code") + " ";
+        } else if (PPDXJobNote* n = controls->FindJobNote("*NVA", true)) {
+            n->SetNotes("text");
+            items += "note=" + std::string(FeatureCode(n).find("setnote") == std::string::npos ? "(none)" : "code") + " ";
+        }
+        EXPECT_EQ(c.items, items);
+        if (c.what == std::string("range, then the installable group")) {
+            PPDXSpecialOption* trays = controls->FindSpecialOption("*NVTrays", true);
+            ASSERT_NE(nullptr, trays);
+            ASSERT_NE(nullptr, trays->GetParent());
+            EXPECT_STREQ("InstallableOptions", trays->GetParent()->Keyword());
+        }
+        if (c.what == std::string("range, then a vendor line with a quote of its own")) {
+            EXPECT_NE(nullptr, ppd->GetProperties()->Find("Mid", true));
+        }
+        if (c.what == std::string("job note, then another job note")) {
+            EXPECT_NE(nullptr, controls->FindJobNote("*NVOther", true));
+        }
+        delete ppd;
+    }
+}
+
+TEST_F(ParseTest, UnclosedHeaderValueKeepsTheNextLine)
+{
+    std::string text = Header() + "*ModelName: \"No closing quote\n*%NUVPropPage Next/Next: \"True\"\n" +
+                       "*PCFileName: NOQUOTES.PPD\n*%NUVPropPage After/After: \"True\"\n";
+    NUVPPD* ppd = ParseText(text);
+    EXPECT_EQ("", Describe(ParseErrors(ppd)));
+    EXPECT_STREQ("No closing quote", ppd->ModelName());
+    EXPECT_NE(nullptr, ppd->GetProperties()->Find("Next", true));
+    EXPECT_NE(nullptr, ppd->GetProperties()->Find("After", true));
+    delete ppd;
+}
+
+namespace {
+
 // Comment lines that bring the text to exactly `length` bytes.
 void PadTo(std::string& text, size_t length)
 {
@@ -372,6 +511,37 @@ TEST_F(ParseTest, SearchesSeeOrphans)
     ASSERT_NE(nullptr, ppd->GetShortcuts());
     EXPECT_EQ(1u, ppd->GetShortcuts()->Count());
     EXPECT_NE(nullptr, ppd->GetShortcuts()->Find("*NVLoose", true));
+    delete ppd;
+}
+
+TEST_F(ParseTest, LookUpsByNameFindTheFirstOfThatName)
+{
+    // Two roll-downs of one name (a second parent line for the same group
+    // name) and a group name declared twice: a block's group line takes the
+    // first roll-down, and the group made from the name takes the first
+    // declaration's translation.
+    std::string text = Header() + Layout() +
+                       "*%NUVParent RZColor/S: \"True|Rolldown\"\n"
+                       "*%NUVGroupName Twice/First: \"True\"\n*%NUVGroupName Twice/Second: \"True\"\n"
+                       "*%NUVGroupName P/Named like the page: \"True\"\n" +
+                       kColorBlock +
+                       "*%NUVFlags *NVT: Command\n*%NUVGroup *NVT: Twice\n*OpenUI *NVT/T: Boolean\n*DefaultNVT: True\n"
+                       "*CloseUI: *NVT\n";
+    NUVPPD* ppd = ParseText(text, kParseAll);
+    EXPECT_EQ("29(*NVT) ", Describe(ParseErrors(ppd)));
+    NUVPPD::Options(kDisplayAll);
+    std::vector<PPDXGroup*> colour;
+    for (PPDXGroup* g = ppd->GetGroups()->First(); g != NULL; g = ppd->GetGroups()->Next())
+        if (strcmp(g->Keyword(), "RZColor") == 0)
+            colour.push_back(g);
+    ASSERT_EQ(2u, colour.size());
+    PPDXPopupControl* popup = ppd->GetControls()->FindPopup("*NVColorMode", true);
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(colour[0], popup->GetParent());
+    PPDXGroup* twice = ppd->GetGroups()->Find("Twice", true);
+    ASSERT_NE(nullptr, twice);
+    EXPECT_EQ("First", UTF8(twice->CFStringUserName()));
+    EXPECT_EQ(nullptr, ppd->GetGroups()->Find("P", true)); // the page's name was taken
     delete ppd;
 }
 
@@ -539,6 +709,16 @@ TEST_F(ParseTest, BrokenFixtures)
     EXPECT_EQ(nullptr, lines->GetProperties()->Find("Line255", true));
     EXPECT_NE(nullptr, lines->GetProperties()->Find("LastLine", true));
     delete lines;
+    // The option after the one whose string does not close, and the page
+    // after the header value that does not close, are both still read.
+    NUVPPD* quotes = ParseFile(Fixture("Broken_MissingQuotes.ppd"));
+    PPDXPopupControl* mode = quotes->GetControls()->FindPopup("*NVColorMode", true);
+    ASSERT_NE(nullptr, mode);
+    ASSERT_EQ(2, mode->ItemCount());
+    EXPECT_EQ("(none)", ItemCode(mode->FirstItem()));
+    EXPECT_EQ("<< /ProcessColorModel /DeviceGray >> setpagedevice\n", ItemCode(mode->NextItem()));
+    EXPECT_NE(nullptr, quotes->GetProperties()->Find("Later", true));
+    delete quotes;
     NUVPPD* pieces = ParseFile(Fixture("Broken_PieceBoundary.ppd"));
     EXPECT_NE(nullptr, pieces->GetProperties()->Find("Straddle", true));
     PPDXJobNote* note = pieces->GetControls()->FindJobNote("*NVJobName", true);

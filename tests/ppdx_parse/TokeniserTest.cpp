@@ -73,6 +73,24 @@ TEST(TokeniserTest, NextToken)
     std::string cr = "ab\rcd";
     PPDStream r(cr.data(), (long)cr.size());
     EXPECT_EQ("ab", Token(t, r, NULL, false));
+
+    // Stripped at both ends; a NUL inside ends the token as a C string.
+    std::string padded = " \t a b \t:";
+    PPDStream p(padded.data(), (long)padded.size());
+    EXPECT_EQ("a b", Token(t, p, ":", true));
+    std::string nul(" ab\0 cd :x", 11);
+    PPDStream z(nul.data(), (long)nul.size());
+    EXPECT_EQ("ab", Token(t, z, ":", true));
+    EXPECT_EQ("x", Token(t, z, ":", true));
+
+    // The stream reports its end once a token ran into it, and stays good
+    // after a token that a delimiter ended.
+    std::string two = "a:b";
+    PPDStream e(two.data(), (long)two.size());
+    EXPECT_EQ("a", Token(t, e, ":", true));
+    EXPECT_TRUE(e.Good());
+    EXPECT_EQ("b", Token(t, e, ":", true));
+    EXPECT_TRUE(e.EndOfFile());
 }
 
 TEST(TokeniserTest, TokensHold255Characters)
@@ -138,6 +156,7 @@ TEST(TokeniserTest, QuotedStringContinuesOnLaterLines)
     Tokeniser stop("*Keyword line\nafter\n");
     PPDStream s2(text.data(), (long)text.size());
     EXPECT_EQ(6u, stop.GetQuotedString(s2, buffer, 256)); // the keyword line ends it
+    EXPECT_EQ("*Keyword line", stop.NextLine());          // and is still read as a line
     EXPECT_EQ("after", stop.NextLine());
 
     Tokeniser none("");
@@ -177,19 +196,80 @@ TEST(TokeniserTest, PostScriptOverSeveralLines)
 TEST(TokeniserTest, KeywordLineInsidePostScriptDropsTheSnippet)
 {
     // The string goes on after a keyword line: none of the code may reach a
-    // job, and the lines up to the closing quote are not keyword lines.
+    // job, and the keyword line is left for the next reader.
     Tokeniser t("code 2\n*Stray keyword\ncode 3\"\n*Next: y\n");
     char buffer[4096];
     std::string first = "\"code 1";
     PPDStream s(first.data(), (long)first.size());
     EXPECT_EQ(0u, t.GetPostscriptString(s, buffer, 4096));
-    EXPECT_EQ("*Next: y", t.NextLine());
+    EXPECT_EQ("*Stray keyword", t.NextLine());
+    EXPECT_EQ("code 3\"", t.NextLine());
     PPDXErrorObj* error = t.GetErrors()->First();
     ASSERT_NE(nullptr, error);
     EXPECT_EQ(kPPDXErrPostScriptBroken, error->Code());
     EXPECT_FALSE(error->IsFatal());
     EXPECT_STREQ("*Stray", error->Keyword());
+    EXPECT_EQ(nullptr, t.GetErrors()->Next());
     EXPECT_TRUE(t.IsValidPPD() == false); // not marked valid: no header was read
+}
+
+TEST(TokeniserTest, WhereAnOpenPostScriptStringEnds)
+{
+    struct Case {
+        char const* what;
+        std::string rest;      // the lines after the string's first line
+        std::string code;      // what the string gives; empty: dropped
+        std::string error;     // the keyword of error 38; "-" for none
+        std::string nextLine;  // what the next reader gets
+    } const cases[] = {
+        {"a plain comment is code", "*% note\nend\"\n*After\n", "begin\n note\nend\n", "-", "*After"},
+        {"a vendor line is not", "*%NUVFlags *K: Command\nend\"\n", "", "*%NUVFlags", "*%NUVFlags *K: Command"},
+        {"nor a vendor line with a colon", "*%NVShortcut: *NVDuplex\n", "", "*%NVShortcut", "*%NVShortcut: *NVDuplex"},
+        {"a word that merely begins like one is code", "*%NUVFlagsAndMore\n\"\n", "begin\nNUVFlagsAndMore\n\n",
+         "-", "(end)"},
+        {"a keyword line", "more\n*OpenUI *PageSize/Size: PickOne\n", "", "*OpenUI",
+         "*OpenUI *PageSize/Size: PickOne"},
+        {"the end of the data", "more code\n", "", "*%NVA", "(end)"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tokeniser t(c.rest);
+        char buffer[4096];
+        std::string first = "*%NVA: \"begin";
+        PPDStream s(first.data(), (long)first.size());
+        unsigned long n = t.GetPostscriptString(s, buffer, 4096);
+        EXPECT_EQ(c.code, std::string(buffer, n));
+        PPDXErrorObj* error = t.GetErrors()->First();
+        if (c.error == "-") {
+            EXPECT_EQ(nullptr, error);
+        } else {
+            ASSERT_NE(nullptr, error);
+            EXPECT_EQ(kPPDXErrPostScriptBroken, error->Code());
+            EXPECT_FALSE(error->IsFatal());
+            EXPECT_STREQ(c.error.c_str(), error->Keyword());
+        }
+        EXPECT_EQ(c.nextLine, t.NextLine());
+    }
+}
+
+TEST(TokeniserTest, KeywordLineThatIsTooLongIsReportedOnce)
+{
+    std::string keyword = "*Stray" + std::string(300, 'k');
+    Tokeniser t(keyword + "\n*Next\n");
+    char buffer[4096];
+    std::string first = "\"code";
+    PPDStream s(first.data(), (long)first.size());
+    EXPECT_EQ(0u, t.GetPostscriptString(s, buffer, 4096));
+    // The line goes back marked as too long: the reader that takes it
+    // reports its length, so the error is not given twice.
+    int errors = 0;
+    for (PPDXErrorObj* e = t.GetErrors()->First(); e != NULL; e = t.GetErrors()->Next()) {
+        EXPECT_EQ(kPPDXErrPostScriptBroken, e->Code());
+        ++errors;
+    }
+    EXPECT_EQ(1, errors);
+    EXPECT_EQ(std::string(keyword, 0, 255), t.NextLine());
+    EXPECT_EQ("*Next", t.NextLine());
 }
 
 TEST(TokeniserTest, PostScriptLimit)

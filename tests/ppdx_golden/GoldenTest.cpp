@@ -1,0 +1,259 @@
+// What the PPD library builds from every fixture PPD (under both parse
+// options) and from the corpus sample must stay what it was: the dumps are
+// kept as files and compared byte for byte. With NUV_GOLDEN_WRITE=1 in the
+// environment the test writes them anew instead, for a change that is meant
+// to move them.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/PPDAnnotate.h"
+#include "PPDDump.h"
+
+namespace {
+
+std::string const kFixtures = std::string(NUV_FIXTURES_DIR) + "/ppd";
+std::string const kGolden = std::string(NUV_FIXTURES_DIR) + "/ppd-golden";
+
+bool Writing()
+{
+    char const* write = getenv("NUV_GOLDEN_WRITE");
+    return write != NULL && write[0] != 0 && write[0] != '0';
+}
+
+bool ReadFile(std::string const& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
+    return true;
+}
+
+bool WriteFile(std::string const& path, std::string const& bytes)
+{
+    std::string dir = path.substr(0, path.rfind('/'));
+    std::string command = "mkdir -p '" + dir + "'";
+    if (system(command.c_str()) != 0)
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return (bool)out;
+}
+
+// Every regular file below dir, as paths relative to it, sorted.
+void Collect(std::string const& dir, std::string const& prefix, std::vector<std::string>& out, int depth = 0)
+{
+    DIR* d = opendir(dir.c_str());
+    if (d == NULL)
+        return;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == ".." || name.find(".part.") != std::string::npos)
+            continue;
+        std::string path = dir + "/" + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode) && depth < 4)
+            Collect(path, prefix + name + "/", out, depth + 1);
+        else if (S_ISREG(st.st_mode))
+            out.push_back(prefix + name);
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end());
+}
+
+std::string FixtureDump(std::string const& relative)
+{
+    std::string path = kFixtures + "/" + relative;
+    std::string out;
+    for (_PARSE_OPTIONS_ options : {kParseAll, kParseDefault}) {
+        out += "=== parse options " + std::to_string((int)options) + "\n";
+        out += ppdgolden::Dump(path, options);
+    }
+    return out;
+}
+
+// The corpus directory: $NUV_PPD_CORPUS when set, else the extraction
+// script's cache when it is already there (this test does not fill it).
+std::string CorpusDirectory()
+{
+    if (char const* dir = getenv("NUV_PPD_CORPUS"))
+        return dir;
+    char const* cache = getenv("XDG_CACHE_HOME");
+    char const* home = getenv("HOME");
+    if (cache != NULL)
+        return std::string(cache) + "/nuv-ppd-corpus";
+    return home ? std::string(home) + "/.cache/nuv-ppd-corpus" : "";
+}
+
+class GoldenTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        NUVPPD::Options(kDisplayDefault);
+        NUVPPD::SetExtensions(kExtensionsAll);
+    }
+};
+
+} // namespace
+
+TEST_F(GoldenTest, FixturePPDsBuildWhatTheyBuilt)
+{
+    std::vector<std::string> fixtures;
+    Collect(kFixtures, "", fixtures);
+    ASSERT_FALSE(fixtures.empty());
+    for (std::string const& relative : fixtures) {
+        SCOPED_TRACE(relative);
+        std::string dump = FixtureDump(relative);
+        // Two parses of one file give one dump: nothing in it depends on
+        // addresses or on what the process did before.
+        EXPECT_EQ(dump, FixtureDump(relative));
+        std::string expectation = kGolden + "/" + relative + ".dump";
+        if (Writing()) {
+            EXPECT_TRUE(WriteFile(expectation, dump));
+            continue;
+        }
+        std::string kept;
+        ASSERT_TRUE(ReadFile(expectation, kept)) << "no dump kept for " << relative
+                                                 << " (write the dumps with NUV_GOLDEN_WRITE=1)";
+        EXPECT_EQ(kept, dump);
+    }
+}
+
+TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
+{
+    // One line per file: the hash of its bytes, the hashes of the dumps of
+    // the file as it is and annotated so that every standard option becomes
+    // a control, and its name. A file whose bytes differ from the ones
+    // recorded (another package version) is not compared.
+    std::string const expectation = kGolden + "/corpus.txt";
+    std::string dir = CorpusDirectory();
+    std::vector<std::string> files;
+    if (!dir.empty())
+        Collect(dir, "", files);
+    if (files.empty())
+        GTEST_SKIP() << "no PPD corpus (scripts/ppd-corpus fills it)";
+
+    std::map<std::string, std::vector<std::string>> kept;
+    std::string keptText;
+    if (!Writing()) {
+        ASSERT_TRUE(ReadFile(expectation, keptText)) << "write the corpus hashes with NUV_GOLDEN_WRITE=1";
+        std::istringstream lines(keptText);
+        std::string line;
+        while (std::getline(lines, line)) {
+            // Three hashes and the name, which may hold blanks.
+            std::istringstream fields(line);
+            std::string file, plain, annotated, name;
+            if (fields >> file >> plain >> annotated && std::getline(fields >> std::ws, name))
+                kept[name] = {file, plain, annotated};
+        }
+    }
+    std::string written;
+    int compared = 0;
+    std::string scratch = testing::TempDir() + "/golden-corpus.ppd";
+    for (std::string const& relative : files) {
+        SCOPED_TRACE(relative);
+        std::string path = dir + "/" + relative;
+        std::string bytes;
+        ASSERT_TRUE(ReadFile(path, bytes));
+        std::string fileHash = ppdgolden::Hex(ppdgolden::FNV1a(bytes.data(), bytes.size()));
+        auto found = kept.find(relative);
+        if (!Writing() && (found == kept.end() || found->second[0] != fileHash))
+            continue;
+        // Both are parsed from a copy of one name: the dump names the file
+        // only in its state's file record, and long names are shortened there
+        // in the order the process meets them.
+        ASSERT_TRUE(WriteFile(scratch, bytes));
+        std::string plain = ppdgolden::Dump(scratch, kParseAll);
+        ASSERT_TRUE(WriteFile(scratch, ppdannotate::Annotate(bytes)));
+        std::string annotated = ppdgolden::Dump(scratch, kParseAll);
+        std::string plainHash = ppdgolden::Hex(ppdgolden::FNV1a(plain.data(), plain.size()));
+        std::string annotatedHash = ppdgolden::Hex(ppdgolden::FNV1a(annotated.data(), annotated.size()));
+        if (Writing()) {
+            written += fileHash + " " + plainHash + " " + annotatedHash + " " + relative + "\n";
+            continue;
+        }
+        EXPECT_EQ(found->second[1], plainHash) << "the plain dump moved";
+        EXPECT_EQ(found->second[2], annotatedHash) << "the annotated dump moved";
+        ++compared;
+    }
+    remove(scratch.c_str());
+    if (Writing()) {
+        EXPECT_TRUE(WriteFile(expectation, written));
+        return;
+    }
+    printf("compared %d of %zu corpus files with their recorded dumps\n", compared, files.size());
+    if (compared == 0)
+        GTEST_SKIP() << "no corpus file matches the recorded ones";
+}
+
+TEST_F(GoldenTest, LineEndsAndPiecesDoNotChangeWhatIsBuilt)
+{
+    // The file is read in pieces of 10000 bytes. Whatever byte of the sample
+    // falls on a piece boundary, and whichever line end the file uses, the
+    // document is the same. Comment lines in front move the sample across
+    // the boundary.
+    std::string original;
+    ASSERT_TRUE(ReadFile(kFixtures + "/ArdexSample.ppd", original));
+    std::string sample; // with LF line ends
+    for (size_t i = 0; i < original.size(); ++i) {
+        if (original[i] != '\r')
+            sample += original[i];
+        else if (i + 1 == original.size() || original[i + 1] != '\n')
+            sample += '\n';
+    }
+    size_t header = sample.find('\n') + 1;
+    auto withEnds = [](std::string const& text, char const* end) {
+        std::string out;
+        for (char c : text) {
+            if (c == '\n')
+                out += end;
+            else
+                out += c;
+        }
+        return out;
+    };
+    std::string const path = testing::TempDir() + "/golden-pieces.ppd";
+    ASSERT_TRUE(WriteFile(path, sample));
+    std::string const expected = ppdgolden::Dump(path, kParseAll);
+    for (char const* end : {"\n", "\r\n", "\r"}) {
+        std::string first = withEnds(sample.substr(0, header), end);
+        std::string rest = withEnds(sample.substr(header), end);
+        for (size_t window : {10000 - 2000, 10000 - 6000}) {
+            for (size_t shift = 0; shift < 120; ++shift) {
+                size_t padding = window + shift - first.size();
+                // Comment lines of at most 100 bytes, `padding` bytes in all.
+                std::string pad;
+                size_t const endLength = strlen(end);
+                while (pad.size() < padding) {
+                    size_t left = padding - pad.size();
+                    size_t line = left > 200 ? 100 : left > 100 ? left / 2 : left;
+                    pad += "*%" + std::string(line - 2 - endLength, 'p') + end;
+                }
+                ASSERT_TRUE(WriteFile(path, first + pad + rest));
+                std::string dump = ppdgolden::Dump(path, kParseAll);
+                if (dump != expected) {
+                    ADD_FAILURE() << "line end " << (end[0] == '\r' ? (end[1] ? "CR LF" : "CR") : "LF")
+                                  << ", sample byte " << 10000 - padding - first.size() << " at the boundary";
+                    EXPECT_EQ(expected, dump);
+                    return;
+                }
+            }
+        }
+    }
+    remove(path.c_str());
+}
