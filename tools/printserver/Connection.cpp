@@ -4,6 +4,7 @@
 #include <tx10/tx10.h>
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace {
+
+// Waits look at the stop flag this often.
+const int kStopSliceMs = 100;
+// The first read of a frame's payload; later reads at most double it.
+const size_t kFirstReadBytes = 4096;
 
 std::string Num(long long v)
 {
@@ -24,39 +30,78 @@ std::string Opt(const OptionalText& t)
 
 } // namespace
 
-Connection::Connection(const ServerData& data, int fd, const std::atomic<bool>& stop)
-    : mData(data), mFd(fd), mStop(stop)
+Connection::Connection(const ServerData& data, int fd, const std::atomic<bool>& stop, int idleMs)
+    : mData(data), mFd(fd), mStop(stop), mIdleMs(idleMs > 0 ? idleMs : kConnectionIdleMs)
 {
 }
 
-bool Connection::ReadAll(unsigned char* p, size_t n)
+// Waits until the socket is ready for events. False when the server stops,
+// the socket fails or nothing happens for the idle time-out: the time-out
+// runs from the last byte that moved, so a slow but steady peer is served.
+bool Connection::WaitFor(short events)
 {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::recv(mFd, p + done, n - done, 0);
-        if (r == 0)
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(mIdleMs);
+    while (!mStop) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end)
             return false;
-        if (r < 0) {
-            if (errno == EINTR && !mStop)
-                continue;
+        long long left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        pollfd p = {mFd, events, 0};
+        int r = poll(&p, 1, int(left < kStopSliceMs ? left + 1 : kStopSliceMs));
+        if (r < 0 && errno != EINTR)
             return false;
-        }
-        done += size_t(r);
+        if (r > 0)
+            return true; // readiness, or an error or hang-up the next call reports
     }
-    return true;
+    return false;
+}
+
+// Reads up to n bytes as they arrive; false at the end of the stream, an
+// error, the idle time-out or a stop.
+bool Connection::ReadSome(unsigned char* p, size_t n, size_t& got)
+{
+    for (;;) {
+        if (!WaitFor(POLLIN))
+            return false;
+        ssize_t r = ::recv(mFd, p, n, MSG_DONTWAIT);
+        if (r > 0) {
+            got = size_t(r);
+            return true;
+        }
+        if (r == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            return false;
+    }
 }
 
 bool Connection::ReadFrame(TX10Fields& fields)
 {
     unsigned char head[4];
-    if (!ReadAll(head, 4))
-        return false;
+    size_t have = 0;
+    while (have < 4) {
+        size_t got = 0;
+        if (!ReadSome(head + have, 4 - have, got))
+            return false;
+        have += got;
+    }
     uint32_t len = TX10WireGetU32(head);
     if (len < 4 || len > kTX10WireMaxFrame)
         return false;
-    std::vector<unsigned char> body(len);
-    if (!ReadAll(body.data(), len))
-        return false;
+    // The buffer grows with what arrives, never ahead of it by more than what
+    // already came: a peer that announces a large frame and stops costs
+    // only the bytes it sent.
+    std::vector<unsigned char> body;
+    while (body.size() < len) {
+        size_t done = body.size();
+        size_t step = len - done;
+        size_t most = done < kFirstReadBytes ? kFirstReadBytes : done;
+        if (step > most)
+            step = most;
+        body.resize(done + step);
+        size_t got = 0;
+        if (!ReadSome(body.data() + done, step, got))
+            return false;
+        body.resize(done + got);
+    }
     if (!TX10WireDecode(body.data(), len, fields))
         fields.clear(); // answered as a bad request
     return true;
@@ -73,11 +118,15 @@ bool Connection::Reply(int status, const TX10Fields& rest)
         f.assign(1, Num(kTX10ServerErr));
         TX10WireEncode(f, frame);
     }
+    // A peer that takes none of the reply for the idle time-out is dropped,
+    // so that it does not hold its connection's slot.
     size_t done = 0;
     while (done < frame.size()) {
-        ssize_t w = ::send(mFd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (!WaitFor(POLLOUT))
+            return false;
+        ssize_t w = ::send(mFd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (w < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
             return false;
         }

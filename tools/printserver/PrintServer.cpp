@@ -2,43 +2,119 @@
 // loopback. Every call is answered from the data file.
 //
 //   printserver --data FILE --listen 127.0.0.1:PORT
+//               [--max-connections N] [--idle-timeout SECONDS]
 //
 // Port 0 picks a free port; the port in use is printed on the first line.
+// Each connection has a thread of its own, up to a bound; a connection
+// beyond it waits in the listen queue until one ends.
 #include "Connection.h"
 #include "ServerData.h"
 
+#include <tx10/tx10.h>
 #include <tx10/tx10_wire.h>
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
-#include <set>
-#include <thread>
 #include <vector>
 
 namespace {
 
+// Connections served at once; more wait in the listen queue.
+const int kDefaultMaxConnections = 512;
+const int kMaxConnectionsLimit = 4096;
+// The file descriptors kept for everything but the connections.
+const int kSpareDescriptors = 16;
+// A connection's thread needs little stack; a small one keeps many of them
+// cheap in address space.
+const size_t kConnectionStackBytes = 512 * 1024;
+// How long the server takes no connection after it ran out of resources,
+// unless one ends sooner.
+const int kStarvedMs = 200;
+
 std::atomic<bool> gStop{false};
 int gWakePipe[2] = {-1, -1};
+
+// The connections being served: their sockets (so that a stop can shut them
+// down) and the threads that have finished and wait to be joined.
+std::mutex gLock;
+std::map<unsigned long, int> gLive;          // connection number -> socket
+std::vector<unsigned long> gFinished;        // connection numbers
+
+void Wake()
+{
+    if (gWakePipe[1] >= 0) {
+        char c = 1;
+        ssize_t r = write(gWakePipe[1], &c, 1);
+        (void)r; // a full pipe has woken the loop already
+    }
+}
 
 void OnSignal(int)
 {
     gStop = true;
-    if (gWakePipe[1] >= 0) {
-        char c = 1;
-        ssize_t r = write(gWakePipe[1], &c, 1);
-        (void)r;
+    Wake();
+}
+
+struct ConnectionStart {
+    const ServerData* data;
+    int fd;
+    int idleMs;
+    unsigned long number;
+};
+
+void* ServeConnection(void* arg)
+{
+    ConnectionStart* start = static_cast<ConnectionStart*>(arg);
+    {
+        Connection c(*start->data, start->fd, gStop, start->idleMs);
+        c.Serve();
     }
+    {
+        std::lock_guard<std::mutex> g(gLock);
+        gLive.erase(start->number);
+        close(start->fd);
+        gFinished.push_back(start->number);
+    }
+    delete start;
+    Wake();
+    return nullptr;
+}
+
+// The bound the process's descriptor limit allows.
+int DescriptorBound(int wanted)
+{
+    rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    long room = long(rl.rlim_cur) - kSpareDescriptors;
+    if (room < 1)
+        room = 1;
+    return room < wanted ? int(room) : wanted;
+}
+
+bool ParseCount(const char* text, long long lo, long long hi, int& out)
+{
+    long long v = 0;
+    if (!TX10WireParseInt(text, lo, hi, v))
+        return false;
+    out = int(v);
+    return true;
 }
 
 bool ParseListen(const char* text, in_addr& addr, int& port)
@@ -60,9 +136,16 @@ bool ParseListen(const char* text, in_addr& addr, int& port)
     return (ntohl(addr.s_addr) >> 24) == 127;
 }
 
-void Usage()
+void Usage(FILE* to)
 {
-    fprintf(stderr, "usage: printserver --data FILE --listen 127.0.0.1:PORT\n");
+    fprintf(to,
+            "usage: printserver --data FILE --listen 127.0.0.1:PORT [--max-connections N] [--idle-timeout SECONDS]\n"
+            "  --data FILE             the data file every call is answered from (format: tools/printserver/README.md)\n"
+            "  --listen ADDRESS:PORT   a loopback address; port 0 picks a free one, printed on the first line\n"
+            "  --max-connections N     connections served at once, 1-%d (default %d); more wait until one ends\n"
+            "  --idle-timeout SECONDS  a connection that sends nothing for this long is closed, 1-86400 (default %d)\n"
+            "Clients find the server's port in the environment variable TX10_PORT (default %d).\n",
+            kMaxConnectionsLimit, kDefaultMaxConnections, kConnectionIdleMs / 1000, TX10_DEFAULT_PORT);
 }
 
 } // namespace
@@ -71,18 +154,30 @@ int main(int argc, char** argv)
 {
     const char* dataPath = nullptr;
     const char* listenText = nullptr;
+    int maxConnections = kDefaultMaxConnections;
+    int idleSeconds = kConnectionIdleMs / 1000;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+        bool ok = i + 1 < argc;
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            Usage(stdout);
+            return 0;
+        } else if (ok && strcmp(argv[i], "--data") == 0)
             dataPath = argv[++i];
-        else if (strcmp(argv[i], "--listen") == 0 && i + 1 < argc)
+        else if (ok && strcmp(argv[i], "--listen") == 0)
             listenText = argv[++i];
-        else {
-            Usage();
+        else if (ok && strcmp(argv[i], "--max-connections") == 0)
+            ok = ParseCount(argv[++i], 1, kMaxConnectionsLimit, maxConnections);
+        else if (ok && strcmp(argv[i], "--idle-timeout") == 0)
+            ok = ParseCount(argv[++i], 1, 86400, idleSeconds);
+        else
+            ok = false;
+        if (!ok) {
+            Usage(stderr);
             return 2;
         }
     }
     if (!dataPath || !listenText) {
-        Usage();
+        Usage(stderr);
         return 2;
     }
     ServerData data;
@@ -97,8 +192,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "printserver: --listen takes a loopback address and a port, e.g. 127.0.0.1:0\n");
         return 2;
     }
+    maxConnections = DescriptorBound(maxConnections);
 
-    if (pipe(gWakePipe) != 0) {
+    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         perror("printserver: pipe");
         return 1;
     }
@@ -117,7 +213,7 @@ int main(int argc, char** argv)
     sin.sin_family = AF_INET;
     sin.sin_addr = addr;
     sin.sin_port = htons(uint16_t(port));
-    if (lfd < 0 || bind(lfd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 || listen(lfd, 64) != 0) {
+    if (lfd < 0 || bind(lfd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 || listen(lfd, SOMAXCONN) != 0) {
         fprintf(stderr, "printserver: cannot listen on %s: %s\n", listenText, strerror(errno));
         return 1;
     }
@@ -126,40 +222,83 @@ int main(int argc, char** argv)
     printf("%d\n", int(ntohs(sin.sin_port)));
     fflush(stdout);
 
-    std::mutex lock;
-    std::set<int> clients;
-    std::vector<std::thread> threads;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kConnectionStackBytes);
+
+    std::map<unsigned long, pthread_t> threads;   // every thread not yet joined
+    unsigned long nextNumber = 1;
+    // Out of descriptors or threads: no accepting until a connection ends
+    // or, when none is open, for a short while.
+    typedef std::chrono::steady_clock Clock;
+    Clock::time_point starvedUntil = Clock::now();
     while (!gStop) {
-        pollfd p[2] = {{lfd, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
-        int r = poll(p, 2, 500);
+        // Join what has finished, so that its stack and memory go at once.
+        std::vector<unsigned long> finished;
+        {
+            std::lock_guard<std::mutex> g(gLock);
+            finished.swap(gFinished);
+        }
+        for (unsigned long n : finished) {
+            auto it = threads.find(n);
+            if (it != threads.end()) {
+                pthread_join(it->second, nullptr);
+                threads.erase(it);
+            }
+        }
+        if (!finished.empty())
+            starvedUntil = Clock::now();
+
+        bool room = Clock::now() >= starvedUntil && threads.size() < size_t(maxConnections);
+        pollfd p[2] = {{room ? lfd : -1, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+        int r = poll(p, 2, room ? 500 : 100);
         if (r < 0 && errno != EINTR)
             break;
+        if (p[1].revents & POLLIN) {
+            char buf[256];
+            while (read(gWakePipe[0], buf, sizeof buf) > 0) {
+            }
+        }
         if (gStop)
             break;
-        if (r <= 0 || !(p[0].revents & POLLIN))
+        if (!room || r <= 0 || !(p[0].revents & POLLIN))
             continue;
         int cfd = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (cfd < 0)
+        if (cfd < 0) {
+            // Out of descriptors or memory: leave the peer queued.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                starvedUntil = Clock::now() + std::chrono::milliseconds(kStarvedMs);
             continue;
-        {
-            std::lock_guard<std::mutex> g(lock);
-            clients.insert(cfd);
         }
-        threads.emplace_back([&data, &lock, &clients, cfd]() {
-            Connection c(data, cfd, gStop);
-            c.Serve();
-            std::lock_guard<std::mutex> g(lock);
-            clients.erase(cfd);
-            close(cfd);
-        });
+        unsigned long number = nextNumber++;
+        ConnectionStart* start = new ConnectionStart{&data, cfd, idleSeconds * 1000, number};
+        {
+            std::lock_guard<std::mutex> g(gLock);
+            gLive[number] = cfd;
+        }
+        pthread_t t;
+        if (pthread_create(&t, &attr, ServeConnection, start) != 0) {
+            // No thread to serve it: it is closed unanswered, and the server
+            // waits for a running connection to end before it takes more.
+            {
+                std::lock_guard<std::mutex> g(gLock);
+                gLive.erase(number);
+                close(cfd);
+            }
+            delete start;
+            starvedUntil = Clock::now() + std::chrono::milliseconds(kStarvedMs);
+            continue;
+        }
+        threads[number] = t;
     }
     close(lfd);
     {
-        std::lock_guard<std::mutex> g(lock);
-        for (int fd : clients)
-            shutdown(fd, SHUT_RDWR);
+        std::lock_guard<std::mutex> g(gLock);
+        for (auto& live : gLive)
+            shutdown(live.second, SHUT_RDWR);
     }
-    for (std::thread& t : threads)
-        t.join();
+    for (auto& t : threads)
+        pthread_join(t.second, nullptr);
+    pthread_attr_destroy(&attr);
     return 0;
 }
