@@ -8,6 +8,7 @@
 #include <tx10/tx10.h>
 #include <tx10/tx10_wire.h>
 
+#include <dirent.h>
 #include <errno.h>
 #include <string.h>
 
@@ -48,23 +49,43 @@ long StatusField(pid_t pid, const char* name)
 long Threads(pid_t pid) { return StatusField(pid, "Threads"); }
 long ResidentKB(pid_t pid) { return StatusField(pid, "VmRSS"); }
 
-// Waits, within a bound, until the server runs exactly want threads.
-bool WaitForThreads(pid_t pid, long want)
+// The server's threads that serve a connection (it names them so).
+long ConnectionThreads(pid_t pid)
+{
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (d == NULL)
+        return -1;
+    long n = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + e->d_name + "/comm");
+        std::string name;
+        if (std::getline(in, name) && name == "connection")
+            ++n;
+    }
+    closedir(d);
+    return n;
+}
+
+// Waits, within a bound, until the server serves exactly want connections.
+bool WaitForConnectionThreads(pid_t pid, long want)
 {
     auto end = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < end) {
-        if (Threads(pid) == want)
+        if (ConnectionThreads(pid) == want)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return Threads(pid) == want;
+    return ConnectionThreads(pid) == want;
 }
 
-bool WaitForThreadsAtLeast(pid_t pid, long want)
+bool WaitForConnectionThreadsAtLeast(pid_t pid, long want)
 {
     auto end = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < end) {
-        if (Threads(pid) >= want)
+        if (ConnectionThreads(pid) >= want)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -215,18 +236,25 @@ protected:
         mServer.SetArguments(arguments);
         ASSERT_TRUE(mServer.Start(TestServer::Fixture("printer.txt")));
         // One exchange first, so that what the first connection allocates
-        // for good is in the baseline.
+        // for good (and a sanitizer's own thread) is in the baseline.
         ExpectAnswered(mServer.Port(), 2);
-        ASSERT_TRUE(WaitForThreads(mServer.Pid(), 1));
+        ASSERT_TRUE(WaitForConnectionThreads(mServer.Pid(), 0));
         mBaseThreads = Threads(mServer.Pid());
         mBaseKB = ResidentKB(mServer.Pid());
+        ASSERT_GT(mBaseThreads, 0);
         ASSERT_GT(mBaseKB, 0);
     }
 
     void ExpectBackToBaseline(const char* after)
     {
-        EXPECT_TRUE(WaitForThreads(mServer.Pid(), mBaseThreads))
-            << after << ": " << Threads(mServer.Pid()) << " threads, " << mBaseThreads << " before";
+        // Peers that closed while still in the listen queue are accepted
+        // and served a moment later: wait for those too.
+        auto end = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < end &&
+               (ConnectionThreads(mServer.Pid()) != 0 || Threads(mServer.Pid()) != mBaseThreads))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ConnectionThreads(mServer.Pid()), 0) << after;
+        EXPECT_EQ(Threads(mServer.Pid()), mBaseThreads) << after;
 #if NUV_SERVER_RSS_CHECKS
         EXPECT_LT(ResidentKB(mServer.Pid()), mBaseKB + 8 * 1024)
             << after << ": resident " << ResidentKB(mServer.Pid()) << " kB, " << mBaseKB << " kB before";
@@ -262,7 +290,7 @@ TEST_F(ServerLoad, HeldHalfSentFramesCostOnlyWhatArrived)
         bytes.append(10, 'x');
         ASSERT_TRUE(peers.back()->Send(bytes));
     }
-    ASSERT_TRUE(WaitForThreadsAtLeast(mServer.Pid(), mBaseThreads + kPeers));
+    ASSERT_TRUE(WaitForConnectionThreadsAtLeast(mServer.Pid(), kPeers));
     // The server has taken the bytes that were sent when its socket is empty.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 #if NUV_SERVER_RSS_CHECKS
@@ -289,7 +317,7 @@ TEST_F(ServerLoad, APeerBeyondTheBoundWaitsForAFreeSlot)
     ASSERT_TRUE(waiting.SendCall({"INIT_connectToServer", "127.0.0.1", "", ""}));
     TX10Fields reply;
     EXPECT_EQ(waiting.Receive(500, reply), RawPeer::kNothing) << "served beyond the bound";
-    EXPECT_EQ(Threads(mServer.Pid()), mBaseThreads + 3);
+    EXPECT_EQ(ConnectionThreads(mServer.Pid()), 3);
 
     held.erase(held.begin());
     ASSERT_EQ(waiting.Receive(20000, reply), RawPeer::kReply);

@@ -81,6 +81,8 @@ struct ConnectionStart {
 void* ServeConnection(void* arg)
 {
     ConnectionStart* start = static_cast<ConnectionStart*>(arg);
+    // Named, so that ps, top and the tests tell connections from the rest.
+    pthread_setname_np(pthread_self(), "connection");
     {
         Connection c(*start->data, start->fd, gStop, start->idleMs);
         c.Serve();
