@@ -247,8 +247,9 @@ protected:
 
     void ExpectBackToBaseline(const char* after)
     {
-        // Peers that closed while still in the listen queue are accepted
-        // and served a moment later: wait for those too.
+        // The listen queue is served in order: once a client that came
+        // after the others is answered, every earlier peer has been taken.
+        ExpectAnswered(mServer.Port(), 2);
         auto end = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < end &&
                (ConnectionThreads(mServer.Pid()) != 0 || Threads(mServer.Pid()) != mBaseThreads))
@@ -259,7 +260,6 @@ protected:
         EXPECT_LT(ResidentKB(mServer.Pid()), mBaseKB + 8 * 1024)
             << after << ": resident " << ResidentKB(mServer.Pid()) << " kB, " << mBaseKB << " kB before";
 #endif
-        ExpectAnswered(mServer.Port(), 2);
     }
 
     TestServer mServer;
