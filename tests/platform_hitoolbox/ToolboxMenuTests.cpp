@@ -213,6 +213,12 @@ TEST(IdenticalString, ComparesLengthPrefixedBytes)
 // progress report does) while the main thread keeps creating and disposing
 // of other windows and pumping. Run under ThreadSanitizer this shows any
 // unguarded read of the window list.
+//
+// The worker keeps only a few events in flight, as a real progress report
+// does: delivering an event costs the main thread more than posting it costs
+// the worker, so a worker that posts without bound outruns the pump, and the
+// queue (and one pass of the pump, which delivers what was queued when it
+// began) grows without end.
 TEST(WindowsAcrossThreads, WorkerPostsWhileTheMainThreadChangesTheWindowList)
 {
     Rect bounds = { 40, 40, 240, 340 };
@@ -228,6 +234,8 @@ TEST(WindowsAcrossThreads, WorkerPostsWhileTheMainThreadChangesTheWindowList)
         },
         1, &spec, &handled, NULL);
 
+    const int kInFlight = 32;        // posted, not yet delivered
+    const int kMostPosts = 100000;   // in all
     std::atomic<bool> stop(false);
     std::atomic<WindowRef> doomed(NULL);
     std::atomic<int> posted(0);
@@ -239,6 +247,11 @@ TEST(WindowsAcrossThreads, WorkerPostsWhileTheMainThreadChangesTheWindowList)
             (void)gone;
             if (t == NULL)
                 continue;
+            if (posted - handled >= kInFlight || posted + refused >= kMostPosts) {
+                // The look-ups go on while the main thread catches up.
+                std::this_thread::yield();
+                continue;
+            }
             EventRef event = NULL;
             if (CreateEvent(NULL, 'TsWl', 1, GetCurrentEventTime(), kEventAttributeUserEvent, &event) != noErr)
                 continue;
@@ -248,8 +261,6 @@ TEST(WindowsAcrossThreads, WorkerPostsWhileTheMainThreadChangesTheWindowList)
             else
                 ++refused;
             ReleaseEvent(event);
-            if (posted % 64 == 0)
-                std::this_thread::yield();
         }
     });
     for (int i = 0; i < 300; ++i) {

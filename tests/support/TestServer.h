@@ -53,12 +53,18 @@ public:
             return false;
         // Everything the child needs is made before the fork: it only execs.
         std::string bin = Binary();
+        std::vector<std::string> words = {bin, "--data", dataPath, "--listen", "127.0.0.1:0"};
+        words.insert(words.end(), mArguments.begin(), mArguments.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(&w[0]);
+        argv.push_back(nullptr);
         mPid = fork();
         if (mPid == 0) {
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            execl(bin.c_str(), bin.c_str(), "--data", dataPath.c_str(), "--listen", "127.0.0.1:0", (char*)NULL);
+            execv(bin.c_str(), argv.data());
             _exit(127);
         }
         close(out[1]);
@@ -89,6 +95,9 @@ public:
         return true;
     }
 
+    // Further options for the next Start, e.g. {"--idle-timeout", "1"}.
+    void SetArguments(const std::vector<std::string>& arguments) { mArguments = arguments; }
+
     void SetPortEnv() const { setenv("TX10_PORT", std::to_string(mPort).c_str(), 1); }
 
     // SIGTERM; returns the exit status (-1 when it did not end normally).
@@ -113,8 +122,10 @@ public:
     }
 
     int Port() const { return mPort; }
+    pid_t Pid() const { return mPid; }
 
 private:
+    std::vector<std::string> mArguments;
     pid_t mPid = -1;
     int mPort = 0;
     std::string mTempFile;

@@ -2,8 +2,12 @@
 // loopback. Every call is answered from the data file.
 //
 //   printserver --data FILE --listen 127.0.0.1:PORT
+//               [--max-connections N] [--idle-timeout SECONDS]
 //
 // Port 0 picks a free port; the port in use is printed on the first line.
+// Each connection has a thread of its own, up to a bound; a connection
+// beyond it waits in the listen queue until one ends.
+#include "Connection.h"
 #include "ServerData.h"
 
 #include <tx10/tx10.h>
@@ -11,10 +15,13 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,433 +31,92 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <set>
-#include <thread>
 #include <vector>
 
 namespace {
 
+// Connections served at once; more wait in the listen queue.
+const int kDefaultMaxConnections = 512;
+const int kMaxConnectionsLimit = 4096;
+// The file descriptors kept for everything but the connections.
+const int kSpareDescriptors = 16;
+// A connection's thread needs little stack; a small one keeps many of them
+// cheap in address space.
+const size_t kConnectionStackBytes = 512 * 1024;
+// How long the server takes no connection after it ran out of resources,
+// unless one ends sooner.
+const int kStarvedMs = 200;
+
 std::atomic<bool> gStop{false};
 int gWakePipe[2] = {-1, -1};
+
+// The connections being served: their sockets (so that a stop can shut them
+// down) and the threads that have finished and wait to be joined.
+std::mutex gLock;
+std::map<unsigned long, int> gLive;          // connection number -> socket
+std::vector<unsigned long> gFinished;        // connection numbers
+
+void Wake()
+{
+    if (gWakePipe[1] >= 0) {
+        char c = 1;
+        ssize_t r = write(gWakePipe[1], &c, 1);
+        (void)r; // a full pipe has woken the loop already
+    }
+}
 
 void OnSignal(int)
 {
     gStop = true;
-    if (gWakePipe[1] >= 0) {
-        char c = 1;
-        ssize_t r = write(gWakePipe[1], &c, 1);
-        (void)r;
-    }
+    Wake();
 }
 
-std::string Num(long long v)
-{
-    return std::to_string(v);
-}
-
-std::string Opt(const OptionalText& t)
-{
-    return t.present ? "+" + t.text : std::string("-");
-}
-
-enum SessionKind { kAttr, kJobm, kLocl, kCldf, kColr };
-
-struct Session {
-    SessionKind kind;
-    std::string locale;
-    int device = -1;
-    long key = -1;     // CLDF cursor
-    size_t value = 0;
+struct ConnectionStart {
+    const ServerData* data;
+    int fd;
+    int idleMs;
+    unsigned long number;
 };
 
-class Connection {
-public:
-    Connection(const ServerData& data, int fd) : mData(data), mFd(fd) {}
-    void Serve();
-
-private:
-    bool ReadFrame(TX10Fields& fields);
-    bool Reply(int status, const TX10Fields& rest = TX10Fields());
-    TX10Fields Handle(const TX10Fields& req, int& status);
-    Session* Find(const std::string& idText, SessionKind kind);
-    const DeviceData* Device(const std::string& indexText);
-    uint32_t Open(Session s);
-
-    const ServerData& mData;
-    int mFd;
-    bool mConnected = false;
-    uint32_t mNextSession = 1;
-    std::map<uint32_t, Session> mSessions;
-};
-
-bool ReadAll(int fd, unsigned char* p, size_t n)
+void* ServeConnection(void* arg)
 {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::recv(fd, p + done, n - done, 0);
-        if (r == 0)
-            return false;
-        if (r < 0) {
-            if (errno == EINTR && !gStop)
-                continue;
-            return false;
-        }
-        done += size_t(r);
+    ConnectionStart* start = static_cast<ConnectionStart*>(arg);
+    // Named, so that ps, top and the tests tell connections from the rest.
+    pthread_setname_np(pthread_self(), "connection");
+    {
+        Connection c(*start->data, start->fd, gStop, start->idleMs);
+        c.Serve();
     }
-    return true;
+    {
+        std::lock_guard<std::mutex> g(gLock);
+        gLive.erase(start->number);
+        close(start->fd);
+        gFinished.push_back(start->number);
+    }
+    delete start;
+    Wake();
+    return nullptr;
 }
 
-bool Connection::ReadFrame(TX10Fields& fields)
+// The bound the process's descriptor limit allows.
+int DescriptorBound(int wanted)
 {
-    unsigned char head[4];
-    if (!ReadAll(mFd, head, 4))
+    rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    long room = long(rl.rlim_cur) - kSpareDescriptors;
+    if (room < 1)
+        room = 1;
+    return room < wanted ? int(room) : wanted;
+}
+
+bool ParseCount(const char* text, long long lo, long long hi, int& out)
+{
+    long long v = 0;
+    if (!TX10WireParseInt(text, lo, hi, v))
         return false;
-    uint32_t len = TX10WireGetU32(head);
-    if (len < 4 || len > kTX10WireMaxFrame)
-        return false;
-    std::vector<unsigned char> body(len);
-    if (!ReadAll(mFd, body.data(), len))
-        return false;
-    if (!TX10WireDecode(body.data(), len, fields))
-        fields.clear(); // answered as a bad request
+    out = int(v);
     return true;
-}
-
-bool Connection::Reply(int status, const TX10Fields& rest)
-{
-    TX10Fields f;
-    f.reserve(rest.size() + 1);
-    f.push_back(Num(status));
-    f.insert(f.end(), rest.begin(), rest.end());
-    std::string frame;
-    if (!TX10WireEncode(f, frame)) {
-        f.assign(1, Num(kTX10ServerErr));
-        TX10WireEncode(f, frame);
-    }
-    size_t done = 0;
-    while (done < frame.size()) {
-        ssize_t w = ::send(mFd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(w);
-    }
-    return true;
-}
-
-Session* Connection::Find(const std::string& idText, SessionKind kind)
-{
-    long long id = 0;
-    if (!TX10WireParseInt(idText, 1, 0xFFFFFFFFLL, id))
-        return nullptr;
-    auto it = mSessions.find(uint32_t(id));
-    if (it == mSessions.end() || it->second.kind != kind)
-        return nullptr;
-    return &it->second;
-}
-
-const DeviceData* Connection::Device(const std::string& indexText)
-{
-    long long i = 0;
-    if (!TX10WireParseInt(indexText, 0, 1000000, i) || size_t(i) >= mData.devices.size())
-        return nullptr;
-    return &mData.devices[size_t(i)];
-}
-
-uint32_t Connection::Open(Session s)
-{
-    uint32_t id = mNextSession++;
-    if (mNextSession == 0)
-        mNextSession = 1;
-    mSessions[id] = s;
-    return id;
-}
-
-// Sleeps in short slices so that a stop is not held up.
-void Pause(int ms)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!gStop && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
-TX10Fields Connection::Handle(const TX10Fields& req, int& status)
-{
-    status = kTX10ParamErr;
-    TX10Fields out;
-    if (req.empty())
-        return out;
-    const std::string& call = req[0];
-    size_t argc = req.size() - 1;
-    auto args = [&](size_t n) { return argc == n; };
-
-    if (call == "INIT_connectToServer" || call == "INIT_connectToNonStandardServer") {
-        bool standard = call == "INIT_connectToServer";
-        if ((standard && !args(3)) || (!standard && !args(6)))
-            return out;
-        if (standard ? mData.refuseStandard : mData.refuseNonStandard) {
-            status = kTX10RefusedErr;
-            return out;
-        }
-        if (!standard && mData.requireLogin && (req[2] != mData.loginUser || req[3] != mData.loginPassword)) {
-            status = kTX10RefusedErr;
-            return out;
-        }
-        mConnected = true;
-        status = 0;
-        return out;
-    }
-    if (!mConnected) {
-        status = kTX10NotConnectedErr;
-        return out;
-    }
-
-    if (call == "DEV_getNumDevices" && args(0)) {
-        out.push_back(Num(long(mData.devices.size())));
-        status = 0;
-    } else if (call == "DEV_getPrettyDeviceNameList" && args(0)) {
-        for (const DeviceData& d : mData.devices)
-            out.push_back(d.displayName);
-        status = 0;
-    } else if (call == "DEV_getTrayInfo" && args(1)) {
-        const DeviceData* d = Device(req[1]);
-        if (!d) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        for (const TrayRecordData& t : d->trays) {
-            out.push_back(Num(t.number));
-            out.push_back(Num(t.maximum));
-            out.push_back(Num(t.level));
-            out.push_back("0");
-            out.push_back("0");
-            out.push_back(Opt(t.media));
-            out.push_back(Opt(t.type));
-        }
-        status = 0;
-    } else if (call == "DEV_getMessages" && args(1)) {
-        const DeviceData* d = Device(req[1]);
-        if (!d) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        out.push_back(Opt(d->firstMessage));
-        out.push_back(Opt(d->secondMessage));
-        status = 0;
-    } else if (call == "FEAT_getFeatureList" && args(0)) {
-        for (auto& f : mData.features) {
-            out.push_back(f.first);
-            out.push_back(f.second);
-        }
-        status = 0;
-    } else if ((call == "ATTR_openSession" || call == "JOBM_openSession") && args(0)) {
-        Session s;
-        s.kind = call[0] == 'A' ? kAttr : kJobm;
-        out.push_back(Num(Open(s)));
-        status = 0;
-    } else if (call == "LOCL_openSession" && args(3)) {
-        Session s;
-        s.kind = kLocl;
-        s.locale = req[2].empty() ? mData.defaultLocale : req[2];
-        out.push_back(Num(Open(s)));
-        status = 0;
-    } else if (call == "CLDF_openSession" && args(6)) {
-        Session s;
-        s.kind = kCldf;
-        for (size_t i = 0; i < mData.devices.size(); ++i)
-            if (mData.devices[i].displayName == req[1])
-                s.device = int(i);
-        if (s.device < 0) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        out.push_back(Num(Open(s)));
-        status = 0;
-    } else if (call == "COLR_openSession" && args(6)) {
-        Session s;
-        s.kind = kColr;
-        s.locale = req[4];
-        out.push_back(Num(Open(s)));
-        status = 0;
-    } else if (call.size() > 13 && call.compare(call.size() - 13, 13, "_closeSession") == 0 && args(1)) {
-        std::string family = call.substr(0, call.size() - 13);
-        SessionKind kind = family == "ATTR" ? kAttr : family == "JOBM" ? kJobm : family == "LOCL" ? kLocl
-                         : family == "CLDF" ? kCldf : kColr;
-        if (family != "ATTR" && family != "JOBM" && family != "LOCL" && family != "CLDF" && family != "COLR")
-            return out;
-        if (!Find(req[1], kind)) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        long long id = 0;
-        TX10WireParseInt(req[1], 1, 0xFFFFFFFFLL, id);
-        mSessions.erase(uint32_t(id));
-        status = 0;
-    } else if (call == "ATTR_getAttributeValues" && args(3)) {
-        if (!Find(req[1], kAttr)) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        const DeviceData* d = Device(req[2]);
-        auto it = d ? d->attributes.find(req[3]) : std::map<std::string, std::vector<std::string>>::const_iterator();
-        if (!d || it == d->attributes.end()) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        out = it->second;
-        status = 0;
-    } else if (call == "ATTR_getScopes" && args(1)) {
-        if (!Find(req[1], kAttr)) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        for (size_t i = 0; i < mData.devices.size(); ++i)
-            out.push_back(Num(long(i)));
-        status = 0;
-    } else if (call == "ATTR_getAttributeKeys" && args(2)) {
-        if (!Find(req[1], kAttr)) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        const DeviceData* d = Device(req[2]);
-        if (!d) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        out = d->attributeOrder;
-        status = 0;
-    } else if (call == "JOBM_getNumJobs" && args(1)) {
-        if (!Find(req[1], kJobm)) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        out.push_back(Num(mData.jobs));
-        status = 0;
-    } else if (call == "LOCL_cacheStrings" && args(1)) {
-        status = Find(req[1], kLocl) ? 0 : kTX10SessionErr;
-    } else if (call == "LOCL_getStringWithContext" && args(3)) {
-        Session* s = Find(req[1], kLocl);
-        if (!s) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        bool hasContext = TX10WireIsPresent(req[2]);
-        auto it = mData.strings.find(std::make_tuple(s->locale, hasContext,
-                                                     hasContext ? req[2].substr(1) : std::string(), req[3]));
-        if (it == mData.strings.end()) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        out.push_back(it->second);
-        status = 0;
-    } else if ((call == "LOCL_getDefaultLocale" || call == "LOCL_getDefaultEncoding") && args(0)) {
-        const std::string& v = call == "LOCL_getDefaultLocale" ? mData.defaultLocale : mData.defaultEncoding;
-        if (v.empty()) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        out.push_back(v);
-        status = 0;
-    } else if ((call == "LOCL_getLocales" || call == "LOCL_getEncodings") && args(0)) {
-        out = call == "LOCL_getLocales" ? mData.locales : mData.encodings;
-        status = 0;
-    } else if (call == "CLDF_setNextKey" && args(1)) {
-        Session* s = Find(req[1], kCldf);
-        if (!s) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        const auto& keys = mData.devices[size_t(s->device)].colorDefaults;
-        if (s->key + 1 >= long(keys.size())) {
-            s->key = long(keys.size());
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        ++s->key;
-        s->value = 0;
-        status = 0;
-    } else if ((call == "CLDF_getCurrentKey" || call == "CLDF_getDefaultValue" || call == "CLDF_getNextValue") &&
-               args(1)) {
-        Session* s = Find(req[1], kCldf);
-        if (!s) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        const auto& keys = mData.devices[size_t(s->device)].colorDefaults;
-        if (s->key < 0 || s->key >= long(keys.size())) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        const ColorDefaultData& c = keys[size_t(s->key)];
-        if (call == "CLDF_getCurrentKey") {
-            out.push_back(c.keyword);
-        } else if (call == "CLDF_getDefaultValue") {
-            out.push_back(Opt(c.defaultValue));
-        } else {
-            if (s->value >= c.values.size()) {
-                status = kTX10NotFoundErr;
-                return out;
-            }
-            out.push_back("+" + c.values[s->value++]);
-        }
-        status = 0;
-    } else if (call == "ICCM_mapDescriptionToProfile" && args(2)) {
-        if (!Find(req[1], kColr)) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        auto it = mData.profiles.find(req[2]);
-        if (it == mData.profiles.end()) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        out.push_back(Opt(it->second));
-        status = 0;
-    } else if (call == "ICCM_doesDeviceLinkProfileExist" && args(4)) {
-        if (!Find(req[1], kColr)) {
-            status = kTX10SessionErr;
-            return out;
-        }
-        auto it = mData.deviceLinks.find(std::make_pair(req[2], req[3]));
-        if (it == mData.deviceLinks.end()) {
-            status = kTX10NotFoundErr;
-            return out;
-        }
-        out.push_back("+" + it->second);
-        status = 0;
-    }
-    return out;
-}
-
-void Connection::Serve()
-{
-    long answered = 0;
-    TX10Fields req;
-    while (!gStop && ReadFrame(req)) {
-        if (mData.dropAfter >= 0 && answered >= mData.dropAfter)
-            break;
-        std::string call = req.empty() ? std::string() : req[0];
-        auto delay = mData.delays.find(call);
-        if (delay != mData.delays.end())
-            Pause(delay->second);
-        if (gStop)
-            break;
-        int status = 0;
-        TX10Fields out;
-        auto failure = mData.failures.find(call);
-        if (failure != mData.failures.end())
-            status = failure->second;
-        else
-            out = Handle(req, status);
-        if (!Reply(status, status == 0 ? out : TX10Fields()))
-            break;
-        ++answered;
-        // A refused connect ends the connection.
-        if (!mConnected && call.compare(0, 5, "INIT_") == 0)
-            break;
-    }
 }
 
 bool ParseListen(const char* text, in_addr& addr, int& port)
@@ -472,9 +138,16 @@ bool ParseListen(const char* text, in_addr& addr, int& port)
     return (ntohl(addr.s_addr) >> 24) == 127;
 }
 
-void Usage()
+void Usage(FILE* to)
 {
-    fprintf(stderr, "usage: printserver --data FILE --listen 127.0.0.1:PORT\n");
+    fprintf(to,
+            "usage: printserver --data FILE --listen 127.0.0.1:PORT [--max-connections N] [--idle-timeout SECONDS]\n"
+            "  --data FILE             the data file every call is answered from (format: tools/printserver/README.md)\n"
+            "  --listen ADDRESS:PORT   a loopback address; port 0 picks a free one, printed on the first line\n"
+            "  --max-connections N     connections served at once, 1-%d (default %d); more wait until one ends\n"
+            "  --idle-timeout SECONDS  a connection that sends nothing for this long is closed, 1-86400 (default %d)\n"
+            "Clients find the server's port in the environment variable TX10_PORT (default %d).\n",
+            kMaxConnectionsLimit, kDefaultMaxConnections, kConnectionIdleMs / 1000, TX10_DEFAULT_PORT);
 }
 
 } // namespace
@@ -483,18 +156,30 @@ int main(int argc, char** argv)
 {
     const char* dataPath = nullptr;
     const char* listenText = nullptr;
+    int maxConnections = kDefaultMaxConnections;
+    int idleSeconds = kConnectionIdleMs / 1000;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+        bool ok = i + 1 < argc;
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            Usage(stdout);
+            return 0;
+        } else if (ok && strcmp(argv[i], "--data") == 0)
             dataPath = argv[++i];
-        else if (strcmp(argv[i], "--listen") == 0 && i + 1 < argc)
+        else if (ok && strcmp(argv[i], "--listen") == 0)
             listenText = argv[++i];
-        else {
-            Usage();
+        else if (ok && strcmp(argv[i], "--max-connections") == 0)
+            ok = ParseCount(argv[++i], 1, kMaxConnectionsLimit, maxConnections);
+        else if (ok && strcmp(argv[i], "--idle-timeout") == 0)
+            ok = ParseCount(argv[++i], 1, 86400, idleSeconds);
+        else
+            ok = false;
+        if (!ok) {
+            Usage(stderr);
             return 2;
         }
     }
     if (!dataPath || !listenText) {
-        Usage();
+        Usage(stderr);
         return 2;
     }
     ServerData data;
@@ -509,8 +194,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "printserver: --listen takes a loopback address and a port, e.g. 127.0.0.1:0\n");
         return 2;
     }
+    maxConnections = DescriptorBound(maxConnections);
 
-    if (pipe(gWakePipe) != 0) {
+    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         perror("printserver: pipe");
         return 1;
     }
@@ -529,7 +215,7 @@ int main(int argc, char** argv)
     sin.sin_family = AF_INET;
     sin.sin_addr = addr;
     sin.sin_port = htons(uint16_t(port));
-    if (lfd < 0 || bind(lfd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 || listen(lfd, 64) != 0) {
+    if (lfd < 0 || bind(lfd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 || listen(lfd, SOMAXCONN) != 0) {
         fprintf(stderr, "printserver: cannot listen on %s: %s\n", listenText, strerror(errno));
         return 1;
     }
@@ -538,40 +224,83 @@ int main(int argc, char** argv)
     printf("%d\n", int(ntohs(sin.sin_port)));
     fflush(stdout);
 
-    std::mutex lock;
-    std::set<int> clients;
-    std::vector<std::thread> threads;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kConnectionStackBytes);
+
+    std::map<unsigned long, pthread_t> threads;   // every thread not yet joined
+    unsigned long nextNumber = 1;
+    // Out of descriptors or threads: no accepting until a connection ends
+    // or, when none is open, for a short while.
+    typedef std::chrono::steady_clock Clock;
+    Clock::time_point starvedUntil = Clock::now();
     while (!gStop) {
-        pollfd p[2] = {{lfd, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
-        int r = poll(p, 2, 500);
+        // Join what has finished, so that its stack and memory go at once.
+        std::vector<unsigned long> finished;
+        {
+            std::lock_guard<std::mutex> g(gLock);
+            finished.swap(gFinished);
+        }
+        for (unsigned long n : finished) {
+            auto it = threads.find(n);
+            if (it != threads.end()) {
+                pthread_join(it->second, nullptr);
+                threads.erase(it);
+            }
+        }
+        if (!finished.empty())
+            starvedUntil = Clock::now();
+
+        bool room = Clock::now() >= starvedUntil && threads.size() < size_t(maxConnections);
+        pollfd p[2] = {{room ? lfd : -1, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+        int r = poll(p, 2, room ? 500 : 100);
         if (r < 0 && errno != EINTR)
             break;
+        if (p[1].revents & POLLIN) {
+            char buf[256];
+            while (read(gWakePipe[0], buf, sizeof buf) > 0) {
+            }
+        }
         if (gStop)
             break;
-        if (r <= 0 || !(p[0].revents & POLLIN))
+        if (!room || r <= 0 || !(p[0].revents & POLLIN))
             continue;
         int cfd = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (cfd < 0)
+        if (cfd < 0) {
+            // Out of descriptors or memory: leave the peer queued.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                starvedUntil = Clock::now() + std::chrono::milliseconds(kStarvedMs);
             continue;
-        {
-            std::lock_guard<std::mutex> g(lock);
-            clients.insert(cfd);
         }
-        threads.emplace_back([&data, &lock, &clients, cfd]() {
-            Connection c(data, cfd);
-            c.Serve();
-            std::lock_guard<std::mutex> g(lock);
-            clients.erase(cfd);
-            close(cfd);
-        });
+        unsigned long number = nextNumber++;
+        ConnectionStart* start = new ConnectionStart{&data, cfd, idleSeconds * 1000, number};
+        {
+            std::lock_guard<std::mutex> g(gLock);
+            gLive[number] = cfd;
+        }
+        pthread_t t;
+        if (pthread_create(&t, &attr, ServeConnection, start) != 0) {
+            // No thread to serve it: it is closed unanswered, and the server
+            // waits for a running connection to end before it takes more.
+            {
+                std::lock_guard<std::mutex> g(gLock);
+                gLive.erase(number);
+                close(cfd);
+            }
+            delete start;
+            starvedUntil = Clock::now() + std::chrono::milliseconds(kStarvedMs);
+            continue;
+        }
+        threads[number] = t;
     }
     close(lfd);
     {
-        std::lock_guard<std::mutex> g(lock);
-        for (int fd : clients)
-            shutdown(fd, SHUT_RDWR);
+        std::lock_guard<std::mutex> g(gLock);
+        for (auto& live : gLive)
+            shutdown(live.second, SHUT_RDWR);
     }
-    for (std::thread& t : threads)
-        t.join();
+    for (auto& t : threads)
+        pthread_join(t.second, nullptr);
+    pthread_attr_destroy(&attr);
     return 0;
 }

@@ -1,6 +1,11 @@
 // Reading the print server's data file.
 #include "ServerData.h"
 
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -97,15 +102,47 @@ bool IsNone(const Token& t)
     return !t.quoted && t.text == "-";
 }
 
+// A word of the file as it may be shown on one line of a message.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            snprintf(buf, sizeof buf, "\\x%02X", unsigned(c));
+            out += buf;
+        } else {
+            out.push_back(char(c));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool LoadServerData(const char* path, ServerData& data, std::string& error)
 {
-    std::ifstream in(path);
+    // A directory opens and then reads as an empty file; say what it is
+    // rather than serve nothing.
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        error = std::string("cannot read ") + path + ": " + strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = std::string(path) + ": is a directory, not a data file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = std::string("cannot read ") + path;
         return false;
     }
+    return ParseServerData(in, path, data, error);
+}
+
+bool ParseServerData(std::istream& in, const std::string& path, ServerData& data, std::string& error)
+{
     const size_t kMaxDevices = 64;
     std::string line;
     int lineNo = 0;
@@ -127,6 +164,8 @@ bool LoadServerData(const char* path, ServerData& data, std::string& error)
     };
     while (std::getline(in, line)) {
         ++lineNo;
+        if (line.find('\0') != std::string::npos)
+            return fail("a NUL byte: this is not a text file");
         std::string why;
         if (!Tokenize(line, tk, why))
             return fail(why);
@@ -231,9 +270,11 @@ bool LoadServerData(const char* path, ServerData& data, std::string& error)
                 return fail("drop-after REQUESTS");
             data.dropAfter = v;
         } else {
-            return fail("unknown directive \"" + k + "\"");
+            return fail("unknown directive \"" + Printable(k) + "\"");
         }
     }
+    if (in.bad())
+        return fail("the file could not be read to its end");
     for (size_t i = 0; i < data.devices.size(); ++i) {
         if (!data.devices[i].declared) {
             lineNo = 0;

@@ -3,6 +3,7 @@
 #ifndef PRINTSERVER_SERVERDATA_H
 #define PRINTSERVER_SERVERDATA_H
 
+#include <istream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -59,7 +60,10 @@ struct ServerData {
     long dropAfter = -1;                  // requests answered before the connection is dropped
 };
 
-// Reads a data file; on failure returns false with a message naming the line.
+// Reads a data file; on failure returns false with a one-line message naming
+// the file and, where there is one, the line.
 bool LoadServerData(const char* path, ServerData& data, std::string& error);
+// The same from a stream; name stands for the file in messages.
+bool ParseServerData(std::istream& in, const std::string& name, ServerData& data, std::string& error);
 
 #endif
