@@ -4,8 +4,8 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <new>
-#include <set>
 #include <vector>
 
 #include "CStringSoup.h"
@@ -33,6 +33,21 @@
 #include "PPDXStateRecord.h"
 #include "Settings.h"
 #include "TextConverter.h"
+
+namespace {
+
+// The walks of a list may meet an object more than once (a control is on
+// its kind's list and on the list of all controls); each is deleted once.
+template <typename T>
+void DeleteEachOnce(std::vector<T*>& objects)
+{
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    for (T* object : objects)
+        delete object;
+}
+
+} // namespace
 
 NUVPPD::NUVPPD(__CFURL const* url, _PARSE_OPTIONS_ const& options, __CFArray const* acceptedNames)
     : PPDX(url, acceptedNames)
@@ -222,11 +237,10 @@ void NUVPPD::DeleteModel()
         mProperties = NULL;
     }
     if (mGroups != NULL) {
-        std::set<PPDXGroup*> groups;
+        std::vector<PPDXGroup*> groups;
         for (PPDXGroup* group = mGroups->First(); group != NULL; group = mGroups->Next())
-            groups.insert(group);
-        for (PPDXGroup* group : groups)
-            delete group;
+            groups.push_back(group);
+        DeleteEachOnce(groups);
         delete mGroups;
         mGroups = NULL;
         mInstallableRollDown = NULL;
@@ -234,22 +248,21 @@ void NUVPPD::DeleteModel()
     if (mControls != NULL) {
         // Every walk the list offers, so that no kind of control is missed
         // whatever its own display rule.
-        std::set<PPDXControl*> controls;
+        std::vector<PPDXControl*> controls;
         CNTL_TYPE type;
         for (PPDXControl* c = mControls->First(type); c != NULL; c = mControls->Next(type))
-            controls.insert(c);
+            controls.push_back(c);
         for (PPDXPopupControl* c = mControls->FirstPopupControl(); c != NULL; c = mControls->NextPopupControl())
-            controls.insert(c);
+            controls.push_back(c);
         for (PPDXBooleanControl* c = mControls->FirstBooleanControl(); c != NULL; c = mControls->NextBooleanControl())
-            controls.insert(c);
+            controls.push_back(c);
         for (PPDXRangeControl* c = mControls->FirstRangeControl(); c != NULL; c = mControls->NextRangeControl())
-            controls.insert(c);
+            controls.push_back(c);
         for (PPDXJobNote* c = mControls->FirstJobNote(); c != NULL; c = mControls->NextJobNote())
-            controls.insert(c);
+            controls.push_back(c);
         for (PPDXSpecialOption* c = mControls->FirstSpecialOption(); c != NULL; c = mControls->NextSpecialOption())
-            controls.insert(c);
-        for (PPDXControl* c : controls)
-            delete c;
+            controls.push_back(c);
+        DeleteEachOnce(controls);
         delete mControls;
         mControls = NULL;
     }

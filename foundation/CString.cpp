@@ -4,25 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-char* Duplicate(char const* text, size_t length)
-{
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy != NULL) {
-        std::memcpy(copy, text, length);
-        copy[length] = '\0';
-    }
-    return copy;
-}
-
-char* EmptyText()
-{
-    return Duplicate("", 0);
-}
-
-}  // namespace
-
 CString::CString()
     : mText(NULL), mLength(0)
 {
@@ -48,22 +29,54 @@ CString::CString(__CFString const* text)
 
 CString::~CString()
 {
-    std::free(mText);
+    ReleaseHeap();
 }
 
-// The copy is made before the old buffer goes, so the text may point into it.
+void CString::ReleaseHeap()
+{
+    if (mText != mInline)
+        std::free(mText);
+}
+
+// The new text is put together in a fresh buffer (or on the stack, for an
+// inline one) before the old goes, so the pieces may point into it.
+bool CString::Compose(char const* first, size_t firstLength, char const* second, size_t secondLength,
+                      char const* third, size_t thirdLength)
+{
+    size_t length = firstLength + secondLength + thirdLength;
+    char local[kInlineSize];
+    char* target = length < kInlineSize ? local : static_cast<char*>(std::malloc(length + 1));
+    if (target == NULL)
+        return false;
+    if (firstLength > 0)
+        std::memcpy(target, first, firstLength);
+    if (secondLength > 0)
+        std::memcpy(target + firstLength, second, secondLength);
+    if (thirdLength > 0)
+        std::memcpy(target + firstLength + secondLength, third, thirdLength);
+    target[length] = '\0';
+    if (target == local) {
+        std::memcpy(mInline, local, length + 1);
+        target = mInline;
+    }
+    ReleaseHeap();
+    mText = target;
+    mLength = static_cast<UInt32>(length);
+    return true;
+}
+
 void CString::Assign(char const* text, bool emptyOnNull)
 {
     if (text != NULL && text == mText)
         return;
-    char* copy = NULL;
-    if (text != NULL)
-        copy = Duplicate(text, std::strlen(text));
-    else if (emptyOnNull)
-        copy = EmptyText();
-    std::free(mText);
-    mText = copy;
-    mLength = copy != NULL ? static_cast<UInt32>(std::strlen(copy)) : 0;
+    if (text != NULL || emptyOnNull) {
+        if (Compose(text != NULL ? text : "", text != NULL ? std::strlen(text) : 0))
+            return;
+    }
+    // No text, or no memory for it.
+    ReleaseHeap();
+    mText = NULL;
+    mLength = 0;
 }
 
 void CString::AssignConverted(__CFString const* text, CFStringEncoding encoding, bool emptyOnFailure)
@@ -89,11 +102,24 @@ void CString::AssignConverted(__CFString const* text, CFStringEncoding encoding,
             }
         }
     }
-    if (converted == NULL && emptyOnFailure)
-        converted = EmptyText();
-    std::free(mText);
-    mText = converted;
-    mLength = converted != NULL ? static_cast<UInt32>(std::strlen(converted)) : 0;
+    if (converted != NULL) {
+        size_t length = std::strlen(converted);
+        if (length >= kInlineSize) {
+            ReleaseHeap();
+            mText = converted;
+            mLength = static_cast<UInt32>(length);
+            return;
+        }
+        bool stored = Compose(converted, length);
+        std::free(converted);
+        if (stored)
+            return;
+    } else if (emptyOnFailure && Compose("", 0)) {
+        return;
+    }
+    ReleaseHeap();
+    mText = NULL;
+    mLength = 0;
 }
 
 CString& CString::operator=(char const* text)
@@ -121,16 +147,7 @@ CString& CString::operator+(char const* text)
     size_t added = text != NULL ? std::strlen(text) : 0;
     if (added == 0)
         return *this;
-    char* joined = static_cast<char*>(std::malloc(mLength + added + 1));
-    if (joined == NULL)
-        return *this;
-    if (mLength > 0)
-        std::memcpy(joined, mText, mLength);
-    std::memcpy(joined + mLength, text, added);
-    joined[mLength + added] = '\0';
-    std::free(mText);
-    mText = joined;
-    mLength = static_cast<UInt32>(mLength + added);
+    Compose(mText, mLength, text, added);
     return *this;
 }
 
@@ -188,16 +205,7 @@ void CString::Insert(char* position, char* text)
         position > mText + mLength)
         return;
     size_t before = static_cast<size_t>(position - mText);
-    size_t added = std::strlen(text);
-    char* joined = static_cast<char*>(std::malloc(mLength + added + 1));
-    if (joined == NULL)
-        return;
-    std::memcpy(joined, mText, before);
-    std::memcpy(joined + before, text, added);
-    std::memcpy(joined + before + added, mText + before, mLength - before + 1);
-    std::free(mText);
-    mText = joined;
-    mLength = static_cast<UInt32>(mLength + added);
+    Compose(mText, before, text, std::strlen(text), mText + before, mLength - before);
 }
 
 void CString::Replace(CString const& what, CString const& with)

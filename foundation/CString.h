@@ -1,5 +1,6 @@
-// CString: an owned, heap-allocated, NUL-terminated byte string with its
-// length. The text is plain bytes; no encoding is recorded.
+// CString: an owned, NUL-terminated byte string with its length. A short
+// text lives inside the object, a longer one on the heap. The text is plain
+// bytes; no encoding is recorded.
 #ifndef NUV_FOUNDATION_CSTRING_H
 #define NUV_FOUNDATION_CSTRING_H
 
@@ -40,11 +41,21 @@ public:
     void Replace(CString const& what, CString const& with);
 
 private:
+    // Texts shorter than this need no heap block of their own.
+    enum { kInlineSize = 20 };
+
     void Assign(char const* text, bool emptyOnNull);
+    // The text becomes the pieces one after the other; any piece may point
+    // into the current text. False, with the text unchanged, when no memory.
+    bool Compose(char const* first, size_t firstLength, char const* second = NULL, size_t secondLength = 0,
+                 char const* third = NULL, size_t thirdLength = 0);
+    // Frees the current text's heap block, if it has one.
+    void ReleaseHeap();
     void AssignConverted(__CFString const* text, CFStringEncoding encoding, bool emptyOnFailure);
 
     char* mText;
     UInt32 mLength;
+    char mInline[kInlineSize];
 };
 
 #endif

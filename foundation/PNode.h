@@ -1,4 +1,5 @@
-// PNode: one node of a PointerList.
+// PNode: one node of a PointerList. A plain record: lists hold many of them,
+// so a node carries no vtable and costs three pointers.
 #ifndef NUV_FOUNDATION_PNODE_H
 #define NUV_FOUNDATION_PNODE_H
 
@@ -6,7 +7,7 @@ class PNode {
 public:
     PNode();
     PNode(void const* data, PNode* previous, PNode* next);
-    virtual ~PNode();
+    ~PNode();
 
     void const* mData;
     PNode* mPrevious;

@@ -4,17 +4,15 @@
 #include <new>
 
 PointerList::PointerList()
-    : mCount(0), mHead(new PNode), mTail(new PNode)
+    : mCount(0), mHead(&mHeadNode), mTail(&mTailNode)
 {
-    mHead->mNext = mTail;
-    mTail->mPrevious = mHead;
+    Link();
 }
 
 PointerList::PointerList(PointerList const& other)
-    : mCount(0), mHead(new PNode), mTail(new PNode)
+    : mCount(0), mHead(&mHeadNode), mTail(&mTailNode)
 {
-    mHead->mNext = mTail;
-    mTail->mPrevious = mHead;
+    Link();
     for (ConstPointerListItr it = other.Begin(); it != other.End(); ++it)
         PushBack(*it);
 }
@@ -32,8 +30,12 @@ PointerList& PointerList::operator=(PointerList const& other)
 PointerList::~PointerList()
 {
     MakeEmpty();
-    delete mHead;
-    delete mTail;
+}
+
+void PointerList::Link()
+{
+    mHead->mNext = mTail;
+    mTail->mPrevious = mHead;
 }
 
 PointerListItr PointerList::Begin()

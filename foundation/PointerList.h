@@ -1,5 +1,6 @@
 // PointerList: an ordered, doubly linked list of pointers it does not own,
-// between two sentinel nodes.
+// between two sentinel nodes. The sentinels live inside the list itself, so
+// an empty list costs no allocation (documents hold hundreds of them).
 #ifndef NUV_FOUNDATION_POINTERLIST_H
 #define NUV_FOUNDATION_POINTERLIST_H
 
@@ -44,7 +45,11 @@ public:
     void MakeEmpty();
 
 private:
+    void Link();
+
     SInt32 mCount;
+    PNode mHeadNode;
+    PNode mTailNode;
     PNode* mHead;
     PNode* mTail;
 };

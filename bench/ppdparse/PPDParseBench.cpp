@@ -264,7 +264,8 @@ void OneFile(benchmark::State& state, void (*work)(std::string const&), std::str
 
 // ---- results ----
 
-// The best real time of each benchmark over its repetitions, in ms.
+// The best real time of each benchmark over its repetitions, in ms, and the
+// ratios benchmarks report as counters (the lowest of their runs).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override
@@ -277,6 +278,12 @@ public:
             auto found = mBest.find(name);
             if (found == mBest.end() || ms < found->second)
                 mBest[name] = ms;
+            for (auto const& counter : run.counters) {
+                std::string key = name + "/" + counter.first;
+                auto known = mCounters.find(key);
+                if (known == mCounters.end() || counter.second.value < known->second)
+                    mCounters[key] = counter.second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -285,7 +292,13 @@ public:
         auto found = mBest.find(name);
         return found == mBest.end() ? NAN : found->second;
     }
+    double Counter(std::string const& benchmark, std::string const& counter) const
+    {
+        auto found = mCounters.find(benchmark + "/" + counter);
+        return found == mCounters.end() ? NAN : found->second;
+    }
     std::map<std::string, double> mBest;
+    std::map<std::string, double> mCounters;
 };
 
 template <typename Parse>
@@ -403,6 +416,8 @@ int main(int argc, char** argv)
     Row("pages: 8000 / 1000 property pages after the sample",
         reporter.Best("pages/ours/8000") / reporter.Best("pages/ours/1000"), "<= 10");
     Row("vendor sample: ours / libcups", reporter.Best("vendor/ours") / reporter.Best("vendor/cups"), "<= 1");
+    Row("vendor sample: restore from the saved state / parse",
+        reporter.Counter("restore/ArdexSample.ppd vs parse", "restore_over_parse"), "<= 0.5");
     for (auto const& h : heap)
         Row(("peak heap: ours / libcups, " + h.first).c_str(), h.second, "<= 0.5");
     RemoveScratch();

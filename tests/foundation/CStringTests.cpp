@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 TEST(CString, AppendWorksInPlaceAndReturnsTheStringItself)
 {
@@ -90,6 +91,64 @@ TEST(CString, ReplaceRemoveAndInsertEditTheOwnBuffer)
     none.Insert(nullptr, text);
     none.Replace(CString("a"), CString("b"));
     EXPECT_EQ(static_cast<char const*>(none), nullptr);
+}
+
+// Short texts are kept inside the string and longer ones on the heap; every
+// edit must give the same bytes whichever side of that line the text starts
+// or ends on, also when the new text comes from the string itself.
+TEST(CString, EditsGiveTheSameBytesForShortAndLongTexts)
+{
+    for (size_t length = 0; length <= 48; ++length) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text.push_back(static_cast<char>('a' + i % 26));
+        SCOPED_TRACE(length);
+
+        CString s(text.c_str());
+        EXPECT_STREQ(s, text.c_str());
+        EXPECT_EQ(s.Size(), length);
+        CString copy(s);
+        EXPECT_STREQ(copy, text.c_str());
+        EXPECT_NE(static_cast<char const*>(copy), static_cast<char const*>(s));
+
+        CString doubled(s);
+        doubled + static_cast<char const*>(doubled);
+        EXPECT_STREQ(doubled, (text + text).c_str());
+        EXPECT_EQ(doubled.Size(), 2 * length);
+
+        // From the middle of its own text, then back to a long text.
+        CString tail(doubled);
+        tail = static_cast<char const*>(tail) + length;
+        EXPECT_STREQ(tail, text.c_str());
+        tail = static_cast<char const*>(doubled);
+        EXPECT_STREQ(tail, (text + text).c_str());
+
+        CString inserted(s);
+        char* middle = const_cast<char*>(static_cast<char const*>(inserted)) + length / 2;
+        std::string own(static_cast<char const*>(inserted));
+        inserted.Insert(middle, const_cast<char*>(static_cast<char const*>(inserted)));
+        std::string expected = length == 0 ? std::string() : own.substr(0, length / 2) + own + own.substr(length / 2);
+        EXPECT_STREQ(inserted, expected.c_str());
+        EXPECT_EQ(inserted.Size(), expected.size());
+
+        CString replaced(doubled);
+        replaced.Replace(CString(text.c_str()), CString("#"));
+        std::string afterReplace = length == 0 ? text + text : "#" + text;
+        EXPECT_STREQ(replaced, afterReplace.c_str());
+
+        CString shrunk(doubled);
+        shrunk.Remove(const_cast<char*>(static_cast<char const*>(shrunk)), length);
+        EXPECT_STREQ(shrunk, text.c_str());
+        EXPECT_EQ(shrunk.Size(), length);
+
+        CFStringRef cf = CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingASCII);
+        CString converted(cf);
+        EXPECT_STREQ(converted, text.c_str());
+        CString assigned("x");
+        assigned = cf;
+        EXPECT_STREQ(assigned, text.c_str());
+        CFRelease(cf);
+    }
 }
 
 TEST(CString, ConvertsCoreFoundationStrings)

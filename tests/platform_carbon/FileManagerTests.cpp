@@ -175,6 +175,50 @@ TEST_F(FileManager, FSSpecsFSRefsAndPathsAgree)
     EXPECT_EQ(CFURLCreateFromFSRef(nullptr, &forged), nullptr);
 }
 
+
+// A file named through a symbolic link, a relative path or "." and ".."
+// components is the one file: every spelling gives the same reference, whose
+// path has no link left in it.
+TEST_F(FileManager, EverySpellingOfAPathGivesTheOneReference)
+{
+    ASSERT_EQ(mkdir((mDir + "/real").c_str(), 0755), 0);
+    std::string path = mDir + "/real/file.ppd";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_EQ(symlink((mDir + "/real").c_str(), (mDir + "/linked").c_str()), 0);
+    ASSERT_EQ(symlink("real/file.ppd", (mDir + "/file-link.ppd").c_str()), 0);
+    char real[4096];
+    ASSERT_NE(realpath(path.c_str(), real), nullptr);
+
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir(mDir.c_str()), 0);
+    std::string const spellings[] = {
+        path,
+        mDir + "/linked/file.ppd",
+        mDir + "/file-link.ppd",
+        mDir + "/real/../linked/./file.ppd",
+        mDir + "//real///file.ppd",
+        "real/file.ppd",
+        "linked/file.ppd",
+    };
+    for (std::string const& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(spelling.c_str()), &ref, nullptr), noErr);
+        UInt8 back[4096];
+        ASSERT_EQ(FSRefMakePath(&ref, back, sizeof(back)), noErr);
+        EXPECT_STREQ(reinterpret_cast<char*>(back), real);
+    }
+    // A link to nothing, or through a file, names nothing.
+    ASSERT_EQ(symlink("nowhere", (mDir + "/dangling").c_str()), 0);
+    FSRef ref;
+    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>("dangling"), &ref, nullptr), fnfErr);
+    EXPECT_NE(FSPathMakeRef(reinterpret_cast<UInt8 const*>("real/file.ppd/x"), &ref, nullptr), noErr);
+    EXPECT_EQ(chdir(cwd), 0);
+}
+
 TEST_F(FileManager, NamesAreCheckedAndLongNamesAliased)
 {
     FSSpec spec;

@@ -70,10 +70,37 @@ std::string Join(std::string const& dir, std::string const& name)
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+// The canonical path of what an open descriptor names, as the kernel keeps
+// it: one lookup of the whole path instead of one per component. False when
+// the answer is not a plain path of a file that is still there.
+bool CanonicalOfDescriptor(int fd, char (&resolved)[PATH_MAX])
+{
+    char link[64];
+    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    ssize_t length = readlink(link, resolved, sizeof(resolved) - 1);
+    if (length <= 0 || resolved[0] != '/')
+        return false;
+    resolved[length] = '\0';
+    static char const kDeleted[] = " (deleted)";
+    size_t const deletedLength = sizeof(kDeleted) - 1;
+    if (static_cast<size_t>(length) >= deletedLength &&
+        std::memcmp(resolved + length - deletedLength, kDeleted, deletedLength) == 0)
+        return false;
+    return true;
+}
+
 // Canonical form of an existing path; the path itself when it does not exist.
 std::string Canonical(std::string const& path)
 {
     char resolved[PATH_MAX];
+    int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        bool found = CanonicalOfDescriptor(fd, resolved);
+        close(fd);
+        if (found)
+            return resolved;
+    }
+    // No descriptor table to ask: resolve it component by component.
     if (realpath(path.c_str(), resolved) != NULL)
         return resolved;
     return path;
