@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -111,6 +112,15 @@ protected:
 
 } // namespace
 
+// A new folder of the test's own for the copies it parses: the copies keep
+// one name (the dump shows it), and other runs of these tests, in other
+// trees on the same machine, write copies of that name too.
+std::string ScratchFolder()
+{
+    std::string pattern = testing::TempDir() + "/nuv-golden-XXXXXX";
+    return mkdtemp(&pattern[0]) != NULL ? pattern : testing::TempDir();
+}
+
 TEST_F(GoldenTest, FixturePPDsBuildWhatTheyBuilt)
 {
     std::vector<std::string> fixtures;
@@ -164,7 +174,8 @@ TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
     }
     std::string written;
     int compared = 0;
-    std::string scratch = testing::TempDir() + "/golden-corpus.ppd";
+    std::string const folder = ScratchFolder();
+    std::string scratch = folder + "/golden-corpus.ppd";
     for (std::string const& relative : files) {
         SCOPED_TRACE(relative);
         std::string path = dir + "/" + relative;
@@ -192,6 +203,7 @@ TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
         ++compared;
     }
     remove(scratch.c_str());
+    rmdir(folder.c_str());
     if (Writing()) {
         EXPECT_TRUE(WriteFile(expectation, written));
         return;
@@ -227,7 +239,8 @@ TEST_F(GoldenTest, LineEndsAndPiecesDoNotChangeWhatIsBuilt)
         }
         return out;
     };
-    std::string const path = testing::TempDir() + "/golden-pieces.ppd";
+    std::string const folder = ScratchFolder();
+    std::string const path = folder + "/golden-pieces.ppd";
     ASSERT_TRUE(WriteFile(path, sample));
     std::string const expected = ppdgolden::Dump(path, kParseAll);
     for (char const* end : {"\n", "\r\n", "\r"}) {
@@ -256,4 +269,5 @@ TEST_F(GoldenTest, LineEndsAndPiecesDoNotChangeWhatIsBuilt)
         }
     }
     remove(path.c_str());
+    rmdir(folder.c_str());
 }
