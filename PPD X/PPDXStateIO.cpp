@@ -44,16 +44,18 @@ short PPDStateProbe(Settings& settings, UInt32 tag, SInt32 id, SInt32& size)
 
 short PPDStateGetExact(Settings& settings, UInt32 tag, SInt32 id, void* out, SInt32 size)
 {
-    SInt32 stored = 0;
-    short status = PPDStateProbe(settings, tag, id, stored);
+    unsigned long const key = tag;
+    long const itemId = id;
+    void const* value = NULL;
+    long stored = 0;
+    short status = (short)settings.Peek(key, itemId, value, stored);
     if (status != 0)
         return status;
     if (stored != size)
         return kPPDStateBadItem;
-    unsigned long const key = tag;
-    long const itemId = id;
-    long got = size;
-    return (short)settings.Get(key, itemId, out, got);
+    if (size > 0)
+        memcpy(out, value, (size_t)size);
+    return 0;
 }
 
 bool PPDStateReadBool(Settings& settings, UInt32 tag, SInt32 id, bool& value)
@@ -76,20 +78,17 @@ bool PPDStateReadSInt32(Settings& settings, UInt32 tag, SInt32 id, SInt32& value
 
 unsigned char* PPDStateReadBytes(Settings& settings, UInt32 tag, SInt32 id, SInt32& length)
 {
-    SInt32 size = 0;
-    if (PPDStateProbe(settings, tag, id, size) != 0 || size <= 0)
+    unsigned long const key = tag;
+    long const itemId = id;
+    void const* value = NULL;
+    long size = 0;
+    if (settings.Peek(key, itemId, value, size) != 0 || size <= 0)
         return NULL;
     unsigned char* bytes = (unsigned char*)malloc((size_t)size);
     if (bytes == NULL)
         return NULL;
-    unsigned long const key = tag;
-    long const itemId = id;
-    long got = size;
-    if (settings.Get(key, itemId, bytes, got) != 0 || got != size) {
-        free(bytes);
-        return NULL;
-    }
-    length = size;
+    memcpy(bytes, value, (size_t)size);
+    length = (SInt32)size;
     return bytes;
 }
 

@@ -146,6 +146,20 @@ OSStatus Settings::Get(unsigned long const& tag, long const& id, void* data, lon
     return mLastError;
 }
 
+OSStatus Settings::Peek(unsigned long const& tag, long const& id, void const*& data, long& size)
+{
+    if (mCollection == NULL)
+        return mLastError = kSettingsNoCollection;
+    void const* value = NULL;
+    SInt32 itemSize = 0;
+    mLastError = NUVGetCollectionItemBytes(mCollection, TagOf(tag), IdOf(id), &value, &itemSize);
+    if (mLastError == noErr) {
+        data = value;
+        size = itemSize;
+    }
+    return mLastError;
+}
+
 OSStatus Settings::Set(unsigned long const& tag, long const& id, void* data, long size)
 {
     if (mCollection == NULL)
@@ -361,19 +375,18 @@ __CFString const* ExtenalToCFString(unsigned char* bytes, long length)
 
 CString* GetSettingsString(Settings& settings, unsigned long const& tag, long const& id)
 {
+    void const* value = NULL;
     long size = 0;
-    if (settings.Get(tag, id, NULL, size) != noErr || size <= 0)
+    if (settings.Peek(tag, id, value, size) != noErr || size <= 0)
         return NULL;
+    // The value is no C string of its own: it needs a NUL after it.
     char local[kLocalItemBuffer + 1];
     char* bytes = size <= kLocalItemBuffer ? local : new (std::nothrow) char[size + 1];
     if (bytes == NULL)
         return NULL;
-    CString* text = NULL;
-    long read = size;
-    if (settings.Get(tag, id, bytes, read) == noErr && read == size) {
-        bytes[size] = '\0';
-        text = new (std::nothrow) CString(bytes);
-    }
+    memcpy(bytes, value, (size_t)size);
+    bytes[size] = '\0';
+    CString* text = new (std::nothrow) CString(bytes);
     if (bytes != local)
         delete[] bytes;
     return text;
@@ -381,18 +394,10 @@ CString* GetSettingsString(Settings& settings, unsigned long const& tag, long co
 
 __CFString const* GetSettingsCFString(Settings& settings, unsigned long const& tag, long const& id)
 {
+    void const* value = NULL;
     long size = 0;
-    if (settings.Get(tag, id, NULL, size) != noErr || size <= 0)
+    if (settings.Peek(tag, id, value, size) != noErr || size <= 0)
         return NULL;
-    unsigned char local[kLocalItemBuffer];
-    unsigned char* bytes = size <= kLocalItemBuffer ? local : new (std::nothrow) unsigned char[size];
-    if (bytes == NULL)
-        return NULL;
-    __CFString const* string = NULL;
-    long read = size;
-    if (settings.Get(tag, id, bytes, read) == noErr && read == size)
-        string = ExtenalToCFString(bytes, size);
-    if (bytes != local)
-        delete[] bytes;
-    return string;
+    // Read in place: the string is made from a copy of the bytes.
+    return ExtenalToCFString(static_cast<unsigned char*>(const_cast<void*>(value)), size);
 }

@@ -35,6 +35,9 @@ public:
     // data NULL: size probe. With a buffer, the whole value is copied (the
     // buffer must hold it). -5751 for a missing item, size untouched.
     OSStatus Get(unsigned long const& tag, long const& id, void* data, long& size);
+    // The stored value in place and its size in one look-up; valid until the
+    // store next changes. -5751 for a missing item, outputs untouched.
+    OSStatus Peek(unsigned long const& tag, long const& id, void const*& data, long& size);
     // Replaces the value of an existing item in place; -5751 when missing.
     OSStatus Set(unsigned long const& tag, long const& id, void* data, long size);
     OSStatus Remove(unsigned long const& tag, long const& id);

@@ -88,6 +88,12 @@ TEST(Settings, AddReplacesInPlaceAndProbesSizes)
     EXPECT_EQ(s.LastError(), -5751);
     EXPECT_EQ(GetSettingsString(s, 'KyWd', 2), nullptr);
     EXPECT_EQ(GetSettingsCFString(s, 'KyWd', 2), nullptr);
+    void const* value = &size;
+    EXPECT_EQ(s.Peek('KyWd', 2, value, size), -5751);
+    EXPECT_EQ(value, static_cast<void const*>(&size));
+    EXPECT_EQ(size, 1234);
+    ASSERT_EQ(s.Peek('KyWd', 1, value, size), 0);
+    EXPECT_EQ(std::string(static_cast<char const*>(value), static_cast<size_t>(size)), "replaced value");
 
     // Set keeps the place and never adds.
     EXPECT_EQ(s.Set('LcNm', 9, (void*)"x", 1), -5751);
@@ -120,6 +126,13 @@ TEST(Settings, FourByteNumbersAndStrings)
     CString* text = GetSettingsString(s, 'KyWd', 7);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(*text, "ab");
+    delete text;
+    // Longer than any buffer on the stack.
+    std::string longText(300, 'q');
+    s.Add('KyWd', 8, &longText[0], static_cast<long>(longText.size()));
+    text = GetSettingsString(s, 'KyWd', 8);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(*text), longText);
     delete text;
 
     CFStringRef name = CFStringCreateWithCString(nullptr, "abc", kCFStringEncodingUTF8);

@@ -111,6 +111,39 @@ TEST(CollectionManager, ItemsKeepInsertionOrderAndReplaceInPlace)
     DisposeCollection(c);
 }
 
+// The value read in place answers what the copying read answers; a missing
+// item leaves both outputs alone.
+TEST(CollectionManager, ValueReadInPlaceMatchesTheCopy)
+{
+    Collection c = NewCollection();
+    ASSERT_NE(c, nullptr);
+    Add(c, 'KyWd', 1, "one");
+    Add(c, 'KyWd', 2, std::string(300, 'x'));
+    Add(c, 1000, -1, "");
+    Add(c, 'KyWd', 1, "longer than one"); // moved to the end of the store
+    struct Case {
+        CollectionTag tag;
+        SInt32 id;
+        std::string value;
+    } const cases[] = {{'KyWd', 1, "longer than one"}, {'KyWd', 2, std::string(300, 'x')}, {1000, -1, ""}};
+    for (Case const& k : cases) {
+        const void* data = nullptr;
+        SInt32 size = -1;
+        ASSERT_EQ(NUVGetCollectionItemBytes(c, k.tag, k.id, &data, &size), noErr) << k.id;
+        ASSERT_EQ(size, static_cast<SInt32>(k.value.size())) << k.id;
+        if (size > 0) {
+            EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>(size)), k.value) << k.id;
+        }
+    }
+    const void* data = &data;
+    SInt32 size = 77;
+    EXPECT_EQ(NUVGetCollectionItemBytes(c, 'none', 1, &data, &size), collectionItemNotFoundErr);
+    EXPECT_EQ(data, static_cast<const void*>(&data));
+    EXPECT_EQ(size, 77);
+    EXPECT_EQ(NUVGetCollectionItemBytes(nullptr, 'KyWd', 1, &data, &size), paramErr);
+    DisposeCollection(c);
+}
+
 TEST(CollectionManager, FlattenAndUnflattenMergeItems)
 {
     Collection source = NewCollection();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,6 +126,53 @@ TEST(TECTest, MalformedInputStopsWithCounts)
     EXPECT_EQ(2u, read);
     EXPECT_EQ(2u, written);
     TECDisposeConverter(tec);
+}
+
+// However the last converter of a pair of encodings was left (a character
+// cut, output full, malformed input), the next one of the pair starts fresh,
+// also when the converters change threads on the way.
+TEST(TECTest, NextConverterOfAPairStartsFresh)
+{
+    const UInt8 cut[] = {0x93};                   // first half of a Shift-JIS character
+    const UInt8 bad[] = {0x93, 0xfa, 0xff, 0xff}; // a character, then no character
+    const UInt8 two[] = {0x93, 0xfa, 0x96, 0x7b}; // two characters
+    const std::string kanji = "\xe6\x97\xa5\xe6\x9c\xac";
+    for (int leftWith = 0; leftWith < 3; ++leftWith) {
+        TECObjectRef tec = NULL;
+        ASSERT_EQ(noErr, TECCreateConverter(&tec, kTextEncodingShiftJIS, kUTF8));
+        UInt8 out[8];
+        ByteCount read = 0, written = 0;
+        if (leftWith == 0)
+            EXPECT_EQ(noErr, TECConvertText(tec, cut, sizeof cut, &read, out, sizeof out, &written));
+        else if (leftWith == 1)
+            EXPECT_EQ(kTECOutputBufferFullStatus,
+                      TECConvertText(tec, two, sizeof two, &read, out, 4, &written)); // room for one
+        else
+            EXPECT_EQ(kTextMalformedInputErr, TECConvertText(tec, bad, sizeof bad, &read, out, sizeof out, &written));
+        // Disposed of on another thread; the next ones are made on both.
+        std::thread([tec] { TECDisposeConverter(tec); }).join();
+        std::string here, there;
+        EXPECT_EQ(noErr, ConvertAll(kTextEncodingShiftJIS, kUTF8, "\x93\xfa\x96\x7b", here)) << leftWith;
+        EXPECT_EQ(kanji, here) << leftWith;
+        OSStatus status = paramErr;
+        std::thread([&] { status = ConvertAll(kTextEncodingShiftJIS, kUTF8, "\x93\xfa\x96\x7b", there); }).join();
+        EXPECT_EQ(noErr, status) << leftWith;
+        EXPECT_EQ(kanji, there) << leftWith;
+    }
+    // Two converters of one pair alive at once keep their own cut characters.
+    TECObjectRef a = NULL, b = NULL;
+    ASSERT_EQ(noErr, TECCreateConverter(&a, kTextEncodingShiftJIS, kUTF8));
+    ASSERT_EQ(noErr, TECCreateConverter(&b, kTextEncodingShiftJIS, kUTF8));
+    const UInt8 text[] = {0x93, 0xfa, 0x96, 0x7b};
+    UInt8 outA[16], outB[16];
+    ByteCount read = 0, a1 = 0, a2 = 0, b1 = 0;
+    ASSERT_EQ(noErr, TECConvertText(a, text, 1, &read, outA, sizeof outA, &a1));
+    ASSERT_EQ(noErr, TECConvertText(b, text + 2, 2, &read, outB, sizeof outB, &b1));
+    ASSERT_EQ(noErr, TECConvertText(a, text + 1, 1, &read, outA + a1, sizeof outA - a1, &a2));
+    EXPECT_EQ(std::string("\xe6\x97\xa5"), std::string(reinterpret_cast<char*>(outA), a1 + a2));
+    EXPECT_EQ(std::string("\xe6\x9c\xac"), std::string(reinterpret_cast<char*>(outB), b1));
+    TECDisposeConverter(a);
+    TECDisposeConverter(b);
 }
 
 TEST(TECTest, TextToUnicodeGivesNativeUTF16)

@@ -49,6 +49,12 @@ NUV_EXPORT OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, S
 // *itemSize untouched.
 NUV_EXPORT OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
                                    void* itemData);
+// This platform's own: the item's stored value in place and its size, in one
+// look-up. The value stays valid until the collection next changes. A
+// missing item gives collectionItemNotFoundErr and leaves both outputs
+// untouched.
+NUV_EXPORT OSErr NUVGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, const void** itemData,
+                                           SInt32* itemSize);
 NUV_EXPORT OSErr RemoveCollectionItem(Collection c, CollectionTag tag, SInt32 id);
 // Replaces the value of the item at the 1-based index, keeping key and place.
 NUV_EXPORT OSErr ReplaceIndexedCollectionItem(Collection c, SInt32 index, SInt32 itemSize,

@@ -327,6 +327,20 @@ OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* item
     return noErr;
 }
 
+OSErr NUVGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, const void** itemData, SInt32* itemSize)
+{
+    if (c == NULL)
+        return paramErr;
+    CollectionItem* item = Find(c, tag, id, NULL);
+    if (item == NULL)
+        return collectionItemNotFoundErr;
+    if (itemData != NULL)
+        *itemData = ValueOf(c, *item);
+    if (itemSize != NULL)
+        *itemSize = static_cast<SInt32>(item->mLength);
+    return noErr;
+}
+
 OSErr RemoveCollectionItem(Collection c, CollectionTag tag, SInt32 id)
 {
     if (c == NULL)

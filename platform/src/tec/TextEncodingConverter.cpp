@@ -49,27 +49,99 @@ const char* IconvName(TextEncoding encoding)
 
 struct OpaqueTECObjectRef {
     iconv_t cd;
+    const char* from;
+    const char* to;
     UInt8 pending[kMaxPending];
     size_t pendingLength;
 };
 
 struct OpaqueTextToUnicodeInfo {
     iconv_t cd;
+    const char* from;
+    const char* to;
 };
 
 namespace {
 
-OSStatus OpenIconv(TextEncoding input, TextEncoding output, iconv_t* cd)
+// Opening an iconv descriptor (and closing it again) costs far more than
+// converting a line of text, and a reader opens the same few pairs of
+// encodings for every document it reads. So each thread keeps the
+// descriptors given back to it, in their initial state, for the next
+// converter of the same pair. The table itself has no destructor, so that a
+// converter disposed of while the thread ends (after the closer below has
+// run) still finds it and then simply closes its descriptor.
+const size_t kCachedDescriptors = 4;
+
+struct CachedIconv {
+    const char* mFrom;
+    const char* mTo;
+    iconv_t mDescriptor;
+};
+
+struct IconvCache {
+    CachedIconv mEntries[kCachedDescriptors];
+    size_t mCount;
+    bool mClosed;
+};
+
+thread_local IconvCache tIconvCache;
+
+struct IconvCacheCloser {
+    IconvCacheCloser() {}
+    ~IconvCacheCloser()
+    {
+        for (size_t i = 0; i < tIconvCache.mCount; ++i)
+            iconv_close(tIconvCache.mEntries[i].mDescriptor);
+        tIconvCache.mCount = 0;
+        tIconvCache.mClosed = true;
+    }
+};
+
+thread_local IconvCacheCloser tIconvCacheCloser;
+
+bool TakeCachedIconv(const char* from, const char* to, iconv_t* cd)
+{
+    IconvCache& cache = tIconvCache;
+    for (size_t i = cache.mCount; i-- > 0;) {
+        CachedIconv& entry = cache.mEntries[i];
+        if (strcmp(entry.mFrom, from) == 0 && strcmp(entry.mTo, to) == 0) {
+            *cd = entry.mDescriptor;
+            entry = cache.mEntries[--cache.mCount];
+            return true;
+        }
+    }
+    return false;
+}
+
+OSStatus OpenIconv(TextEncoding input, TextEncoding output, iconv_t* cd, const char** fromName, const char** toName)
 {
     const char* from = IconvName(input);
     const char* to = IconvName(output);
     if (from == NULL || to == NULL)
         return kTECNoConversionPathErr;
+    *fromName = from;
+    *toName = to;
+    if (TakeCachedIconv(from, to, cd))
+        return noErr;
     iconv_t handle = iconv_open(to, from);
     if (handle == (iconv_t)-1)
         return kTECNoConversionPathErr;
     *cd = handle;
     return noErr;
+}
+
+// Gives a descriptor back: reset to its initial state and kept for the next
+// converter of the pair, or closed when the thread keeps enough already.
+void CloseIconv(iconv_t cd, const char* from, const char* to)
+{
+    IconvCache& cache = tIconvCache;
+    if (cache.mClosed || cache.mCount == kCachedDescriptors) {
+        iconv_close(cd);
+        return;
+    }
+    (void)&tIconvCacheCloser; // makes sure the thread closes what it keeps
+    iconv(cd, NULL, NULL, NULL, NULL);
+    cache.mEntries[cache.mCount++] = CachedIconv{from, to, cd};
 }
 
 // One iconv pass; maps its outcome to a status.
@@ -141,15 +213,19 @@ OSStatus TECCreateConverter(TECObjectRef* converter, TextEncoding input, TextEnc
         return paramErr;
     *converter = NULL;
     iconv_t cd;
-    OSStatus status = OpenIconv(input, output, &cd);
+    const char* from = NULL;
+    const char* to = NULL;
+    OSStatus status = OpenIconv(input, output, &cd, &from, &to);
     if (status != noErr)
         return status;
     OpaqueTECObjectRef* object = new (std::nothrow) OpaqueTECObjectRef;
     if (object == NULL) {
-        iconv_close(cd);
+        CloseIconv(cd, from, to);
         return memFullErr;
     }
     object->cd = cd;
+    object->from = from;
+    object->to = to;
     object->pendingLength = 0;
     *converter = object;
     return noErr;
@@ -244,7 +320,7 @@ OSStatus TECDisposeConverter(TECObjectRef converter)
 {
     if (converter == NULL)
         return paramErr;
-    iconv_close(converter->cd);
+    CloseIconv(converter->cd, converter->from, converter->to);
     delete converter;
     return noErr;
 }
@@ -255,15 +331,20 @@ OSStatus CreateTextToUnicodeInfoByEncoding(TextEncoding encoding, TextToUnicodeI
         return paramErr;
     *info = NULL;
     iconv_t cd;
-    OSStatus status = OpenIconv(encoding, CreateTextEncoding(kTextEncodingUnicodeDefault, 0, kUnicode16BitFormat), &cd);
+    const char* from = NULL;
+    const char* to = NULL;
+    OSStatus status = OpenIconv(encoding, CreateTextEncoding(kTextEncodingUnicodeDefault, 0, kUnicode16BitFormat), &cd,
+                                &from, &to);
     if (status != noErr)
         return status;
     OpaqueTextToUnicodeInfo* object = new (std::nothrow) OpaqueTextToUnicodeInfo;
     if (object == NULL) {
-        iconv_close(cd);
+        CloseIconv(cd, from, to);
         return memFullErr;
     }
     object->cd = cd;
+    object->from = from;
+    object->to = to;
     *info = object;
     return noErr;
 }
@@ -300,7 +381,7 @@ OSStatus DisposeTextToUnicodeInfo(TextToUnicodeInfo* info)
 {
     if (info == NULL || *info == NULL)
         return paramErr;
-    iconv_close((*info)->cd);
+    CloseIconv((*info)->cd, (*info)->from, (*info)->to);
     delete *info;
     *info = NULL;
     return noErr;
