@@ -37,10 +37,11 @@ constexpr Base64Table MakeBase64Table()
     }
     for (int i = 0; i < 10; i++)
         table.mKind['0' + i] = (UInt8)(52 + i);
-    table.mKind['+'] = 62;
-    table.mKind['/'] = 63;
-    table.mKind[' '] = table.mKind['\t'] = table.mKind['\n'] = table.mKind['\r'] = kB64Blank;
-    table.mKind['='] = kB64Pad;
+    table.mKind[(unsigned char)'+'] = 62;
+    table.mKind[(unsigned char)'/'] = 63;
+    for (unsigned char blank : { ' ', '\t', '\n', '\r' })
+        table.mKind[blank] = kB64Blank;
+    table.mKind[(unsigned char)'='] = kB64Pad;
     return table;
 }
 
