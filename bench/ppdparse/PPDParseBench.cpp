@@ -42,6 +42,7 @@
 #include "CFDataStream.h"
 #include "NUVPPD.h"
 #include "PPDAnnotate.h"
+#include "PPDCorpus.h"
 #include "PPDXControl.h"
 #include "PPDXControls.h"
 #include "Settings.h"
@@ -182,38 +183,6 @@ void DialogCups(std::string const& path)
 
 // ---- inputs ----
 
-std::string CorpusDirectory()
-{
-    if (char const* dir = getenv("NUV_PPD_CORPUS"))
-        return dir;
-    char const* cache = getenv("XDG_CACHE_HOME");
-    char const* home = getenv("HOME");
-    if (cache != NULL)
-        return std::string(cache) + "/nuv-ppd-corpus";
-    return home ? std::string(home) + "/.cache/nuv-ppd-corpus" : "";
-}
-
-void Collect(std::string const& dir, std::vector<std::pair<off_t, std::string>>& out, int depth = 0)
-{
-    DIR* d = opendir(dir.c_str());
-    if (d == NULL)
-        return;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == ".." || name.find(".part.") != std::string::npos)
-            continue;
-        std::string path = dir + "/" + name;
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode) && depth < 4)
-            Collect(path, out, depth + 1);
-        else if (S_ISREG(st.st_mode) && st.st_size > 0)
-            out.push_back({st.st_size, path});
-    }
-    closedir(d);
-}
-
 std::string ReadFile(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -328,11 +297,10 @@ int main(int argc, char** argv)
 
     std::string const vendor = std::string(NUV_FIXTURES_DIR) + "/ppd/ArdexSample.ppd";
     std::vector<std::pair<off_t, std::string>> corpus;
-    Collect(CorpusDirectory(), corpus);
-    std::sort(corpus.begin(), corpus.end(),
-              [](std::pair<off_t, std::string> const& a, std::pair<off_t, std::string> const& b) {
-                  return a.second < b.second;
-              });
+    std::string const corpusDir = ppdcorpus::CachedDirectory();
+    for (ppdcorpus::File const& file : ppdcorpus::Files(corpusDir))
+        if (file.size > 0)
+            corpus.push_back({file.size, corpusDir + "/" + file.relative});
     for (size_t i = 0; i < corpus.size(); ++i)
         gAnnotated.push_back(
             WriteScratch("corpus-" + std::to_string(i) + ".ppd", ppdannotate::Annotate(ReadFile(corpus[i].second))));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../support/HostRunTest.h"
+#include "../support/NotRegularFiles.h"
 #include "../support/TestServer.h"
 #include "BundleCopy.h"
 
@@ -211,22 +212,14 @@ FileKind KindOf(const std::string& path)
 
 TEST_F(PdeHostRun, SettingsAreNeverWrittenOverWhatIsNotARegularFile)
 {
-    std::string target = mDir + "/target.plist";
-    std::ofstream(target) << "keep";
-    std::string link = mDir + "/link.plist";
-    ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
-    std::string dangling = mDir + "/dangling.plist";
-    ASSERT_EQ(0, symlink((mDir + "/nowhere.plist").c_str(), dangling.c_str()));
-    std::string fifo = mDir + "/fifo.plist";
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    std::string folder = mDir + "/folder.plist";
-    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-    // A device node of the test's own where one can be made, so that a
-    // fault never replaces the system's /dev/null; a user who cannot make
-    // one cannot replace /dev/null either, so that is the node checked then.
-    std::string device = mDir + "/null.plist";
-    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-        device = "/dev/null";
+    NotRegularFiles files(mDir);
+    ASSERT_TRUE(files.made);
+    const std::string& target = files.target;
+    const std::string& link = files.link;
+    const std::string& dangling = files.dangling;
+    const std::string& fifo = files.fifo;
+    const std::string& folder = files.folder;
+    const std::string& device = files.device;
 
     struct Case {
         std::string path;
@@ -252,7 +245,7 @@ TEST_F(PdeHostRun, SettingsAreNeverWrittenOverWhatIsNotARegularFile)
         EXPECT_EQ(before.link, after.link) << c.path;
     }
     EXPECT_EQ("keep", ReadFile(target)) << "the link's target is left as it was";
-    EXPECT_FALSE(KindOf(mDir + "/nowhere.plist").exists) << "nothing is made where a dangling link points";
+    EXPECT_FALSE(KindOf(files.nowhere).exists) << "nothing is made where a dangling link points";
     EXPECT_EQ(0, rmdir(folder.c_str())) << "the folder is left empty";
 }
 

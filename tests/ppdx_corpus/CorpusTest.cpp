@@ -3,7 +3,6 @@
 // build of the suite runs this too.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/PPDCorpus.h"
 #include "NUVPPD.h"
 #include "PPDXControls.h"
 #include "PPDXErrors.h"
@@ -39,42 +39,18 @@ std::string CorpusDirectory()
     return last;
 }
 
-void CollectFiles(std::string const& dir, std::vector<std::string>& files, int depth = 0)
-{
-    DIR* d = opendir(dir.c_str());
-    if (d == NULL || depth > 4) {
-        if (d)
-            closedir(d);
-        return;
-    }
-    while (dirent* entry = readdir(d)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == ".." || name.find(".part.") != std::string::npos)
-            continue;
-        std::string path = dir + "/" + name;
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            CollectFiles(path, files, depth + 1);
-        else if (S_ISREG(st.st_mode))
-            files.push_back(path);
-    }
-    closedir(d);
-}
-
 } // namespace
 
 TEST(CorpusTest, RealPPDsParseSafely)
 {
     std::string dir = CorpusDirectory();
+    std::vector<ppdcorpus::File> found = ppdcorpus::Files(dir);
     std::vector<std::string> files;
-    if (!dir.empty())
-        CollectFiles(dir, files);
+    for (ppdcorpus::File const& file : found)
+        files.push_back(dir + "/" + file.relative);
     if (files.empty())
         GTEST_SKIP() << "no PPD corpus: install openprinting-ppds or cups-filters (scripts/setup), "
                         "or point NUV_PPD_CORPUS at a directory of PPD files";
-    std::sort(files.begin(), files.end());
 
     int headers = 0, withControls = 0, rebuilt = 0;
     for (std::string const& path : files) {

@@ -5,7 +5,6 @@
 // to move them.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "../support/PPDAnnotate.h"
+#include "../support/PPDCorpus.h"
 #include "PPDDump.h"
 
 namespace {
@@ -54,29 +54,6 @@ bool WriteFile(std::string const& path, std::string const& bytes)
     return (bool)out;
 }
 
-// Every regular file below dir, as paths relative to it, sorted.
-void Collect(std::string const& dir, std::string const& prefix, std::vector<std::string>& out, int depth = 0)
-{
-    DIR* d = opendir(dir.c_str());
-    if (d == NULL)
-        return;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == ".." || name.find(".part.") != std::string::npos)
-            continue;
-        std::string path = dir + "/" + name;
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode) && depth < 4)
-            Collect(path, prefix + name + "/", out, depth + 1);
-        else if (S_ISREG(st.st_mode))
-            out.push_back(prefix + name);
-    }
-    closedir(d);
-    std::sort(out.begin(), out.end());
-}
-
 std::string FixtureDump(std::string const& relative)
 {
     std::string path = kFixtures + "/" + relative;
@@ -86,19 +63,6 @@ std::string FixtureDump(std::string const& relative)
         out += ppdgolden::Dump(path, options);
     }
     return out;
-}
-
-// The corpus directory: $NUV_PPD_CORPUS when set, else the extraction
-// script's cache when it is already there (this test does not fill it).
-std::string CorpusDirectory()
-{
-    if (char const* dir = getenv("NUV_PPD_CORPUS"))
-        return dir;
-    char const* cache = getenv("XDG_CACHE_HOME");
-    char const* home = getenv("HOME");
-    if (cache != NULL)
-        return std::string(cache) + "/nuv-ppd-corpus";
-    return home ? std::string(home) + "/.cache/nuv-ppd-corpus" : "";
 }
 
 class GoldenTest : public testing::Test {
@@ -123,10 +87,10 @@ std::string ScratchFolder()
 
 TEST_F(GoldenTest, FixturePPDsBuildWhatTheyBuilt)
 {
-    std::vector<std::string> fixtures;
-    Collect(kFixtures, "", fixtures);
+    std::vector<ppdcorpus::File> fixtures = ppdcorpus::Files(kFixtures);
     ASSERT_FALSE(fixtures.empty());
-    for (std::string const& relative : fixtures) {
+    for (ppdcorpus::File const& fixture : fixtures) {
+        std::string const& relative = fixture.relative;
         SCOPED_TRACE(relative);
         std::string dump = FixtureDump(relative);
         // Two parses of one file give one dump: nothing in it depends on
@@ -151,10 +115,8 @@ TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
     // a control, and its name. A file whose bytes differ from the ones
     // recorded (another package version) is not compared.
     std::string const expectation = kGolden + "/corpus.txt";
-    std::string dir = CorpusDirectory();
-    std::vector<std::string> files;
-    if (!dir.empty())
-        Collect(dir, "", files);
+    std::string dir = ppdcorpus::CachedDirectory();
+    std::vector<ppdcorpus::File> files = ppdcorpus::Files(dir);
     if (files.empty())
         GTEST_SKIP() << "no PPD corpus (scripts/ppd-corpus fills it)";
 
@@ -176,7 +138,8 @@ TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
     int compared = 0;
     std::string const folder = ScratchFolder();
     std::string scratch = folder + "/golden-corpus.ppd";
-    for (std::string const& relative : files) {
+    for (ppdcorpus::File const& file : files) {
+        std::string const& relative = file.relative;
         SCOPED_TRACE(relative);
         std::string path = dir + "/" + relative;
         std::string bytes;

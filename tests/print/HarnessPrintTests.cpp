@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PrintTestSupport.h"
+#include "../support/NotRegularFiles.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -198,22 +199,14 @@ TEST_F(HarnessSessionTest, LoadingAMissingOrMalformedFileLeavesTheTicket)
 
 TEST_F(HarnessSessionTest, SavingReplacesOnlyARegularFile)
 {
-    std::string target = mDir + "/target.plist";
-    WriteFile(target, "keep");
-    std::string link = mDir + "/link.plist";
-    ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
-    std::string dangling = mDir + "/dangling.plist";
-    ASSERT_EQ(0, symlink((mDir + "/nowhere.plist").c_str(), dangling.c_str()));
-    std::string fifo = mDir + "/fifo.plist";
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    std::string folder = mDir + "/folder.plist";
-    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-    // A device node of its own where that can be made (as root), so that a
-    // fault would never replace the system's /dev/null; without the right to
-    // make one, /dev/null itself, which such a user cannot replace anyway.
-    std::string device = mDir + "/null.plist";
-    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-        device = "/dev/null";
+    NotRegularFiles files(mDir);
+    ASSERT_TRUE(files.made);
+    const std::string& target = files.target;
+    const std::string& link = files.link;
+    const std::string& dangling = files.dangling;
+    const std::string& fifo = files.fifo;
+    const std::string& folder = files.folder;
+    const std::string& device = files.device;
 
     struct Case {
         std::string path;
@@ -235,9 +228,9 @@ TEST_F(HarnessSessionTest, SavingReplacesOnlyARegularFile)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ("keep", text) << "the link's target is untouched";
     struct stat nowhere;
-    EXPECT_NE(0, lstat((mDir + "/nowhere.plist").c_str(), &nowhere)) << "nothing is made where a link points";
+    EXPECT_NE(0, lstat(files.nowhere.c_str(), &nowhere)) << "nothing is made where a link points";
     std::vector<std::string> entries = DirEntries();
-    EXPECT_EQ(device == "/dev/null" ? 5u : 6u, entries.size()) << "no temporary file is left behind";
+    EXPECT_EQ(files.OwnDevice() ? 6u : 5u, entries.size()) << "no temporary file is left behind";
     EXPECT_EQ(0, rmdir(folder.c_str())) << "the folder stays empty";
 }
 

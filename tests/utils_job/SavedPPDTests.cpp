@@ -224,7 +224,7 @@ std::string WithNumber(const std::string& state, unsigned long tag, long id, SIn
     return std::string((char const*)CFDataGetBytePtr(out.getCFData()), (size_t)CFDataGetLength(out.getCFData()));
 }
 
-// The state with the directory of its PPD file specification cleared: the
+// The state with the directory of its PPD file record (FSSpec) cleared: the
 // number a directory gets is handed out afresh in every process, so it is
 // the one part of a state that two runs need not share.
 std::string WithoutDirectory(const std::string& state)

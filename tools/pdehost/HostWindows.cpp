@@ -6,16 +6,6 @@
 
 namespace {
 
-std::string FourChars(OSType code)
-{
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        char c = (char)((code >> shift) & 0xFF);
-        text += (c >= 32 && c < 127) ? c : '?';
-    }
-    return text;
-}
-
 bool IsTextKind(ControlRef control)
 {
     ControlKind kind = { 0, 0 };
@@ -51,7 +41,7 @@ void PrintTree(ControlRef parent, int depth, FILE* out)
         ControlKind kind = { 0, 0 };
         GetControlKind(control, &kind);
         std::string line(2 * (size_t)depth, ' ');
-        line += HostWindows::ControlName(control) + " " + FourChars(kind.kind);
+        line += HostWindows::ControlName(control) + " " + HostWindows::FourChars(kind.kind);
         line += IsTextKind(control) ? " text " : " title ";
         line += HostWindows::Quoted(HostWindows::ControlText(control));
         line += " value " + std::to_string((long)GetControl32BitValue(control));
@@ -190,6 +180,16 @@ std::string HostWindows::ControlName(ControlRef control)
     if (GetControlID(control, &id) != noErr || (id.signature == 0 && id.id == 0))
         return "-";
     return FourChars(id.signature) + ":" + std::to_string((long)id.id);
+}
+
+std::string HostWindows::FourChars(OSType code)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = (char)((code >> shift) & 0xFF);
+        text += (c >= 32 && c < 127) ? c : '?';
+    }
+    return text;
 }
 
 std::string HostWindows::UTF8(CFStringRef string)

@@ -41,6 +41,8 @@ public:
     static std::string ControlName(ControlRef control);
 
     static std::string UTF8(CFStringRef string);
+    // A four-character code as text, '?' for a byte that is not printable.
+    static std::string FourChars(OSType code);
     // The text in double quotes, with quotes, backslashes and line breaks
     // escaped so that each control stays on one line.
     static std::string Quoted(const std::string& text);

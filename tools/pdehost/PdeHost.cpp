@@ -15,29 +15,13 @@
 
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "HostWindows.h"
 
 namespace {
 
 std::string ToString(CFStringRef string)
 {
-    if (string == NULL)
-        return "(none)";
-    CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
-    std::string buffer((size_t)size, '\0');
-    if (!CFStringGetCString(string, &buffer[0], size, kCFStringEncodingUTF8))
-        return "(unconvertible)";
-    buffer.resize(strlen(buffer.c_str()));
-    return buffer;
-}
-
-std::string FourChars(OSType code)
-{
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        char c = (char)((code >> shift) & 0xFF);
-        text += (c >= 32 && c < 127) ? c : '?';
-    }
-    return text;
+    return string == NULL ? "(none)" : HostWindows::UTF8(string);
 }
 
 int Fail(int code, const std::string& message)
@@ -173,7 +157,7 @@ int main(int argc, char** argv)
         if (ok) {
             printf("  title: %s\n", ToString(title).c_str());
             printf("  pane size: %u x %u\n", (unsigned)width, (unsigned)height);
-            printf("  creator: %s\n", FourChars(creator).c_str());
+            printf("  creator: %s\n", HostWindows::FourChars(creator).c_str());
             printf("  kind: %s\n", ToString(kind).c_str());
             session.SizePane(width, height);
 
