@@ -48,6 +48,10 @@
 #include "Settings.h"
 
 // ---- heap accounting: every malloc of the process passes through here ----
+//
+// Counting costs an atomic update and a size query per call, which would
+// weigh on whichever side allocates more; so it is on only while a peak is
+// measured, and the timed rows run the plain allocator.
 
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
@@ -58,6 +62,12 @@ namespace {
 
 std::atomic<long long> gLive{0};
 std::atomic<long long> gPeak{0};
+std::atomic<bool> gCounting{false};
+
+bool Counting()
+{
+    return gCounting.load(std::memory_order_relaxed);
+}
 
 void Count(long long delta)
 {
@@ -72,7 +82,7 @@ void Count(long long delta)
 extern "C" void* malloc(size_t size)
 {
     void* p = __libc_malloc(size);
-    if (p)
+    if (p && Counting())
         Count((long long)malloc_usable_size(p));
     return p;
 }
@@ -80,13 +90,15 @@ extern "C" void* malloc(size_t size)
 extern "C" void* calloc(size_t n, size_t size)
 {
     void* p = __libc_calloc(n, size);
-    if (p)
+    if (p && Counting())
         Count((long long)malloc_usable_size(p));
     return p;
 }
 
 extern "C" void* realloc(void* old, size_t size)
 {
+    if (!Counting())
+        return __libc_realloc(old, size);
     long long before = old ? (long long)malloc_usable_size(old) : 0;
     void* p = __libc_realloc(old, size);
     if (p)
@@ -98,7 +110,7 @@ extern "C" void* realloc(void* old, size_t size)
 
 extern "C" void free(void* p)
 {
-    if (p)
+    if (p && Counting())
         Count(-(long long)malloc_usable_size(p));
     __libc_free(p);
 }
@@ -275,7 +287,9 @@ long long PeakOf(Parse parse)
 {
     long long base = gLive.load();
     gPeak.store(base);
+    gCounting.store(true);
     parse();
+    gCounting.store(false);
     return gPeak.load() - base;
 }
 
