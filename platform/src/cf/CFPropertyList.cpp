@@ -118,9 +118,9 @@ __attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const U
 }
 
 // The same, thirty-two symbols into twenty-four bytes at a time, storing
-// eight bytes beyond them. True when it stopped at a byte that is no symbol
-// rather than for want of a whole block.
-__attribute__((target("avx2"))) bool DecodeBlocks32(const UInt8*& from, const UInt8* end, UInt8*& to)
+// eight bytes beyond them. Answers how many symbols lead the block it
+// stopped at (32 when it stopped for want of a whole block).
+__attribute__((target("avx2"))) int DecodeBlocks32(const UInt8*& from, const UInt8* end, UInt8*& to)
 {
     const __m256i low = _mm256_setr_epi8(NUV_BASE64_LOW, NUV_BASE64_LOW);
     const __m256i high = _mm256_setr_epi8(NUV_BASE64_HIGH, NUV_BASE64_HIGH);
@@ -140,7 +140,8 @@ __attribute__((target("avx2"))) bool DecodeBlocks32(const UInt8*& from, const UI
         if (!_mm256_testz_si256(check, check)) {
             from = p;
             to = o;
-            return true;
+            unsigned symbols = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(check, _mm256_setzero_si256()));
+            return __builtin_ctz(~symbols);
         }
         __m256i add = _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(in, slash), highBits));
         __m256i values = _mm256_add_epi8(in, add);
@@ -153,7 +154,7 @@ __attribute__((target("avx2"))) bool DecodeBlocks32(const UInt8*& from, const UI
     }
     from = p;
     to = o;
-    return false;
+    return 32;
 }
 #endif
 
@@ -190,7 +191,7 @@ struct Base64Stream {
         while (p < end) {
             if (have == 0 && pad == 0) {
 #ifdef NUV_BASE64_BLOCKS
-                if (width == 32 ? !DecodeBlocks32(p, end, o) : width == 16)
+                if (width == 32 ? DecodeBlocks32(p, end, o) >= 16 : width == 16)
                     DecodeBlocks16(p, end, o);
 #endif
                 while (end - p >= 4) {
@@ -1009,7 +1010,10 @@ bool ReadInBulk(Reader& r, const char* bytes, size_t n)
         const UInt8* text = (const UInt8*)bytes + textAt;
         const UInt8* textEnd = (const UInt8*)close;
         std::vector<UInt8>& out = f.data->mBytes;
-        out.resize(f.base64.Room((size_t)(textEnd - text)));
+        // Sized once from the text, as expat's pieces would have it (no
+        // text, no buffer).
+        if (text != textEnd)
+            out.resize(f.base64.Room((size_t)(textEnd - text)));
         if (f.base64.Decode(text, textEnd, out.data()) != textEnd || f.base64.bad) {
             // An entity, a byte that is no Base64: expat reads it all.
             out.clear();
