@@ -83,9 +83,25 @@ int BlockWidth()
 // The three bytes of each group of four, in order, at the bottom.
 #define NUV_BASE64_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
 
-// Decodes blocks of sixteen symbols into twelve bytes each while every byte
-// of a block is a symbol, and moves `from` and `to` past them. Each block stores
-// sixteen bytes, so `o` needs four bytes of room beyond the decoded ones.
+// Blanks between blocks (the ends of lines) are skipped in place when they
+// stand between whole groups: a block that holds a byte that is no symbol is
+// still stored, and what leads it in whole groups of four symbols counts, as
+// each group's bytes come from its four symbols alone. `p` then stands at
+// the first group that is not whole; false unless it begins with a blank.
+inline bool SkipBlanks(const UInt8*& p, const UInt8* end)
+{
+    if (kBase64.mKind[*p] != kB64Blank)
+        return false;
+    do
+        p++;
+    while (p < end && kBase64.mKind[*p] == kB64Blank);
+    return true;
+}
+
+// Decodes blocks of sixteen text bytes into twelve bytes each as long as
+// they are symbols, and moves `from` and `to` past them. Each block stores
+// sixteen bytes while a whole block of text remains, so `o` needs room for
+// every byte of text as a symbol and four bytes more.
 __attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const UInt8* end, UInt8*& to)
 {
     const __m128i low = _mm_setr_epi8(NUV_BASE64_LOW);
@@ -103,24 +119,30 @@ __attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const U
         __m128i highBits = _mm_and_si128(_mm_srli_epi32(in, 4), slash);
         __m128i lowBits = _mm_and_si128(in, slash);
         __m128i check = _mm_and_si128(_mm_shuffle_epi8(low, lowBits), _mm_shuffle_epi8(high, highBits));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(check, zero)) != 0xFFFF)
-            break;
         __m128i add = _mm_shuffle_epi8(shift, _mm_add_epi8(_mm_cmpeq_epi8(in, slash), highBits));
         __m128i values = _mm_add_epi8(in, add);
         // Six bits each: pairs into twelve, pairs of those into twenty-four.
         __m128i joined = _mm_madd_epi16(_mm_maddubs_epi16(values, pairs), quads);
         _mm_storeu_si128((__m128i*)o, _mm_shuffle_epi8(joined, order));
-        p += 16;
-        o += 12;
+        unsigned symbols = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(check, zero));
+        if (symbols == 0xFFFF) {
+            p += 16;
+            o += 12;
+            continue;
+        }
+        unsigned lead = (unsigned)__builtin_ctz(~symbols);
+        p += lead / 4 * 4;
+        o += lead / 4 * 3;
+        if (!SkipBlanks(p, end))
+            break;
     }
     from = p;
     to = o;
 }
 
-// The same, thirty-two symbols into twenty-four bytes at a time, storing
-// eight bytes beyond them. Answers how many symbols lead the block it
-// stopped at (32 when it stopped for want of a whole block).
-__attribute__((target("avx2"))) int DecodeBlocks32(const UInt8*& from, const UInt8* end, UInt8*& to)
+// The same, thirty-two text bytes into twenty-four bytes at a time, with
+// eight bytes of room more.
+__attribute__((target("avx2"))) void DecodeBlocks32(const UInt8*& from, const UInt8* end, UInt8*& to)
 {
     const __m256i low = _mm256_setr_epi8(NUV_BASE64_LOW, NUV_BASE64_LOW);
     const __m256i high = _mm256_setr_epi8(NUV_BASE64_HIGH, NUV_BASE64_HIGH);
@@ -128,6 +150,7 @@ __attribute__((target("avx2"))) int DecodeBlocks32(const UInt8*& from, const UIn
     const __m256i order = _mm256_setr_epi8(NUV_BASE64_ORDER, NUV_BASE64_ORDER);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     const __m256i slash = _mm256_set1_epi8(0x2F);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i pairs = _mm256_set1_epi32(0x01400140);
     const __m256i quads = _mm256_set1_epi32(0x00011000);
     const UInt8* p = from;
@@ -137,24 +160,26 @@ __attribute__((target("avx2"))) int DecodeBlocks32(const UInt8*& from, const UIn
         __m256i highBits = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
         __m256i lowBits = _mm256_and_si256(in, slash);
         __m256i check = _mm256_and_si256(_mm256_shuffle_epi8(low, lowBits), _mm256_shuffle_epi8(high, highBits));
-        if (!_mm256_testz_si256(check, check)) {
-            from = p;
-            to = o;
-            unsigned symbols = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(check, _mm256_setzero_si256()));
-            return __builtin_ctz(~symbols);
-        }
         __m256i add = _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(in, slash), highBits));
         __m256i values = _mm256_add_epi8(in, add);
         __m256i joined = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
         // Twelve bytes at the bottom of each half, then the halves joined.
         joined = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(joined, order), lanes);
         _mm256_storeu_si256((__m256i*)o, joined);
-        p += 32;
-        o += 24;
+        if (_mm256_testz_si256(check, check)) {
+            p += 32;
+            o += 24;
+            continue;
+        }
+        unsigned symbols = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(check, zero));
+        unsigned lead = (unsigned)__builtin_ctz(~symbols);
+        p += lead / 4 * 4;
+        o += lead / 4 * 3;
+        if (!SkipBlanks(p, end))
+            break;
     }
     from = p;
     to = o;
-    return 32;
 }
 #endif
 
@@ -172,7 +197,7 @@ struct Base64Stream {
 
     // Room for what `n` more bytes of text can add: three bytes for every
     // four, a group begun before completes with at most three more, and
-    // whole blocks store up to eight bytes beyond theirs.
+    // blocks store up to eight bytes beyond theirs.
     size_t Room(size_t n) const { return used + n / 4 * 3 + 3 + 8; }
 
     // Decodes from `p` up to `end` or the first byte that is no symbol, pad
@@ -191,7 +216,9 @@ struct Base64Stream {
         while (p < end) {
             if (have == 0 && pad == 0) {
 #ifdef NUV_BASE64_BLOCKS
-                if (width == 32 ? DecodeBlocks32(p, end, o) >= 16 : width == 16)
+                if (width == 32)
+                    DecodeBlocks32(p, end, o);
+                if (width >= 16)
                     DecodeBlocks16(p, end, o);
 #endif
                 while (end - p >= 4) {
