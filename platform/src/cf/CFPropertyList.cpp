@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 #include <expat.h>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -964,6 +965,21 @@ bool IsValid(CFTypeRef obj, int depth)
     return false;
 }
 
+// Expat salts its hash tables against names made to collide, and draws a
+// salt from the system for every parser it makes. One salt drawn for the
+// process serves as well and spares a system call for each property list;
+// when none can be drawn, expat draws its own as before.
+unsigned long HashSalt()
+{
+    static const unsigned long kSalt = [] {
+        unsigned long salt = 0;
+        if (getentropy(&salt, sizeof salt) != 0)
+            salt = 0;
+        return salt;
+    }();
+    return kSalt;
+}
+
 bool Begin(Reader& r, CFOptionFlags mutabilityOption)
 {
     r.options = mutabilityOption > (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves
@@ -971,6 +987,8 @@ bool Begin(Reader& r, CFOptionFlags mutabilityOption)
     r.parser = XML_ParserCreate(NULL);
     if (!r.parser)
         return false;
+    if (HashSalt() != 0)
+        XML_SetHashSalt(r.parser, HashSalt());
     XML_SetUserData(r.parser, &r);
     XML_SetElementHandler(r.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(r.parser, OnText);
