@@ -464,6 +464,10 @@ TEST(CFPropertyList, DataTextReadsAlikeWithAndWithoutTheShortcut)
         Wrap("<data>QUJD\rRA==\r</data>"),
         Wrap("<data>QUJDRA= =</data>"),
         Wrap("<data>QUJDRA\n==\n</data>"),
+        Wrap("<data>QUJD" + std::string(61, ' ') + "</data>"),
+        Wrap("<data>" + std::string(61, '\n') + "QUJD</data>"),
+        Wrap("<data>QUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJ" + std::string(40, '\t') + "D</data>"),
+        Wrap("<data>Q" + std::string(40, ' ') + "UJD" + std::string(40, '\r') + "QUI=</data>"),
         // Padding, right and wrong.
         Wrap("<data>QQ==</data>"),
         Wrap("<data>QUI=</data>"),
