@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -247,9 +248,10 @@ std::string DataText(const std::string& body, CFOptionFlags opt = kCFPropertyLis
 }
 
 // Base64 written the plain way: groups of four, padded, no blanks.
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 std::string Encode(const std::string& bytes)
 {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < bytes.size(); i += 3) {
         unsigned v = (unsigned char)bytes[i] << 16;
@@ -259,6 +261,41 @@ std::string Encode(const std::string& bytes)
         out += kAlphabet[(v >> 12) & 63];
         out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
         out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+// Base64 read the plain way, symbol by symbol: blanks dropped, padding only
+// at the end completing a group, no group of one.
+std::string Decode(const std::string& text)
+{
+    std::string symbols;
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            symbols += c;
+    }
+    size_t pad = 0;
+    while (pad < symbols.size() && symbols[symbols.size() - 1 - pad] == '=')
+        pad++;
+    if (pad > 2 || (pad && symbols.size() % 4 != 0))
+        return "(refused)";
+    symbols.resize(symbols.size() - pad);
+    if (symbols.size() % 4 == 1)
+        return "(refused)";
+    std::string out;
+    unsigned acc = 0;
+    int bits = 0;
+    for (char c : symbols) {
+        const char* at = strchr(kAlphabet, c);
+        if (c == 0 || at == NULL)
+            return "(refused)";
+        acc = (acc << 6) | (unsigned)(at - kAlphabet);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += (char)(acc >> bits);
+            acc &= (1u << bits) - 1;
+        }
     }
     return out;
 }
@@ -346,6 +383,222 @@ TEST(CFPropertyList, DataTextIsReadWhereverBlanksAndPaddingStand)
     CFRelease(back);
     CFRelease(xml);
     CFRelease(list);
+}
+
+// What a read gives, in one line: the error, or every leaf with its type
+// and, for data, whether its bytes can be written.
+std::string Outcome(CFPropertyListRef p, const std::string& error)
+{
+    if (!p)
+        return "error: " + error;
+    std::string out;
+    struct Walk {
+        static void Of(CFTypeRef v, std::string& out)
+        {
+            CFTypeID t = CFGetTypeID(v);
+            if (t == CFDataGetTypeID()) {
+                CFDataRef d = (CFDataRef)v;
+                out += CFDataGetMutableBytePtr((CFMutableDataRef)d) ? "writable data[" : "data[";
+                out += std::string((const char*)CFDataGetBytePtr(d), CFDataGetLength(d)) + "]";
+            } else if (t == CFArrayGetTypeID()) {
+                out += "(";
+                for (CFIndex i = 0; i < CFArrayGetCount((CFArrayRef)v); i++)
+                    Of(CFArrayGetValueAtIndex((CFArrayRef)v, i), out);
+                out += ")";
+            } else if (t == CFStringGetTypeID()) {
+                char b[512];
+                CFStringGetCString((CFStringRef)v, b, sizeof b, kCFStringEncodingUTF8);
+                out += std::string("string[") + b + "]";
+            } else if (t == CFDictionaryGetTypeID()) {
+                out += "{" + std::to_string(CFDictionaryGetCount((CFDictionaryRef)v)) + "}";
+            } else {
+                out += "other";
+            }
+        }
+    };
+    Walk::Of(p, out);
+    return out;
+}
+
+// Reads a document with the <data> shortcut and the plain way, in every
+// mutability, and expects the same objects or the same error from both.
+void ExpectReadBothWaysAlike(const std::string& xml)
+{
+    CFDataRef d = DataOf(xml);
+    for (CFOptionFlags opt : { kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                               kCFPropertyListMutableContainersAndLeaves }) {
+        std::string errors[2];
+        CFPropertyListRef read[2];
+        for (int plain = 0; plain < 2; plain++) {
+            CFStringRef err = NULL;
+            read[plain] = plain ? NUVCFPropertyListCreateFromXMLDataPlain(d, opt, &err)
+                                : CFPropertyListCreateFromXMLData(NULL, d, opt, &err);
+            if (err) {
+                char buf[512];
+                CFStringGetCString(err, buf, sizeof buf, kCFStringEncodingUTF8);
+                errors[plain] = buf;
+                CFRelease(err);
+            }
+            EXPECT_EQ(read[plain] == NULL, !errors[plain].empty());
+        }
+        EXPECT_EQ(Outcome(read[0], errors[0]), Outcome(read[1], errors[1])) << "mutability " << opt;
+        if (read[0] && read[1]) {
+            EXPECT_TRUE(CFEqual(read[0], read[1]));
+        }
+        for (CFPropertyListRef p : read) {
+            if (p)
+                CFRelease(p);
+        }
+    }
+    CFRelease(d);
+}
+
+TEST(CFPropertyList, DataTextReadsAlikeWithAndWithoutTheShortcut)
+{
+    const std::string cases[] = {
+        // Blanks of every kind, and none.
+        Wrap("<data>QUJD</data>"),
+        Wrap("<data>\n\tQUJD\n\tRA==\n</data>"),
+        Wrap("<data> Q U J D </data>"),
+        Wrap("<data>\r\nQUJD\r\nRA==\r\n</data>"),
+        Wrap("<data>QUJD\rRA==\r</data>"),
+        Wrap("<data>QUJDRA= =</data>"),
+        Wrap("<data>QUJDRA\n==\n</data>"),
+        Wrap("<data>QUJD" + std::string(61, ' ') + "</data>"),
+        Wrap("<data>" + std::string(61, '\n') + "QUJD</data>"),
+        Wrap("<data>QUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJ" + std::string(40, '\t') + "D</data>"),
+        Wrap("<data>Q" + std::string(40, ' ') + "UJD" + std::string(40, '\r') + "QUI=</data>"),
+        // Padding, right and wrong.
+        Wrap("<data>QQ==</data>"),
+        Wrap("<data>QUI=</data>"),
+        Wrap("<data>QQ</data>"),
+        Wrap("<data>QR==</data>"),
+        Wrap("<data>QQ=</data>"),
+        Wrap("<data>Q===</data>"),
+        Wrap("<data>=</data>"),
+        Wrap("<data>QQ==QQ==</data>"),
+        Wrap("<data>QQ==Q</data>"),
+        Wrap("<data>Q</data>"),
+        Wrap("<data>QUJDR</data>"),
+        // Bytes that are no Base64.
+        Wrap("<data>QU!D</data>"),
+        Wrap("<data>QUJ-</data>"),
+        Wrap("<data>QUJD\xC3\xA9</data>"),
+        Wrap("<data>QUJD\xFF</data>"),
+        Wrap(std::string("<data>QU\0D</data>", 17)),
+        Wrap("<data>QUJD\x01</data>"),
+        Wrap("<data>QUJD]]></data>"),
+        // Entities, comments, instructions and CDATA inside the text.
+        Wrap("<data>Q&#85;JD</data>"),
+        Wrap("<data>&#x51;UJD</data>"),
+        Wrap("<data>QUJD&amp;</data>"),
+        Wrap("<data>QUJD&lt;</data>"),
+        Wrap("<data>QU&undefined;JD</data>"),
+        Wrap("<data>QU<!-- a comment -->JD</data>"),
+        Wrap("<data>QU<!-- a comment\n on two lines -->JD</data>"),
+        Wrap("<data>QU<?pi here?>JD</data>"),
+        Wrap("<data><![CDATA[QUJD]]></data>"),
+        Wrap("<data>QU<![CDATA[JD]]></data>"),
+        // Something that looks like data but is not an element.
+        Wrap("<!-- <data>QUJD</data> --><data>QUI=</data>"),
+        Wrap("<string><![CDATA[<data>QUJD</data>]]></string>"),
+        Wrap("<array><string>&lt;data>QUJD&lt;/data></string><data>QUI=</data></array>"),
+        Wrap("<array><!-- <data> --><data>QUJD</data><!-- </data> --></array>"),
+        Wrap("<data><!-- <data>QUJD</data> --></data>"),
+        Wrap("<data><?pi <data>QUJD</data> ?></data>"),
+        Wrap("<data><![CDATA[<data>QUJD</data>]]></data>"),
+        Wrap("<data>QU<!-- <data>JD</data> --></data>"),
+        // Start and end tags of other forms.
+        Wrap("<data >QUJD</data>"),
+        Wrap("<data\n>QUJD</data>"),
+        Wrap("<data>QUJD</data >"),
+        Wrap("<data>QUJD</data\n>"),
+        Wrap("<data a=\"1\">QUJD</data>"),
+        Wrap("<data/>"),
+        Wrap("<data></data>"),
+        Wrap("<data>  \n\t </data>"),
+        Wrap("<data>QUJD</datum>"),
+        Wrap("<data>QUJD</DATA>"),
+        Wrap("<data>QUJD<data>QUI=</data></data>"),
+        Wrap("<data>QUJD<string>x</string></data>"),
+        // Data where it does not belong.
+        Wrap("<string><data>QUJD</data></string>"),
+        Wrap("<dict><key><data>QUJD</data></key><string>x</string></dict>"),
+        Wrap("<dict><data>QUJD</data></dict>"),
+        Wrap("<data>QUJD</data><data>QUI=</data>"),
+        "<data>QUJD</data>",
+        "<data>QUJD</data>\n<!-- after -->\n",
+        "\n\n<data>\nQUJD\n</data>\n\n<data>QUI=</data>",
+        // In dictionaries and arrays, several, each way.
+        Wrap("<dict><key>a</key><data>QUJD</data><key>b</key><data>\nQUI=\n</data>"
+             "<key>c</key><array><data>QQ==</data><data></data><data>Q&#85;JD</data></array></dict>"),
+        Wrap("<array><array><array><data>QUJD</data></array></array><data>QUJDRA==</data></array>"),
+        Wrap("<dict><key>a</key><data>QUJD</data><key>a</key><data>QUI=</data></dict>"),
+        // Malformed after the data, on later lines, so that lines must count
+        // the text that was skipped.
+        Wrap("<array><data>\nQUJD\nQUJD\n</data>\n<string>x</array>"),
+        Wrap("<array><data>\nQUJD\nQUJD\n</data>\n\n<bogus/></array>"),
+        Wrap("<array><data>\nQUJD\nQUJD\n</data>\n\n<integer>x</integer></array>"),
+        Wrap("<array><data>\nQUJD\n</data>\n<data>\nQ!JD\n</data></array>"),
+        Wrap("<array><data>\nQUJD\n</data>\n<data>\nQUJD\n</data>\n</array>\n<string>x</string>"),
+        Wrap("<dict><key>a</key><data>\nQUJD\n</data>\n<key>b</key></dict>"),
+        Wrap("<array><data>\nQUJD\n</data>\n</array>") + "trailing\n",
+        Wrap("<array><data>\nQUJD\n</data>\n</array>") + "<extra/>",
+        Wrap("<array><data>\nQUJD\n</data>\n</array") ,
+        Wrap("<array><data>\nQUJD\n</data>\n<string>&bad;</string></array>"),
+        // Cut inside the data, or in its end tag.
+        "<plist><data>QUJD",
+        "<plist><data>QUJD\n",
+        "<plist><data>QUJD</dat",
+        "<plist><data>QUJD</data",
+        "<plist><data>QUJD</data>",
+        "<plist><data>",
+        "<plist><data",
+        // Other encodings.
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><array><data>QUJD</data><string>\xE9</string></array></plist>",
+        "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><plist><data>\nQUJD\n</data></plist>",
+        std::string("\xFF\xFE<\0p\0l\0i\0s\0t\0>\0<\0d\0a\0t\0a\0>\0Q\0U\0J\0D\0<\0/\0d\0a\0t\0a\0>\0<\0/\0p\0l\0i\0s\0t\0>\0", 58),
+        std::string("\xEF\xBB\xBF<plist><data>QUJD</data></plist>"),
+    };
+    for (const std::string& xml : cases) {
+        SCOPED_TRACE(xml);
+        ExpectReadBothWaysAlike(xml);
+    }
+}
+
+TEST(CFPropertyList, LongDataReadsAlikeWithAndWithoutTheShortcut)
+{
+    // Lines of every width, blanks of every kind between them, so that
+    // blocks of symbols start and end anywhere.
+    std::mt19937 rng(7);
+    std::string bytes(3000, '\0');
+    for (char& b : bytes)
+        b = (char)(rng() & 0xFF);
+    const std::string text = Encode(bytes);
+    const char* blanks[] = { "\n", "\t\t", "\r\n", " ", "\n\t\t\t" };
+    for (size_t line = 1; line <= 100; line++) {
+        std::string wrapped;
+        for (size_t at = 0; at < text.size(); at += line)
+            wrapped += text.substr(at, line) + blanks[line % 5];
+        SCOPED_TRACE("lines of " + std::to_string(line));
+        EXPECT_TRUE(DataText(wrapped) == bytes);
+        ExpectReadBothWaysAlike(Wrap("<data>" + wrapped + "</data>"));
+        // The same in a dictionary, with more after it.
+        ExpectReadBothWaysAlike(Wrap("<dict><key>k</key><data>" + wrapped + "</data><key>n</key><integer>1</integer></dict>"));
+    }
+
+    // One byte of every value at every place of a long run: a byte that is
+    // no symbol must be told wherever it falls in a block.
+    const std::string run = text.substr(0, 96);
+    for (size_t at = 0; at < run.size(); at += 5) {
+        for (int value = 0; value < 256; value++) {
+            std::string damaged = run;
+            damaged[at] = (char)value;
+            SCOPED_TRACE(std::to_string(value) + " at " + std::to_string(at));
+            ExpectReadBothWaysAlike(Wrap("<data>" + damaged + "</data>"));
+            EXPECT_TRUE(DataText(damaged) == Decode(damaged));
+        }
+    }
 }
 
 TEST(CFPropertyList, DamagedDocumentsNeverCrash)

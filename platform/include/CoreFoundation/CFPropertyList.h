@@ -24,6 +24,11 @@ typedef enum {
 // releases it) when errorString is given.
 NUV_EXPORT CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef allocator, CFDataRef xmlData,
                                                              CFOptionFlags mutabilityOption, CFStringRef* errorString);
+// The same answer as CFPropertyListCreateFromXMLData, with every byte read
+// by the XML parser, the text of <data> elements too; kept so that the
+// shortcut the other one takes can be checked against it.
+NUV_EXPORT CFPropertyListRef NUVCFPropertyListCreateFromXMLDataPlain(CFDataRef xmlData, CFOptionFlags mutabilityOption,
+                                                                     CFStringRef* errorString);
 // NULL when the object is not a property list (or holds text XML cannot carry).
 NUV_EXPORT CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef allocator, CFPropertyListRef propertyList);
 NUV_EXPORT CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef allocator, CFPropertyListRef propertyList,

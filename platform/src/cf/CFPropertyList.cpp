@@ -11,7 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 #include <expat.h>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -22,8 +27,14 @@ const size_t kMaxDepth = 512;
 // the three kinds below.
 enum : UInt8 { kB64Blank = 0x40, kB64Pad = 0x41, kB64Bad = 0x80 };
 
+// Set in every entry of the group tables that is no symbol.
+const UInt32 kB64NotSymbol = 0xFF000000u;
+
 struct Base64Table {
     UInt8 mKind[256];
+    // A symbol's value already shifted to its place in a group of four, so
+    // that a group is four look-ups or'ed together.
+    UInt32 mGroup[4][256];
 };
 
 constexpr Base64Table MakeBase64Table()
@@ -42,14 +53,139 @@ constexpr Base64Table MakeBase64Table()
     for (unsigned char blank : { ' ', '\t', '\n', '\r' })
         table.mKind[blank] = kB64Blank;
     table.mKind[(unsigned char)'='] = kB64Pad;
+    for (int k = 0; k < 4; k++) {
+        for (int i = 0; i < 256; i++)
+            table.mGroup[k][i] = table.mKind[i] < 64 ? (UInt32)table.mKind[i] << (18 - 6 * k) : kB64NotSymbol;
+    }
     return table;
 }
 
 // Made by the compiler, so it is ready before any code runs.
 constexpr Base64Table kBase64 = MakeBase64Table();
 
-// Decodes the text of a <data> element as expat hands it over, piece by
-// piece, appending to `out`. Blanks may stand anywhere; padding only at the
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define NUV_BASE64_BLOCKS 1
+
+// How many symbols at a time the processor can decode: 32, 16, or none
+// that way.
+int BlockWidth()
+{
+    static const int kWidth = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") ? 32
+                               : __builtin_cpu_supports("ssse3")                  ? 16 : 0);
+    return kWidth;
+}
+
+// A byte is a symbol when the entries for its low and its high four bits
+// have no bit in common; the high four bits then choose what to add to it to
+// get its value ('/' shares them with '+' and is told by itself).
+#define NUV_BASE64_LOW 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A
+#define NUV_BASE64_HIGH 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10
+#define NUV_BASE64_ADD 0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0
+// The three bytes of each group of four, in order, at the bottom.
+#define NUV_BASE64_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
+
+// Blanks between blocks (the ends of lines) are skipped in place when they
+// stand between whole groups: a block that holds a byte that is no symbol is
+// still stored, and what leads it in whole groups of four symbols counts, as
+// each group's bytes come from its four symbols alone. `p` then stands at
+// the first group that is not whole; false unless it begins with a blank.
+inline bool SkipBlanks(const UInt8*& p, const UInt8* end)
+{
+    if (kBase64.mKind[*p] != kB64Blank)
+        return false;
+    do
+        p++;
+    while (p < end && kBase64.mKind[*p] == kB64Blank);
+    return true;
+}
+
+// Decodes blocks of sixteen text bytes into twelve bytes each as long as
+// they are symbols, and moves `from` and `to` past them. Each block stores
+// sixteen bytes while a whole block of text remains, so `o` needs room for
+// every byte of text as a symbol and four bytes more.
+__attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const UInt8* end, UInt8*& to)
+{
+    const __m128i low = _mm_setr_epi8(NUV_BASE64_LOW);
+    const __m128i high = _mm_setr_epi8(NUV_BASE64_HIGH);
+    const __m128i shift = _mm_setr_epi8(NUV_BASE64_ADD);
+    const __m128i order = _mm_setr_epi8(NUV_BASE64_ORDER);
+    const __m128i slash = _mm_set1_epi8(0x2F);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pairs = _mm_set1_epi32(0x01400140);
+    const __m128i quads = _mm_set1_epi32(0x00011000);
+    const UInt8* p = from;
+    UInt8* o = to;
+    while (end - p >= 16) {
+        __m128i in = _mm_loadu_si128((const __m128i*)p);
+        __m128i highBits = _mm_and_si128(_mm_srli_epi32(in, 4), slash);
+        __m128i lowBits = _mm_and_si128(in, slash);
+        __m128i check = _mm_and_si128(_mm_shuffle_epi8(low, lowBits), _mm_shuffle_epi8(high, highBits));
+        __m128i add = _mm_shuffle_epi8(shift, _mm_add_epi8(_mm_cmpeq_epi8(in, slash), highBits));
+        __m128i values = _mm_add_epi8(in, add);
+        // Six bits each: pairs into twelve, pairs of those into twenty-four.
+        __m128i joined = _mm_madd_epi16(_mm_maddubs_epi16(values, pairs), quads);
+        _mm_storeu_si128((__m128i*)o, _mm_shuffle_epi8(joined, order));
+        unsigned symbols = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(check, zero));
+        if (symbols == 0xFFFF) {
+            p += 16;
+            o += 12;
+            continue;
+        }
+        unsigned lead = (unsigned)__builtin_ctz(~symbols);
+        p += lead / 4 * 4;
+        o += lead / 4 * 3;
+        if (!SkipBlanks(p, end))
+            break;
+    }
+    from = p;
+    to = o;
+}
+
+// The same, thirty-two text bytes into twenty-four bytes at a time, with
+// eight bytes of room more.
+__attribute__((target("avx2"))) void DecodeBlocks32(const UInt8*& from, const UInt8* end, UInt8*& to)
+{
+    const __m256i low = _mm256_setr_epi8(NUV_BASE64_LOW, NUV_BASE64_LOW);
+    const __m256i high = _mm256_setr_epi8(NUV_BASE64_HIGH, NUV_BASE64_HIGH);
+    const __m256i shift = _mm256_setr_epi8(NUV_BASE64_ADD, NUV_BASE64_ADD);
+    const __m256i order = _mm256_setr_epi8(NUV_BASE64_ORDER, NUV_BASE64_ORDER);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i slash = _mm256_set1_epi8(0x2F);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pairs = _mm256_set1_epi32(0x01400140);
+    const __m256i quads = _mm256_set1_epi32(0x00011000);
+    const UInt8* p = from;
+    UInt8* o = to;
+    while (end - p >= 32) {
+        __m256i in = _mm256_loadu_si256((const __m256i*)p);
+        __m256i highBits = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
+        __m256i lowBits = _mm256_and_si256(in, slash);
+        __m256i check = _mm256_and_si256(_mm256_shuffle_epi8(low, lowBits), _mm256_shuffle_epi8(high, highBits));
+        __m256i add = _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(in, slash), highBits));
+        __m256i values = _mm256_add_epi8(in, add);
+        __m256i joined = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
+        // Twelve bytes at the bottom of each half, then the halves joined.
+        joined = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(joined, order), lanes);
+        _mm256_storeu_si256((__m256i*)o, joined);
+        if (_mm256_testz_si256(check, check)) {
+            p += 32;
+            o += 24;
+            continue;
+        }
+        unsigned symbols = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(check, zero));
+        unsigned lead = (unsigned)__builtin_ctz(~symbols);
+        p += lead / 4 * 4;
+        o += lead / 4 * 3;
+        if (!SkipBlanks(p, end))
+            break;
+    }
+    from = p;
+    to = o;
+}
+#endif
+
+// Decodes the text of a <data> element, whole or piece by piece as expat
+// hands it over, into `out`. Blanks may stand anywhere; padding only at the
 // end, at most two and completing a group of four; a last group of a single
 // symbol is refused. Runs of four symbols go through whole, the rest symbol
 // by symbol.
@@ -57,52 +193,65 @@ struct Base64Stream {
     unsigned acc = 0;
     int have = 0; // symbols of the group begun
     size_t pad = 0;
-    size_t symbols = 0;
     size_t used = 0; // bytes of `out` written
     bool bad = false;
 
-    void Feed(const UInt8* p, size_t n, std::vector<UInt8>& out)
+    // Room for what `n` more bytes of text can add: three bytes for every
+    // four, a group begun before completes with at most three more, and
+    // blocks store up to eight bytes beyond theirs.
+    size_t Room(size_t n) const { return used + n / 4 * 3 + 3 + 8; }
+
+    // Decodes from `p` up to `end` or the first byte that is no symbol, pad
+    // or blank, and answers where it stopped. `out` must hold Room(end - p).
+    // A symbol after padding makes the text bad and stops it there too.
+    const UInt8* Decode(const UInt8* p, const UInt8* end, UInt8* out)
     {
-        if (bad || n == 0)
-            return;
-        const UInt8* end = p + n;
-        // Every four symbols make three bytes, and a group begun before
-        // completes with at most three more.
-        size_t room = used + n / 4 * 3 + 3;
-        if (out.size() < room)
-            out.resize(std::max(room, out.size() * 2));
-        UInt8* o = out.data() + used;
+        UInt8* o = out + used;
+        const UInt32* g0 = kBase64.mGroup[0];
+        const UInt32* g1 = kBase64.mGroup[1];
+        const UInt32* g2 = kBase64.mGroup[2];
+        const UInt32* g3 = kBase64.mGroup[3];
+#ifdef NUV_BASE64_BLOCKS
+        const int width = BlockWidth();
+#endif
         while (p < end) {
             if (have == 0 && pad == 0) {
+#ifdef NUV_BASE64_BLOCKS
+                if (width == 32)
+                    DecodeBlocks32(p, end, o);
+                if (width >= 16)
+                    DecodeBlocks16(p, end, o);
+#endif
                 while (end - p >= 4) {
-                    unsigned a = kBase64.mKind[p[0]], b = kBase64.mKind[p[1]];
-                    unsigned c = kBase64.mKind[p[2]], d = kBase64.mKind[p[3]];
-                    if ((a | b | c | d) >= 64)
+                    UInt32 v = g0[p[0]] | g1[p[1]] | g2[p[2]] | g3[p[3]];
+                    if (v & kB64NotSymbol)
                         break;
-                    unsigned v = (a << 18) | (b << 12) | (c << 6) | d;
                     o[0] = (UInt8)(v >> 16);
                     o[1] = (UInt8)(v >> 8);
                     o[2] = (UInt8)v;
                     o += 3;
                     p += 4;
-                    symbols += 4;
                 }
                 if (p >= end)
                     break;
             }
-            unsigned v = kBase64.mKind[*p++];
-            if (v == kB64Blank)
+            unsigned v = kBase64.mKind[*p];
+            if (v == kB64Blank) {
+                p++;
                 continue;
+            }
+            if (v == kB64Bad)
+                break;
             if (v == kB64Pad) {
                 pad++;
-                symbols++;
+                p++;
                 continue;
             }
-            if (pad || v == kB64Bad) {
-                bad = true; // data after padding, or no Base64 at all
+            if (pad) {
+                bad = true; // data after padding
                 break;
             }
-            symbols++;
+            p++;
             acc = (acc << 6) | v;
             if (++have == 4) {
                 o[0] = (UInt8)(acc >> 16);
@@ -113,14 +262,28 @@ struct Base64Stream {
                 have = 0;
             }
         }
-        used = (size_t)(o - out.data());
+        used = (size_t)(o - out);
+        return p;
+    }
+
+    // One piece of the text as expat hands it over.
+    void Feed(const UInt8* p, size_t n, std::vector<UInt8>& out)
+    {
+        if (bad || n == 0)
+            return;
+        size_t room = Room(n);
+        if (out.size() < room)
+            out.resize(std::max(room, out.size() * 2));
+        if (Decode(p, p + n, out.data()) != p + n)
+            bad = true; // no Base64 at all
     }
 
     // Completes the text; false when it was no valid Base64. `out` then
     // holds exactly the decoded bytes.
     bool Finish(std::vector<UInt8>& out)
     {
-        if (bad || pad > 2 || (pad && symbols % 4 != 0))
+        // Padding stands for the symbols missing from the last group.
+        if (bad || pad > 2 || (pad && (have + pad) % 4 != 0))
             return false;
         // A lone sixth-bit group cannot hold a byte.
         if (have == 1)
@@ -160,6 +323,9 @@ struct Reader {
     std::vector<Frame> stack;
     CFTypeRef root = NULL;
     std::string error;
+    // Where the last <data> start tag began in the input, and its length.
+    XML_Index dataTagAt = -1;
+    int dataTagLength = 0;
 
     ~Reader()
     {
@@ -405,8 +571,11 @@ void XMLCALL OnStart(void* ud, const XML_Char* name, const XML_Char**)
         f.kind = kFrameKey;
     } else if (IsLeafName(name)) {
         f.kind = kFrameLeaf;
-        if (!strcmp(name, "data"))
+        if (!strcmp(name, "data")) {
             f.data = new __CFData;
+            r.dataTagAt = XML_GetCurrentByteIndex(r.parser);
+            r.dataTagLength = XML_GetCurrentByteCount(r.parser);
+        }
     } else {
         r.Fail(std::string("unknown element <") + name + ">");
         return;
@@ -796,9 +965,113 @@ bool IsValid(CFTypeRef obj, int depth)
     return false;
 }
 
-} // namespace
+// Expat salts its hash tables against names made to collide, and draws a
+// salt from the system for every parser it makes. One salt drawn for the
+// process serves as well and spares a system call for each property list;
+// when none can be drawn, expat draws its own as before.
+unsigned long HashSalt()
+{
+    static const unsigned long kSalt = [] {
+        unsigned long salt = 0;
+        if (getentropy(&salt, sizeof salt) != 0)
+            salt = 0;
+        return salt;
+    }();
+    return kSalt;
+}
 
-CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlData, CFOptionFlags mutabilityOption, CFStringRef* errorString)
+bool Begin(Reader& r, CFOptionFlags mutabilityOption)
+{
+    r.options = mutabilityOption > (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves
+                    ? (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves : mutabilityOption;
+    r.parser = XML_ParserCreate(NULL);
+    if (!r.parser)
+        return false;
+    if (HashSalt() != 0)
+        XML_SetHashSalt(r.parser, HashSalt());
+    XML_SetUserData(r.parser, &r);
+    XML_SetElementHandler(r.parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(r.parser, OnText);
+    XML_SetEntityDeclHandler(r.parser, OnEntityDecl);
+    XML_SetSkippedEntityHandler(r.parser, OnSkippedEntity);
+    return true;
+}
+
+// Hands expat `n` more bytes, in pieces it can take.
+XML_Status Parse(Reader& r, const char* bytes, size_t n, bool final)
+{
+    XML_Status status = XML_STATUS_OK;
+    do {
+        int chunk = n > (1u << 30) ? (1 << 30) : (int)n;
+        n -= (size_t)chunk;
+        status = XML_Parse(r.parser, bytes, chunk, final && n == 0);
+        bytes += chunk;
+    } while (n > 0 && status == XML_STATUS_OK && r.error.empty());
+    return status;
+}
+
+bool Succeeded(const Reader& r, XML_Status status)
+{
+    return status == XML_STATUS_OK && r.error.empty() && r.stack.empty() && r.root;
+}
+
+// Reads the document with the text of its plain <data> elements kept from
+// expat: a saved state is nearly all Base64, and expat would look at every
+// byte of it once more before the decoder does. Text of nothing but Base64
+// symbols, padding and blanks cannot change what expat makes of the rest,
+// so expat reads the input up to the end of each <data> start tag, the text
+// is decoded here, and expat goes on from the end tag. Everything unusual
+// (attributes, comments, entities, CDATA, a start tag expat does not see
+// where it stands) is left to expat. False unless the document was read
+// without any error; the caller then reads it again the plain way, so that
+// errors and their lines are told exactly as ever.
+bool ReadInBulk(Reader& r, const char* bytes, size_t n)
+{
+    static const char kOpen[] = "<data>";
+    static const char kClose[] = "</data>";
+    const size_t kOpenLength = sizeof kOpen - 1, kCloseLength = sizeof kClose - 1;
+    size_t fed = 0;   // bytes expat has been given
+    size_t from = 0;  // where to look for the next start tag
+    while (from < n) {
+        const char* tag = (const char*)memmem(bytes + from, n - from, kOpen, kOpenLength);
+        if (!tag)
+            break;
+        size_t textAt = (size_t)(tag - bytes) + kOpenLength;
+        from = textAt;
+        const char* close = (const char*)memchr(bytes + textAt, '<', n - textAt);
+        if (!close || (size_t)(bytes + n - close) < kCloseLength || memcmp(close, kClose, kCloseLength) != 0)
+            continue; // markup inside, or the document ends first
+        r.dataTagAt = -1;
+        if (Parse(r, bytes + fed, textAt - fed, false) != XML_STATUS_OK || !r.error.empty())
+            return false;
+        fed = textAt;
+        // Expat must have read exactly this start tag last, and nothing yet
+        // of what follows it.
+        if (r.dataTagAt != (XML_Index)(tag - bytes) || r.dataTagLength != (int)kOpenLength || r.stack.empty())
+            continue;
+        Frame& f = r.stack.back();
+        if (!f.data || f.base64.used != 0 || f.base64.have != 0 || f.base64.pad != 0)
+            continue;
+        const UInt8* text = (const UInt8*)bytes + textAt;
+        const UInt8* textEnd = (const UInt8*)close;
+        std::vector<UInt8>& out = f.data->mBytes;
+        // Sized once from the text, as expat's pieces would have it (no
+        // text, no buffer).
+        if (text != textEnd)
+            out.resize(f.base64.Room((size_t)(textEnd - text)));
+        if (f.base64.Decode(text, textEnd, out.data()) != textEnd || f.base64.bad) {
+            // An entity, a byte that is no Base64: expat reads it all.
+            out.clear();
+            f.base64 = Base64Stream();
+            continue;
+        }
+        fed = (size_t)(close - bytes);
+        from = fed + kCloseLength;
+    }
+    return Succeeded(r, Parse(r, bytes + fed, n - fed, true));
+}
+
+CFPropertyListRef ReadPropertyList(CFDataRef xmlData, CFOptionFlags mutabilityOption, CFStringRef* errorString, bool bulk)
 {
     if (errorString)
         *errorString = NULL;
@@ -807,29 +1080,28 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlD
             *errorString = NUVCFStringCreateFromUTF8("no property list data");
         return NULL;
     }
+    const char* bytes = (const char*)CFDataGetBytePtr(xmlData);
+    size_t length = (size_t)CFDataGetLength(xmlData);
+    if (bulk) {
+        Reader r;
+        bool read = Begin(r, mutabilityOption) && ReadInBulk(r, bytes, length);
+        if (r.parser) {
+            XML_ParserFree(r.parser);
+            r.parser = NULL;
+        }
+        if (read) {
+            CFTypeRef root = r.root;
+            r.root = NULL;
+            return root;
+        }
+    }
     Reader r;
-    r.options = mutabilityOption > (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves
-                    ? (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves : mutabilityOption;
-    r.parser = XML_ParserCreate(NULL);
-    if (!r.parser) {
+    if (!Begin(r, mutabilityOption)) {
         if (errorString)
             *errorString = NUVCFStringCreateFromUTF8("out of memory");
         return NULL;
     }
-    XML_SetUserData(r.parser, &r);
-    XML_SetElementHandler(r.parser, OnStart, OnEnd);
-    XML_SetCharacterDataHandler(r.parser, OnText);
-    XML_SetEntityDeclHandler(r.parser, OnEntityDecl);
-    XML_SetSkippedEntityHandler(r.parser, OnSkippedEntity);
-    const char* bytes = (const char*)CFDataGetBytePtr(xmlData);
-    CFIndex left = CFDataGetLength(xmlData);
-    XML_Status status = XML_STATUS_OK;
-    while (left > 0 && status == XML_STATUS_OK && r.error.empty()) {
-        int chunk = left > (1 << 30) ? (1 << 30) : (int)left;
-        left -= chunk;
-        status = XML_Parse(r.parser, bytes, chunk, left == 0);
-        bytes += chunk;
-    }
+    XML_Status status = Parse(r, bytes, length, true);
     if (status != XML_STATUS_OK && r.error.empty()) {
         char b[256];
         snprintf(b, sizeof b, "XML error at line %lu: %s", (unsigned long)XML_GetCurrentLineNumber(r.parser),
@@ -848,6 +1120,18 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlD
     CFTypeRef root = r.root;
     r.root = NULL;
     return root;
+}
+
+} // namespace
+
+CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlData, CFOptionFlags mutabilityOption, CFStringRef* errorString)
+{
+    return ReadPropertyList(xmlData, mutabilityOption, errorString, true);
+}
+
+CFPropertyListRef NUVCFPropertyListCreateFromXMLDataPlain(CFDataRef xmlData, CFOptionFlags mutabilityOption, CFStringRef* errorString)
+{
+    return ReadPropertyList(xmlData, mutabilityOption, errorString, false);
 }
 
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef, CFPropertyListRef propertyList)
