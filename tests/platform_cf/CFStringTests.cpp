@@ -65,6 +65,99 @@ TEST(CFStringEncodings, BytesToStringAndBack)
     }
 }
 
+// Texts of every length up to a few runs of eight bytes, with one byte that
+// is not plain ASCII (or a NUL) at every position: the whole text decodes to
+// what its bytes decode to one by one, or to nothing when one of them does,
+// and it has a C-string pointer exactly when it is all ASCII without NULs.
+TEST(CFStringEncodings, LongTextsDecodeLikeTheirBytesOneByOne)
+{
+    const CFStringEncoding encodings[] = { kCFStringEncodingASCII, kCFStringEncodingISOLatin1,
+                                           kCFStringEncodingMacRoman, kCFStringEncodingWindowsLatin1,
+                                           kCFStringEncodingUTF8 };
+    const UInt8 odd[] = { 0x00, 0x7F, 0x80, 0x8E, 0xC3, 0xE9, 0xFF };
+    for (CFStringEncoding encoding : encodings) {
+        for (size_t length = 0; length <= 20; length++) {
+            for (size_t at = 0; at <= length; at++) {  // at == length: no odd byte
+                for (UInt8 b : odd) {
+                    if (at == length && b != odd[0])
+                        continue;
+                    std::string bytes;
+                    for (size_t i = 0; i < length; i++)
+                        bytes.push_back(i == at ? (char)b : (char)('a' + i % 26));
+                    SCOPED_TRACE(testing::Message() << "encoding " << encoding << " length " << length << " at " << at
+                                                    << " byte " << (int)b);
+                    std::u16string want;
+                    bool valid = true;
+                    for (char c : bytes) {
+                        CFStringRef one = CFStringCreateWithBytes(NULL, (const UInt8*)&c, 1, encoding, false);
+                        if (one == NULL) {
+                            valid = false;
+                            break;
+                        }
+                        want += Chars(one);
+                        CFRelease(one);
+                    }
+                    CFStringRef s = CFStringCreateWithBytes(NULL, (const UInt8*)bytes.data(), bytes.size(), encoding, false);
+                    if (!valid) {
+                        EXPECT_EQ(s, nullptr);
+                        continue;
+                    }
+                    ASSERT_NE(s, nullptr);
+                    EXPECT_EQ(Chars(s), want);
+                    CFStringRef same = CFStringCreateWithCharacters(NULL, (const UniChar*)want.data(), want.size());
+                    EXPECT_TRUE(CFEqual(s, same));
+                    EXPECT_EQ(CFHash(s), CFHash(same));
+                    CFRelease(same);
+                    bool ascii = bytes.find_first_of(std::string("\0\x80\x8E\xC3\xE9\xFF", 6)) == std::string::npos;
+                    const char* direct = CFStringGetCStringPtr(s, kCFStringEncodingMacRoman);
+                    if (ascii) {
+                        ASSERT_NE(direct, nullptr);
+                        EXPECT_EQ(std::string(direct), bytes);
+                    } else {
+                        EXPECT_EQ(direct, nullptr);
+                    }
+                    CFRelease(s);
+                }
+            }
+        }
+    }
+}
+
+// UTF-8 sequences among runs of ASCII: good ones become their characters,
+// broken ones (cut short, overlong, surrogates, a stray continuation byte)
+// make no string wherever they stand.
+TEST(CFStringEncodings, UTF8SequencesAmongASCIIRuns)
+{
+    struct { const char* name; std::string sequence; std::u16string text; } cases[] = {
+        { "two bytes", "\xC3\xA9", u"\u00E9" },
+        { "three bytes", "\xE2\x82\xAC", u"\u20AC" },
+        { "four bytes", "\xF0\x9F\x98\x80", u"\U0001F600" },
+        { "cut short", "\xE2\x82", u"" },
+        { "lead at the end", "\xC3", u"" },
+        { "overlong", "\xC0\xAF", u"" },
+        { "surrogate", "\xED\xA0\x80", u"" },
+        { "stray continuation", "\x80", u"" },
+        { "beyond the last code point", "\xF4\x90\x80\x80", u"" },
+    };
+    for (auto& c : cases) {
+        for (size_t before = 0; before <= 17; before++) {
+            for (size_t after : { 0, 1, 9 }) {
+                SCOPED_TRACE(testing::Message() << c.name << " after " << before << " bytes, before " << after);
+                std::string bytes = std::string(before, 'x') + c.sequence + std::string(after, 'y');
+                CFStringRef s = CFStringCreateWithBytes(NULL, (const UInt8*)bytes.data(), bytes.size(), kCFStringEncodingUTF8, false);
+                if (c.text.empty()) {
+                    EXPECT_EQ(s, nullptr);
+                    continue;
+                }
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(Chars(s), std::u16string(before, u'x') + c.text + std::u16string(after, u'y'));
+                EXPECT_EQ(CFStringGetCStringPtr(s, kCFStringEncodingUTF8), nullptr);
+                CFRelease(s);
+            }
+        }
+    }
+}
+
 TEST(CFStringEncodings, UnconvertibleCharactersFailOrTakeTheLossByte)
 {
     CFStringRef s = CFStringCreateWithCharacters(NULL, (const UniChar*)u"a\u65E5b", 3);
