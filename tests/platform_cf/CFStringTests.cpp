@@ -158,6 +158,47 @@ TEST(CFStringEncodings, UTF8SequencesAmongASCIIRuns)
     }
 }
 
+// An ASCII text as a C string, in every encoding and with every buffer size
+// around its length: the bytes and the verdict of the general conversion
+// (CFStringGetBytes), and an empty buffer when it does not fit.
+TEST(CFStringEncodings, CStringsOfASCIITextsMatchTheirBytes)
+{
+    const CFStringEncoding encodings[] = { kCFStringEncodingMacRoman, kCFStringEncodingASCII, kCFStringEncodingUTF8,
+                                           kCFStringEncodingISOLatin1, kCFStringEncodingISOLatin2,
+                                           kCFStringEncodingISOLatin5, kCFStringEncodingWindowsLatin1,
+                                           kCFStringEncodingMacCentralEurRoman, kCFStringEncodingUTF16BE,
+                                           kCFStringEncodingUTF16LE };
+    const char* texts[] = { "", "a", "*PageSize", "Letter.Transverse-Extra" };
+    for (const char* text : texts) {
+        CFStringRef immutable = CFStringCreateWithCString(NULL, text, kCFStringEncodingASCII);
+        CFMutableStringRef mutableCopy = CFStringCreateMutableCopy(NULL, 0, immutable);
+        for (CFStringRef s : { immutable, (CFStringRef)mutableCopy }) {
+            for (CFStringEncoding encoding : encodings) {
+                CFIndex length = CFStringGetLength(s);
+                UInt8 bytes[64];
+                CFIndex used = 0;
+                ASSERT_EQ(CFStringGetBytes(s, CFRangeMake(0, length), encoding, 0, false, bytes, sizeof bytes, &used), length);
+                for (CFIndex size = 1; size <= used + 2; size++) {
+                    SCOPED_TRACE(testing::Message() << '"' << text << "\" encoding " << encoding << " buffer " << size
+                                                    << (s == immutable ? "" : " mutable"));
+                    char buffer[64];
+                    memset(buffer, '#', sizeof buffer);
+                    Boolean fits = CFStringGetCString(s, buffer, size, encoding);
+                    EXPECT_EQ(fits, used < size);
+                    if (fits) {
+                        EXPECT_EQ(std::string(buffer, used), std::string((const char*)bytes, used));
+                        EXPECT_EQ(buffer[used], 0);
+                    } else {
+                        EXPECT_EQ(buffer[0], 0);
+                    }
+                }
+            }
+        }
+        CFRelease(mutableCopy);
+        CFRelease(immutable);
+    }
+}
+
 TEST(CFStringEncodings, UnconvertibleCharactersFailOrTakeTheLossByte)
 {
     CFStringRef s = CFStringCreateWithCharacters(NULL, (const UniChar*)u"a\u65E5b", 3);

@@ -37,6 +37,23 @@ __CFString* NewString(std::u16string_view chars, bool isMutable)
     return __CFString::NewImmutable(chars);
 }
 
+// Encodings in which an ASCII text is its own bytes, one per character.
+bool ASCIIIsItself(CFStringEncoding encoding)
+{
+    switch (encoding) {
+    case kCFStringEncodingMacRoman:
+    case kCFStringEncodingASCII:
+    case kCFStringEncodingUTF8:
+    case kCFStringEncodingISOLatin1:
+    case kCFStringEncodingISOLatin2:
+    case kCFStringEncodingISOLatin5:
+    case kCFStringEncodingWindowsLatin1:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool RangeValid(CFRange r, size_t len)
 {
     return r.location >= 0 && r.length >= 0 && (size_t)r.location <= len && (size_t)r.length <= len - (size_t)r.location;
@@ -638,6 +655,15 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
         buffer[0] = 0;
         return false;
     }
+    if (s->mHasCStr && ASCIIIsItself(encoding)) {
+        // Its C string is already these bytes.
+        if (s->mLength > (size_t)bufferSize - 1) {
+            buffer[0] = 0;
+            return false;
+        }
+        memcpy(buffer, s->mCStr, s->mLength + 1);
+        return true;
+    }
     std::u16string_view c = s->Chars();
     std::string bytes;
     size_t done = NUVEncodeChars(c.data(), c.size(), encoding, 0, false, true, bufferSize - 1, &bytes, NULL);
@@ -653,20 +679,9 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
 const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encoding)
 {
     __CFString* s = AsString(theString);
-    if (!s || s->mMutable || !s->mHasCStr)
+    if (!s || s->mMutable || !s->mHasCStr || !ASCIIIsItself(encoding))
         return NULL;
-    switch (encoding) {
-    case kCFStringEncodingMacRoman:
-    case kCFStringEncodingASCII:
-    case kCFStringEncodingUTF8:
-    case kCFStringEncodingISOLatin1:
-    case kCFStringEncodingISOLatin2:
-    case kCFStringEncodingISOLatin5:
-    case kCFStringEncodingWindowsLatin1:
-        return s->mCStr;
-    default:
-        return NULL;
-    }
+    return s->mCStr;
 }
 
 Boolean CFStringGetPascalString(CFStringRef theString, StringPtr buffer, CFIndex bufferSize, CFStringEncoding encoding)
