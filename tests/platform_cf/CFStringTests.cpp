@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -214,6 +215,11 @@ TEST(CFStringEncodings, UnconvertibleCharactersFailOrTakeTheLossByte)
     EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, 3), kCFStringEncodingMacRoman, 0, false, bytes, sizeof bytes, &used), 1);
     EXPECT_EQ(used, 1);
     CFRelease(s);
+
+    // A byte count no memory could hold makes no string (nothing is read).
+    const UInt8 few[4] = { 'a', 'b', 'c', 'd' };
+    for (CFStringEncoding e : { kCFStringEncodingASCII, kCFStringEncodingISOLatin1, kCFStringEncodingUTF8, kCFStringEncodingMacRoman })
+        EXPECT_EQ(CFStringCreateWithBytes(NULL, few, LONG_MAX, e, false), nullptr) << e;
 
     // Bytes that are not text in the encoding make no string.
     EXPECT_EQ(CFStringCreateWithCString(NULL, "\xC3\x28", kCFStringEncodingUTF8), nullptr);

@@ -24,7 +24,8 @@ struct __CFAllocator : public CFObject {
 struct __CFString : public CFObject {
     // An immutable string whose text (up to `capacity` UTF-16 units, and the
     // C string of an all-ASCII text) lives in the object's own block, so a
-    // string costs one allocation. Fill Text() and call Finish().
+    // string costs one allocation. Fill Text() and call Finish(). NULL when
+    // there is no memory for it.
     static __CFString* NewImmutable(size_t capacity);
     static __CFString* NewImmutable(std::u16string_view chars);
     static __CFString* NewMutable(std::u16string&& chars);

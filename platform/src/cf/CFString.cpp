@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -206,6 +207,8 @@ CFStringRef CreateFromBytes(const UInt8* bytes, size_t n, CFStringEncoding enc, 
     }
     // Decoded straight into the string's own block.
     __CFString* s = __CFString::NewImmutable(bound);
+    if (s == NULL)
+        return NULL;
     size_t produced = 0;
     if (!NUVDecodeBytesTo(bytes, n, enc, external, s->Text(), produced)) {
         delete s;
@@ -222,7 +225,11 @@ CFStringRef CreateFromBytes(const UInt8* bytes, size_t n, CFStringEncoding enc, 
 __CFString* __CFString::NewImmutable(size_t capacity)
 {
     // The object, then the units, then room for the C string and its NUL.
-    void* block = ::operator new(sizeof(__CFString) + capacity * sizeof(char16_t) + capacity + 1);
+    if (capacity > (SIZE_MAX - sizeof(__CFString) - 1) / (sizeof(char16_t) + 1))
+        return NULL;
+    void* block = ::operator new(sizeof(__CFString) + capacity * sizeof(char16_t) + capacity + 1, std::nothrow);
+    if (block == NULL)
+        return NULL;
     __CFString* s = new (block) __CFString(false);
     s->mChars = s->Text();
     s->mCStr = reinterpret_cast<char*>(s->Text() + capacity);
@@ -232,6 +239,8 @@ __CFString* __CFString::NewImmutable(size_t capacity)
 __CFString* __CFString::NewImmutable(std::u16string_view chars)
 {
     __CFString* s = NewImmutable(chars.size());
+    if (s == NULL)
+        return NULL;
     if (!chars.empty())
         memcpy(s->Text(), chars.data(), chars.size() * sizeof(char16_t));
     s->Finish(chars.size());
@@ -333,6 +342,8 @@ CFStringRef __CFStringMakeConstantString(const char* cStr)
         NUVDecodeBytes((const UInt8*)cStr, n, kCFStringEncodingMacRoman, false, chars);
     }
     __CFString* s = NewString(chars, false);
+    if (s == NULL)
+        return NULL;
     s->MakeImmortal();
     (*table)[cStr] = s;
     return s;
@@ -560,12 +571,20 @@ CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef, CFStringRef th
             if (pos == std::u16string_view::npos)
                 break;
             CFStringRef part = NewString(text.substr(start, pos - start), false);
+            if (part == NULL) {
+                CFRelease(arr);
+                return NULL;
+            }
             CFArrayAppendValue(arr, part);
             CFRelease(part);
             start = pos + sep.size();
         }
     }
     CFStringRef part = NewString(text.substr(start), false);
+    if (part == NULL) {
+        CFRelease(arr);
+        return NULL;
+    }
     CFArrayAppendValue(arr, part);
     CFRelease(part);
     return arr;
