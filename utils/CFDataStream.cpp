@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-CFDataStream::CFDataStream() : DataStream(), mData(NULL)
+CFDataStream::CFDataStream() : DataStream(), mData(NULL), mWritable(true)
 {
     mData = CFDataCreateMutable(kCFAllocatorDefault, 0);
     if (mData == NULL) {
@@ -13,7 +13,7 @@ CFDataStream::CFDataStream() : DataStream(), mData(NULL)
     mValid = true;
 }
 
-CFDataStream::CFDataStream(__CFData const* data) : DataStream(), mData(NULL)
+CFDataStream::CFDataStream(__CFData const* data) : DataStream(), mData(NULL), mWritable(false)
 {
     if (data == NULL)
         return;
@@ -22,7 +22,9 @@ CFDataStream::CFDataStream(__CFData const* data) : DataStream(), mData(NULL)
     if (length <= 0 || (unsigned long)length > 0xFFFFFFFFul)
         return;
     mSize = (UInt32)length;
-    mData = CFDataCreateMutableCopy(kCFAllocatorDefault, 0, data);
+    // An immutable object is shared (it cannot change under the reader); a
+    // mutable one is copied. The first write makes the bytes writable.
+    mData = const_cast<__CFData*>(CFDataCreateCopy(kCFAllocatorDefault, data));
     if (mData == NULL) {
         mSize = 0;
         mError = memFullErr;
@@ -47,6 +49,16 @@ bool CFDataStream::out(void* bytes, unsigned long count)
     if (count > 0xFFFFFFFFul - mSize || count > 0x7FFFFFFFul) {
         mError = memFullErr;
         return false;
+    }
+    if (!mWritable) {
+        __CFData* copy = CFDataCreateMutableCopy(kCFAllocatorDefault, 0, mData);
+        if (copy == NULL) {
+            mError = memFullErr;
+            return false;
+        }
+        CFRelease(mData);
+        mData = copy;
+        mWritable = true;
     }
     CFDataAppendBytes(mData, (const UInt8*)bytes, (CFIndex)count);
     mSize += (UInt32)count;

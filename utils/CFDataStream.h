@@ -12,8 +12,9 @@ public:
     // A new, empty stream to write into; not valid (error -108) when the data
     // object cannot be made.
     CFDataStream();
-    // A stream that reads a private copy of the bytes; not valid for NULL or
-    // empty data.
+    // A stream that reads a private copy of the bytes (an immutable data
+    // object is shared, as it cannot change); not valid for NULL or empty
+    // data.
     explicit CFDataStream(__CFData const* data);
     virtual ~CFDataStream();
 
@@ -33,6 +34,8 @@ private:
     CFDataStream& operator=(CFDataStream const&) = delete;
 
     __CFData* mData;
+    // False while mData may be a shared immutable object.
+    bool mWritable;
 };
 
 #endif

@@ -208,13 +208,18 @@ TEST(CollectionManager, BadBlocksFailAndAddNothing)
     for (size_t cut = 0; cut < bytes.size(); ++cut)
         cases.push_back({"truncated", bytes.substr(0, cut), cut < 12 ? OSErr(collectionVersionErr) : OSErr(paramErr)});
 
-    for (Case const& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.block.size()));
-        Collection target = NewCollection();
-        Add(target, 'KyWd', 1, "mine");
-        EXPECT_EQ(Unflatten(target, c.block), c.expected);
-        EXPECT_EQ(Entries(target), (std::vector<Entry>{{'KyWd', 1, "mine", 0}}));
-        DisposeCollection(target);
+    // Into a store that holds an item and into an empty one (which reads
+    // the framing as it goes): the same status, and nothing added.
+    for (bool holding : {true, false}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.block.size()) + (holding ? " holding" : " empty"));
+            Collection target = NewCollection();
+            if (holding)
+                Add(target, 'KyWd', 1, "mine");
+            EXPECT_EQ(Unflatten(target, c.block), c.expected);
+            EXPECT_EQ(Entries(target), holding ? (std::vector<Entry>{{'KyWd', 1, "mine", 0}}) : std::vector<Entry>{});
+            DisposeCollection(target);
+        }
     }
 }
 
@@ -258,6 +263,13 @@ TEST(CollectionManager, MutatedBlocksNeverHalfMerge)
         if (err != noErr) {
             EXPECT_EQ(Entries(target), (std::vector<Entry>{{'mine', 1, "kept", 0}})) << round;
         }
+        // An empty store takes the block, or refuses it with the same status.
+        Collection empty = NewCollection();
+        EXPECT_EQ(Unflatten(empty, block), err) << round;
+        if (err != noErr) {
+            EXPECT_EQ(CountCollectionItems(empty), 0) << round;
+        }
+        DisposeCollection(empty);
         DisposeCollection(target);
     }
 }

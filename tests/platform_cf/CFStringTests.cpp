@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -65,6 +66,140 @@ TEST(CFStringEncodings, BytesToStringAndBack)
     }
 }
 
+// Texts of every length up to a few runs of eight bytes, with one byte that
+// is not plain ASCII (or a NUL) at every position: the whole text decodes to
+// what its bytes decode to one by one, or to nothing when one of them does,
+// and it has a C-string pointer exactly when it is all ASCII without NULs.
+TEST(CFStringEncodings, LongTextsDecodeLikeTheirBytesOneByOne)
+{
+    const CFStringEncoding encodings[] = { kCFStringEncodingASCII, kCFStringEncodingISOLatin1,
+                                           kCFStringEncodingMacRoman, kCFStringEncodingWindowsLatin1,
+                                           kCFStringEncodingUTF8 };
+    const UInt8 odd[] = { 0x00, 0x7F, 0x80, 0x8E, 0xC3, 0xE9, 0xFF };
+    for (CFStringEncoding encoding : encodings) {
+        for (size_t length = 0; length <= 20; length++) {
+            for (size_t at = 0; at <= length; at++) {  // at == length: no odd byte
+                for (UInt8 b : odd) {
+                    if (at == length && b != odd[0])
+                        continue;
+                    std::string bytes;
+                    for (size_t i = 0; i < length; i++)
+                        bytes.push_back(i == at ? (char)b : (char)('a' + i % 26));
+                    SCOPED_TRACE(testing::Message() << "encoding " << encoding << " length " << length << " at " << at
+                                                    << " byte " << (int)b);
+                    std::u16string want;
+                    bool valid = true;
+                    for (char c : bytes) {
+                        CFStringRef one = CFStringCreateWithBytes(NULL, (const UInt8*)&c, 1, encoding, false);
+                        if (one == NULL) {
+                            valid = false;
+                            break;
+                        }
+                        want += Chars(one);
+                        CFRelease(one);
+                    }
+                    CFStringRef s = CFStringCreateWithBytes(NULL, (const UInt8*)bytes.data(), bytes.size(), encoding, false);
+                    if (!valid) {
+                        EXPECT_EQ(s, nullptr);
+                        continue;
+                    }
+                    ASSERT_NE(s, nullptr);
+                    EXPECT_EQ(Chars(s), want);
+                    CFStringRef same = CFStringCreateWithCharacters(NULL, (const UniChar*)want.data(), want.size());
+                    EXPECT_TRUE(CFEqual(s, same));
+                    EXPECT_EQ(CFHash(s), CFHash(same));
+                    CFRelease(same);
+                    bool ascii = bytes.find_first_of(std::string("\0\x80\x8E\xC3\xE9\xFF", 6)) == std::string::npos;
+                    const char* direct = CFStringGetCStringPtr(s, kCFStringEncodingMacRoman);
+                    if (ascii) {
+                        ASSERT_NE(direct, nullptr);
+                        EXPECT_EQ(std::string(direct), bytes);
+                    } else {
+                        EXPECT_EQ(direct, nullptr);
+                    }
+                    CFRelease(s);
+                }
+            }
+        }
+    }
+}
+
+// UTF-8 sequences among runs of ASCII: good ones become their characters,
+// broken ones (cut short, overlong, surrogates, a stray continuation byte)
+// make no string wherever they stand.
+TEST(CFStringEncodings, UTF8SequencesAmongASCIIRuns)
+{
+    struct { const char* name; std::string sequence; std::u16string text; } cases[] = {
+        { "two bytes", "\xC3\xA9", u"\u00E9" },
+        { "three bytes", "\xE2\x82\xAC", u"\u20AC" },
+        { "four bytes", "\xF0\x9F\x98\x80", u"\U0001F600" },
+        { "cut short", "\xE2\x82", u"" },
+        { "lead at the end", "\xC3", u"" },
+        { "overlong", "\xC0\xAF", u"" },
+        { "surrogate", "\xED\xA0\x80", u"" },
+        { "stray continuation", "\x80", u"" },
+        { "beyond the last code point", "\xF4\x90\x80\x80", u"" },
+    };
+    for (auto& c : cases) {
+        for (size_t before = 0; before <= 17; before++) {
+            for (size_t after : { 0, 1, 9 }) {
+                SCOPED_TRACE(testing::Message() << c.name << " after " << before << " bytes, before " << after);
+                std::string bytes = std::string(before, 'x') + c.sequence + std::string(after, 'y');
+                CFStringRef s = CFStringCreateWithBytes(NULL, (const UInt8*)bytes.data(), bytes.size(), kCFStringEncodingUTF8, false);
+                if (c.text.empty()) {
+                    EXPECT_EQ(s, nullptr);
+                    continue;
+                }
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(Chars(s), std::u16string(before, u'x') + c.text + std::u16string(after, u'y'));
+                EXPECT_EQ(CFStringGetCStringPtr(s, kCFStringEncodingUTF8), nullptr);
+                CFRelease(s);
+            }
+        }
+    }
+}
+
+// An ASCII text as a C string, in every encoding and with every buffer size
+// around its length: the bytes and the verdict of the general conversion
+// (CFStringGetBytes), and an empty buffer when it does not fit.
+TEST(CFStringEncodings, CStringsOfASCIITextsMatchTheirBytes)
+{
+    const CFStringEncoding encodings[] = { kCFStringEncodingMacRoman, kCFStringEncodingASCII, kCFStringEncodingUTF8,
+                                           kCFStringEncodingISOLatin1, kCFStringEncodingISOLatin2,
+                                           kCFStringEncodingISOLatin5, kCFStringEncodingWindowsLatin1,
+                                           kCFStringEncodingMacCentralEurRoman, kCFStringEncodingUTF16BE,
+                                           kCFStringEncodingUTF16LE };
+    const char* texts[] = { "", "a", "*PageSize", "Letter.Transverse-Extra" };
+    for (const char* text : texts) {
+        CFStringRef immutable = CFStringCreateWithCString(NULL, text, kCFStringEncodingASCII);
+        CFMutableStringRef mutableCopy = CFStringCreateMutableCopy(NULL, 0, immutable);
+        for (CFStringRef s : { immutable, (CFStringRef)mutableCopy }) {
+            for (CFStringEncoding encoding : encodings) {
+                CFIndex length = CFStringGetLength(s);
+                UInt8 bytes[64];
+                CFIndex used = 0;
+                ASSERT_EQ(CFStringGetBytes(s, CFRangeMake(0, length), encoding, 0, false, bytes, sizeof bytes, &used), length);
+                for (CFIndex size = 1; size <= used + 2; size++) {
+                    SCOPED_TRACE(testing::Message() << '"' << text << "\" encoding " << encoding << " buffer " << size
+                                                    << (s == immutable ? "" : " mutable"));
+                    char buffer[64];
+                    memset(buffer, '#', sizeof buffer);
+                    Boolean fits = CFStringGetCString(s, buffer, size, encoding);
+                    EXPECT_EQ(fits, used < size);
+                    if (fits) {
+                        EXPECT_EQ(std::string(buffer, used), std::string((const char*)bytes, used));
+                        EXPECT_EQ(buffer[used], 0);
+                    } else {
+                        EXPECT_EQ(buffer[0], 0);
+                    }
+                }
+            }
+        }
+        CFRelease(mutableCopy);
+        CFRelease(immutable);
+    }
+}
+
 TEST(CFStringEncodings, UnconvertibleCharactersFailOrTakeTheLossByte)
 {
     CFStringRef s = CFStringCreateWithCharacters(NULL, (const UniChar*)u"a\u65E5b", 3);
@@ -80,6 +215,11 @@ TEST(CFStringEncodings, UnconvertibleCharactersFailOrTakeTheLossByte)
     EXPECT_EQ(CFStringGetBytes(s, CFRangeMake(0, 3), kCFStringEncodingMacRoman, 0, false, bytes, sizeof bytes, &used), 1);
     EXPECT_EQ(used, 1);
     CFRelease(s);
+
+    // A byte count no memory could hold makes no string (nothing is read).
+    const UInt8 few[4] = { 'a', 'b', 'c', 'd' };
+    for (CFStringEncoding e : { kCFStringEncodingASCII, kCFStringEncodingISOLatin1, kCFStringEncodingUTF8, kCFStringEncodingMacRoman })
+        EXPECT_EQ(CFStringCreateWithBytes(NULL, few, LONG_MAX, e, false), nullptr) << e;
 
     // Bytes that are not text in the encoding make no string.
     EXPECT_EQ(CFStringCreateWithCString(NULL, "\xC3\x28", kCFStringEncodingUTF8), nullptr);

@@ -22,61 +22,68 @@ struct CollectionItem {
     size_t mOffset;
 };
 
+static UInt64 KeyOf(CollectionTag tag, SInt32 id)
+{
+    return (static_cast<UInt64>(tag) << 32) | static_cast<UInt32>(id);
+}
+
 // Each key's position among the items: an open-addressing table (linear
 // probing, a power-of-two size, at most half full), so that a store read
-// back from its flattened form costs no allocation per key. Keys are never
-// removed one by one; a removal builds the table anew.
+// back from its flattened form costs no allocation per key. A slot holds
+// only the position (plus one; 0 marks an empty slot): the key is the
+// item's own, so the table stays small and is cleared in one sweep. Keys are
+// never removed one by one; a removal builds the table anew.
 class CollectionIndex {
 public:
+    typedef std::vector<CollectionItem> Items;
     static const size_t kNone = ~static_cast<size_t>(0);
 
-    size_t Find(UInt64 key) const
+    size_t Find(Items const& items, UInt64 key) const
     {
         if (mSlots.empty())
             return kNone;
         size_t mask = mSlots.size() - 1;
         for (size_t i = Home(key, mask);; i = (i + 1) & mask) {
-            Slot const& slot = mSlots[i];
-            if (slot.mPosition == 0)
+            UInt32 slot = mSlots[i];
+            if (slot == 0)
                 return kNone;
-            if (slot.mKey == key)
-                return slot.mPosition - 1;
+            if (KeyAt(items, slot - 1) == key)
+                return slot - 1;
         }
     }
 
     // Room for `count` keys in all; throws std::bad_alloc.
-    void Reserve(size_t count)
+    void Reserve(Items const& items, size_t count)
     {
         size_t wanted = 16;
         while (wanted / 2 < count)
             wanted *= 2;
         if (wanted > mSlots.size())
-            Rehash(wanted);
+            Rehash(items, wanted);
     }
 
-    // Adds a key that is not in the table; throws std::bad_alloc and is then
-    // unchanged.
-    void Insert(UInt64 key, size_t position)
+    // Adds the key of items[position], which is not in the table; throws
+    // std::bad_alloc and is then unchanged.
+    void Insert(Items const& items, size_t position)
     {
         if ((mCount + 1) * 2 > mSlots.size())
-            Reserve(mCount + 1);
-        Place(mSlots, key, position);
+            Reserve(items, mCount + 1);
+        Place(mSlots, KeyAt(items, position), position);
         ++mCount;
     }
 
     // The position of the key; a key not yet in the table is added at
-    // `position`, which is then returned. Room for it must have been
-    // reserved.
-    size_t FindOrInsert(UInt64 key, size_t position)
+    // `position` (the item may be appended after this call), which is then
+    // returned. Room for it must have been reserved.
+    size_t FindOrInsert(Items const& items, UInt64 key, size_t position)
     {
         size_t mask = mSlots.size() - 1;
         size_t i = Home(key, mask);
-        for (; mSlots[i].mPosition != 0; i = (i + 1) & mask) {
-            if (mSlots[i].mKey == key)
-                return mSlots[i].mPosition - 1;
+        for (; mSlots[i] != 0; i = (i + 1) & mask) {
+            if (KeyAt(items, mSlots[i] - 1) == key)
+                return mSlots[i] - 1;
         }
-        mSlots[i].mKey = key;
-        mSlots[i].mPosition = position + 1;
+        mSlots[i] = static_cast<UInt32>(position + 1);
         ++mCount;
         return position;
     }
@@ -88,10 +95,10 @@ public:
     }
 
 private:
-    struct Slot {
-        UInt64 mKey;
-        size_t mPosition;  // position + 1; 0 marks an empty slot
-    };
+    static UInt64 KeyAt(Items const& items, size_t position)
+    {
+        return KeyOf(items[position].mTag, items[position].mId);
+    }
 
     // Tags and ids differ in few bits (four letters, small numbers): mixed
     // so that every bit of the key reaches the slot number.
@@ -103,27 +110,26 @@ private:
         return static_cast<size_t>(key) & mask;
     }
 
-    static void Place(std::vector<Slot>& slots, UInt64 key, size_t position)
+    static void Place(std::vector<UInt32>& slots, UInt64 key, size_t position)
     {
         size_t mask = slots.size() - 1;
         size_t i = Home(key, mask);
-        while (slots[i].mPosition != 0)
+        while (slots[i] != 0)
             i = (i + 1) & mask;
-        slots[i].mKey = key;
-        slots[i].mPosition = position + 1;
+        slots[i] = static_cast<UInt32>(position + 1);
     }
 
-    void Rehash(size_t size)
+    void Rehash(Items const& items, size_t size)
     {
-        std::vector<Slot> slots(size, Slot{0, 0});
-        for (Slot const& slot : mSlots) {
-            if (slot.mPosition != 0)
-                Place(slots, slot.mKey, slot.mPosition - 1);
+        std::vector<UInt32> slots(size, 0);
+        for (UInt32 slot : mSlots) {
+            if (slot != 0)
+                Place(slots, KeyAt(items, slot - 1), slot - 1);
         }
         mSlots.swap(slots);
     }
 
-    std::vector<Slot> mSlots;
+    std::vector<UInt32> mSlots;
     size_t mCount = 0;
 };
 
@@ -146,14 +152,9 @@ const UInt32 kFlatVersion = 1;
 const size_t kFlatHeaderSize = 12;
 const size_t kFlatItemHeaderSize = 16;
 
-UInt64 KeyOf(CollectionTag tag, SInt32 id)
-{
-    return (static_cast<UInt64>(tag) << 32) | static_cast<UInt32>(id);
-}
-
 CollectionItem* Find(Collection c, CollectionTag tag, SInt32 id, SInt32* index)
 {
-    size_t found = c->mPositions.Find(KeyOf(tag, id));
+    size_t found = c->mPositions.Find(c->mItems, KeyOf(tag, id));
     if (found == CollectionIndex::kNone)
         return NULL;
     if (index != NULL)
@@ -164,9 +165,9 @@ CollectionItem* Find(Collection c, CollectionTag tag, SInt32 id, SInt32* index)
 // Throws std::bad_alloc; callers keep the old state when it does.
 void PositionsOf(std::vector<CollectionItem> const& items, CollectionIndex& positions)
 {
-    positions.Reserve(items.size());
+    positions.Reserve(items, items.size());
     for (size_t i = 0; i < items.size(); ++i)
-        positions.Insert(KeyOf(items[i].mTag, items[i].mId), i);
+        positions.Insert(items, i);
 }
 
 bool Locked(CollectionItem const& item)
@@ -301,7 +302,7 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
         size_t offset = AppendValue(c->mBytes, itemData, length);
         c->mItems.push_back(CollectionItem{tag, id, 0, static_cast<UInt32>(length), offset});
         try {
-            c->mPositions.Insert(KeyOf(tag, id), c->mItems.size() - 1);
+            c->mPositions.Insert(c->mItems, c->mItems.size() - 1);
         } catch (std::bad_alloc const&) {
             c->mItems.pop_back();
             throw;
@@ -481,21 +482,22 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened)
     if (count > (size - kFlatHeaderSize) / kFlatItemHeaderSize)
         return paramErr;
 
-    // The framing first, so that a bad block is refused before anything is
-    // taken from it; a locked item that would be replaced refuses the whole
-    // block too.
+    // A bad block is refused before anything is taken from it. Into a store
+    // that holds items, the framing is walked first, because a locked item
+    // that would be replaced refuses the whole block too; into an empty one
+    // the framing is checked as the items are read.
     size_t pos = kFlatHeaderSize;
-    for (UInt32 i = 0; i < count; ++i) {
-        if (size - pos < kFlatItemHeaderSize)
-            return paramErr;
-        UInt32 length = GetU32(p + pos + 12);
-        if (length > 0x7FFFFFFFu || length > size - pos - kFlatItemHeaderSize)
-            return paramErr;
-        pos += kFlatItemHeaderSize + length;
-    }
-    if (pos != size)
-        return paramErr;
     if (!c->mItems.empty()) {
+        for (UInt32 i = 0; i < count; ++i) {
+            if (size - pos < kFlatItemHeaderSize)
+                return paramErr;
+            UInt32 length = GetU32(p + pos + 12);
+            if (length > 0x7FFFFFFFu || length > size - pos - kFlatItemHeaderSize)
+                return paramErr;
+            pos += kFlatItemHeaderSize + length;
+        }
+        if (pos != size)
+            return paramErr;
         pos = kFlatHeaderSize;
         for (UInt32 i = 0; i < count; ++i) {
             CollectionItem* existing = Find(c, GetU32(p + pos), static_cast<SInt32>(GetU32(p + pos + 4)), NULL);
@@ -510,27 +512,32 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened)
     try {
         std::vector<CollectionItem> merged = c->mItems;
         CollectionIndex positions = c->mPositions;
-        // The values of the block follow the values held, in one piece of
-        // the size the framing left over.
-        size_t offset = c->mBytes.size();
+        // The whole block follows the values held, copied in one piece: each
+        // value stays where it stands in the block, and the headers between
+        // them are bytes no item points at (not counted as space left by
+        // values; a compaction drops them with the rest).
+        size_t base = c->mBytes.size();
         std::vector<char> bytes;
-        bytes.reserve(offset + (size - kFlatHeaderSize - count * kFlatItemHeaderSize));
-        bytes = c->mBytes;
-        bytes.resize(bytes.capacity());
+        bytes.reserve(base + size);
+        bytes.assign(c->mBytes.begin(), c->mBytes.end());
+        bytes.insert(bytes.end(), reinterpret_cast<char const*>(p), reinterpret_cast<char const*>(p) + size);
         size_t dead = c->mDead;
         merged.reserve(merged.size() + count);
-        positions.Reserve(merged.size() + count);
+        positions.Reserve(merged, merged.size() + count);
         pos = kFlatHeaderSize;
         for (UInt32 i = 0; i < count; ++i) {
+            if (size - pos < kFlatItemHeaderSize)
+                return paramErr;
             CollectionTag tag = GetU32(p + pos);
             SInt32 id = static_cast<SInt32>(GetU32(p + pos + 4));
             SInt32 attributes = static_cast<SInt32>(GetU32(p + pos + 8));
             UInt32 length = GetU32(p + pos + 12);
+            if (length > 0x7FFFFFFFu || length > size - pos - kFlatItemHeaderSize)
+                return paramErr;
             pos += kFlatItemHeaderSize;
-            if (length > 0)
-                std::memcpy(bytes.data() + offset, p + pos, length);
+            size_t offset = base + pos;
             pos += length;
-            size_t found = positions.FindOrInsert(KeyOf(tag, id), merged.size());
+            size_t found = positions.FindOrInsert(merged, KeyOf(tag, id), merged.size());
             if (found != merged.size()) {
                 dead += merged[found].mLength;
                 merged[found].mOffset = offset;
@@ -539,9 +546,9 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened)
             } else {
                 merged.push_back(CollectionItem{tag, id, attributes, length, offset});
             }
-            offset += length;
         }
-        bytes.resize(offset);
+        if (pos != size)
+            return paramErr;
         c->mItems.swap(merged);
         c->mPositions.Swap(positions);
         c->mBytes.swap(bytes);

@@ -11,6 +11,7 @@
 #include <CoreFoundation/CFString.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,16 +22,40 @@ struct __CFAllocator : public CFObject {
 };
 
 struct __CFString : public CFObject {
-    __CFString() : CFObject(kNUVCFTypeIDString), mMutable(false), mHasCStr(false) {}
+    // An immutable string whose text (up to `capacity` UTF-16 units, and the
+    // C string of an all-ASCII text) lives in the object's own block, so a
+    // string costs one allocation. Fill Text() and call Finish(). NULL when
+    // there is no memory for it.
+    static __CFString* NewImmutable(size_t capacity);
+    static __CFString* NewImmutable(std::u16string_view chars);
+    static __CFString* NewMutable(std::u16string&& chars);
+    // Every string's block comes from the global operator new, sized or not.
+    static void operator delete(void* block) { ::operator delete(block); }
+
     Boolean Equal(const CFObject* other) const override;
     CFHashCode Hash() const override;
     std::string Describe() const override;
 
-    std::u16string mChars;
+    std::u16string_view Chars() const { return mMutable ? std::u16string_view(mText) : std::u16string_view(mChars, mLength); }
+    // The room of an immutable string made by NewImmutable(capacity).
+    char16_t* Text() { return reinterpret_cast<char16_t*>(this + 1); }
+    // Sets the length of an immutable string's text and its C string.
+    void Finish(size_t length);
+
+    // Immutable strings: the text, in the block after the object.
+    const char16_t* mChars;
+    size_t mLength;
+    // Mutable strings: the text, which moves as it grows.
+    std::u16string mText;
     bool mMutable;
-    // For immutable all-ASCII strings: the bytes CFStringGetCStringPtr hands out.
+    // For immutable all-ASCII strings: the bytes CFStringGetCStringPtr hands
+    // out (NUL-terminated, in the object's block).
     bool mHasCStr;
-    std::string mCStr;
+    char* mCStr;
+
+private:
+    explicit __CFString(bool isMutable)
+        : CFObject(kNUVCFTypeIDString), mChars(NULL), mLength(0), mMutable(isMutable), mHasCStr(false), mCStr(NULL) {}
 };
 
 struct __CFData : public CFObject {
@@ -92,8 +117,11 @@ struct __CFDictionary : public CFObject {
     std::unordered_multimap<CFHashCode, Entry> mEntries;
 };
 
-// The UTF-16 characters of a string (empty for NULL or a non-string).
-const std::u16string& NUVCFStringChars(CFStringRef s);
+// The UTF-16 characters of a string (empty for NULL or a non-string), valid
+// while the string lives and is not changed.
+std::u16string_view NUVCFStringView(CFStringRef s);
+// A copy of them.
+std::u16string NUVCFStringChars(CFStringRef s);
 // A new immutable / mutable string holding the characters.
 CFStringRef NUVCFStringCreateWithChars(const std::u16string& chars);
 CFMutableStringRef NUVCFStringCreateMutableWithChars(const std::u16string& chars);

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <mutex>
 
 namespace {
@@ -29,24 +31,28 @@ __CFString* AsMutable(CFMutableStringRef s)
     return str && str->mMutable ? str : NULL;
 }
 
-void SetCStrCache(__CFString* s)
+__CFString* NewString(std::u16string_view chars, bool isMutable)
 {
-    for (char16_t c : s->mChars) {
-        if (c >= 0x80 || c == 0)
-            return;
-    }
-    s->mCStr.assign(s->mChars.begin(), s->mChars.end());
-    s->mHasCStr = true;
+    if (isMutable)
+        return __CFString::NewMutable(std::u16string(chars));
+    return __CFString::NewImmutable(chars);
 }
 
-__CFString* NewString(std::u16string&& chars, bool isMutable)
+// Encodings in which an ASCII text is its own bytes, one per character.
+bool ASCIIIsItself(CFStringEncoding encoding)
 {
-    __CFString* s = new __CFString;
-    s->mChars = std::move(chars);
-    s->mMutable = isMutable;
-    if (!isMutable)
-        SetCStrCache(s);
-    return s;
+    switch (encoding) {
+    case kCFStringEncodingMacRoman:
+    case kCFStringEncodingASCII:
+    case kCFStringEncodingUTF8:
+    case kCFStringEncodingISOLatin1:
+    case kCFStringEncodingISOLatin2:
+    case kCFStringEncodingISOLatin5:
+    case kCFStringEncodingWindowsLatin1:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool RangeValid(CFRange r, size_t len)
@@ -142,7 +148,7 @@ int CompareChars(const char16_t* a, size_t na, const char16_t* b, size_t nb, CFS
     return 0;
 }
 
-bool MatchAt(const std::u16string& s, size_t pos, const std::u16string& f, bool fold)
+bool MatchAt(std::u16string_view s, size_t pos, std::u16string_view f, bool fold)
 {
     if (pos + f.size() > s.size())
         return false;
@@ -154,7 +160,7 @@ bool MatchAt(const std::u16string& s, size_t pos, const std::u16string& f, bool 
     return true;
 }
 
-bool FindIn(const std::u16string& s, const std::u16string& f, CFRange range, CFStringCompareFlags opts, CFRange* result)
+bool FindIn(std::u16string_view s, std::u16string_view f, CFRange range, CFStringCompareFlags opts, CFRange* result)
 {
     if (f.empty() || !RangeValid(range, s.size()) || (size_t)range.length < f.size())
         return false;
@@ -192,25 +198,85 @@ bool IsWhitespace(char16_t c)
 
 CFStringRef CreateFromBytes(const UInt8* bytes, size_t n, CFStringEncoding enc, bool external, bool isMutable)
 {
-    std::u16string chars;
-    if (!NUVDecodeBytes(bytes, n, enc, external, chars))
+    size_t bound = 0;
+    if (isMutable || !NUVDecodeBound(n, enc, bound)) {
+        std::u16string chars;
+        if (!NUVDecodeBytes(bytes, n, enc, external, chars))
+            return NULL;
+        return NewString(chars, isMutable);
+    }
+    // Decoded straight into the string's own block.
+    __CFString* s = __CFString::NewImmutable(bound);
+    if (s == NULL)
         return NULL;
-    return NewString(std::move(chars), isMutable);
+    size_t produced = 0;
+    if (!NUVDecodeBytesTo(bytes, n, enc, external, s->Text(), produced)) {
+        delete s;
+        return NULL;
+    }
+    s->Finish(produced);
+    return s;
 }
 
 } // namespace
 
 // ---- object behaviour ----
 
+__CFString* __CFString::NewImmutable(size_t capacity)
+{
+    // The object, then the units, then room for the C string and its NUL.
+    if (capacity > (SIZE_MAX - sizeof(__CFString) - 1) / (sizeof(char16_t) + 1))
+        return NULL;
+    void* block = ::operator new(sizeof(__CFString) + capacity * sizeof(char16_t) + capacity + 1, std::nothrow);
+    if (block == NULL)
+        return NULL;
+    __CFString* s = new (block) __CFString(false);
+    s->mChars = s->Text();
+    s->mCStr = reinterpret_cast<char*>(s->Text() + capacity);
+    return s;
+}
+
+__CFString* __CFString::NewImmutable(std::u16string_view chars)
+{
+    __CFString* s = NewImmutable(chars.size());
+    if (s == NULL)
+        return NULL;
+    if (!chars.empty())
+        memcpy(s->Text(), chars.data(), chars.size() * sizeof(char16_t));
+    s->Finish(chars.size());
+    return s;
+}
+
+__CFString* __CFString::NewMutable(std::u16string&& chars)
+{
+    __CFString* s = new __CFString(true);
+    s->mText = std::move(chars);
+    return s;
+}
+
+void __CFString::Finish(size_t length)
+{
+    mLength = length;
+    const char16_t* text = mChars;
+    for (size_t i = 0; i < length; i++) {
+        char16_t c = text[i];
+        if (c >= 0x80 || c == 0)
+            return;
+        mCStr[i] = (char)c;
+    }
+    mCStr[length] = 0;
+    mHasCStr = true;
+}
+
 Boolean __CFString::Equal(const CFObject* other) const
 {
-    return mChars == static_cast<const __CFString*>(other)->mChars;
+    return Chars() == static_cast<const __CFString*>(other)->Chars();
 }
 
 CFHashCode __CFString::Hash() const
 {
     CFHashCode h = 14695981039346656037ULL;
-    for (char16_t c : mChars) {
+    for (char16_t c : Chars()) {
         h ^= c;
         h *= 1099511628211ULL;
     }
@@ -222,26 +288,30 @@ std::string __CFString::Describe() const
     return NUVCFStringToUTF8(this);
 }
 
-const std::u16string& NUVCFStringChars(CFStringRef s)
+std::u16string_view NUVCFStringView(CFStringRef s)
 {
-    static const std::u16string kEmpty;
     __CFString* str = AsString(s);
-    return str ? str->mChars : kEmpty;
+    return str ? str->Chars() : std::u16string_view();
+}
+
+std::u16string NUVCFStringChars(CFStringRef s)
+{
+    return std::u16string(NUVCFStringView(s));
 }
 
 CFStringRef NUVCFStringCreateWithChars(const std::u16string& chars)
 {
-    return NewString(std::u16string(chars), false);
+    return NewString(chars, false);
 }
 
 CFMutableStringRef NUVCFStringCreateMutableWithChars(const std::u16string& chars)
 {
-    return NewString(std::u16string(chars), true);
+    return NewString(chars, true);
 }
 
 std::string NUVCFStringToUTF8(CFStringRef s)
 {
-    const std::u16string& c = NUVCFStringChars(s);
+    std::u16string_view c = NUVCFStringView(s);
     std::string out;
     NUVEncodeChars(c.data(), c.size(), kCFStringEncodingUTF8, '?', false, false, 0, &out, NULL);
     return out;
@@ -271,7 +341,9 @@ CFStringRef __CFStringMakeConstantString(const char* cStr)
         chars.clear();
         NUVDecodeBytes((const UInt8*)cStr, n, kCFStringEncodingMacRoman, false, chars);
     }
-    __CFString* s = NewString(std::move(chars), false);
+    __CFString* s = NewString(chars, false);
+    if (s == NULL)
+        return NULL;
     s->MakeImmortal();
     (*table)[cStr] = s;
     return s;
@@ -434,10 +506,7 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, C
 {
     if (numChars < 0 || (!chars && numChars > 0))
         return NULL;
-    std::u16string c;
-    if (numChars)
-        c.assign((const char16_t*)chars, numChars);
-    return NewString(std::move(c), false);
+    return NewString(std::u16string_view(numChars ? (const char16_t*)chars : u"", numChars), false);
 }
 
 CFStringRef CFStringCreateWithPascalString(CFAllocatorRef, ConstStr255Param pStr, CFStringEncoding encoding)
@@ -456,15 +525,15 @@ CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef theString)
         CFRetain(s);
         return s;
     }
-    return NewString(std::u16string(s->mChars), false);
+    return NewString(s->Chars(), false);
 }
 
 CFStringRef CFStringCreateWithSubstring(CFAllocatorRef, CFStringRef str, CFRange range)
 {
     __CFString* s = AsString(str);
-    if (!s || !RangeValid(range, s->mChars.size()))
+    if (!s || !RangeValid(range, s->Chars().size()))
         return NULL;
-    return NewString(s->mChars.substr(range.location, range.length), false);
+    return NewString(s->Chars().substr(range.location, range.length), false);
 }
 
 CFStringRef CFStringCreateFromExternalRepresentation(CFAllocatorRef, CFDataRef data, CFStringEncoding encoding)
@@ -479,9 +548,10 @@ CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef, CFStringRef theSt
     __CFString* s = AsString(theString);
     if (!s)
         return NULL;
+    std::u16string_view c = s->Chars();
     std::string bytes;
-    size_t done = NUVEncodeChars(s->mChars.data(), s->mChars.size(), encoding, lossByte, true, false, 0, &bytes, NULL);
-    if (done != s->mChars.size())
+    size_t done = NUVEncodeChars(c.data(), c.size(), encoding, lossByte, true, false, 0, &bytes, NULL);
+    if (done != c.size())
         return NULL;
     return CFDataCreate(NULL, (const UInt8*)bytes.data(), bytes.size());
 }
@@ -491,21 +561,30 @@ CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef, CFStringRef th
     __CFString* s = AsString(theString);
     if (!s)
         return NULL;
-    const std::u16string& sep = NUVCFStringChars(separatorString);
+    std::u16string_view text = s->Chars();
+    std::u16string_view sep = NUVCFStringView(separatorString);
     CFMutableArrayRef arr = CFArrayCreateMutable(NULL, 0, &kCFTypeArrayCallBacks);
     size_t start = 0;
     if (!sep.empty()) {
         for (;;) {
-            size_t pos = s->mChars.find(sep, start);
-            if (pos == std::u16string::npos)
+            size_t pos = text.find(sep, start);
+            if (pos == std::u16string_view::npos)
                 break;
-            CFStringRef part = NewString(s->mChars.substr(start, pos - start), false);
+            CFStringRef part = NewString(text.substr(start, pos - start), false);
+            if (part == NULL) {
+                CFRelease(arr);
+                return NULL;
+            }
             CFArrayAppendValue(arr, part);
             CFRelease(part);
             start = pos + sep.size();
         }
     }
-    CFStringRef part = NewString(s->mChars.substr(start), false);
+    CFStringRef part = NewString(text.substr(start), false);
+    if (part == NULL) {
+        CFRelease(arr);
+        return NULL;
+    }
     CFArrayAppendValue(arr, part);
     CFRelease(part);
     return arr;
@@ -517,32 +596,32 @@ CFStringRef CFStringCreateByCombiningStrings(CFAllocatorRef, CFArrayRef theArray
     CFIndex n = CFArrayGetCount(theArray);
     for (CFIndex i = 0; i < n; i++) {
         if (i)
-            out += NUVCFStringChars(separatorString);
-        out += NUVCFStringChars((CFStringRef)CFArrayGetValueAtIndex(theArray, i));
+            out += NUVCFStringView(separatorString);
+        out += NUVCFStringView((CFStringRef)CFArrayGetValueAtIndex(theArray, i));
     }
-    return NewString(std::move(out), false);
+    return NewString(out, false);
 }
 
 CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex)
 {
-    return NewString(std::u16string(), true);
+    return NewString(std::u16string_view(), true);
 }
 
 CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex, CFStringRef theString)
 {
-    return NewString(std::u16string(NUVCFStringChars(theString)), true);
+    return NewString(NUVCFStringView(theString), true);
 }
 
 // ---- access ----
 
 CFIndex CFStringGetLength(CFStringRef theString)
 {
-    return NUVCFStringChars(theString).size();
+    return NUVCFStringView(theString).size();
 }
 
 UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx)
 {
-    const std::u16string& c = NUVCFStringChars(theString);
+    std::u16string_view c = NUVCFStringView(theString);
     if (idx < 0 || (size_t)idx >= c.size())
         return 0;
     return c[idx];
@@ -550,7 +629,7 @@ UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx)
 
 void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer)
 {
-    const std::u16string& c = NUVCFStringChars(theString);
+    std::u16string_view c = NUVCFStringView(theString);
     if (!buffer || !RangeValid(range, c.size()))
         return;
     if (range.length)
@@ -563,13 +642,13 @@ const UniChar* CFStringGetCharactersPtr(CFStringRef theString)
     // Mutable strings may move their storage; only constants hand it out.
     if (!s || s->mMutable)
         return NULL;
-    return (const UniChar*)s->mChars.data();
+    return (const UniChar*)s->mChars;
 }
 
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
                          Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen)
 {
-    const std::u16string& c = NUVCFStringChars(theString);
+    std::u16string_view c = NUVCFStringView(theString);
     if (!RangeValid(range, c.size())) {
         if (usedBufLen) *usedBufLen = 0;
         return 0;
@@ -595,9 +674,19 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
         buffer[0] = 0;
         return false;
     }
+    if (s->mHasCStr && ASCIIIsItself(encoding)) {
+        // Its C string is already these bytes.
+        if (s->mLength > (size_t)bufferSize - 1) {
+            buffer[0] = 0;
+            return false;
+        }
+        memcpy(buffer, s->mCStr, s->mLength + 1);
+        return true;
+    }
+    std::u16string_view c = s->Chars();
     std::string bytes;
-    size_t done = NUVEncodeChars(s->mChars.data(), s->mChars.size(), encoding, 0, false, true, bufferSize - 1, &bytes, NULL);
-    if (done != s->mChars.size()) {
+    size_t done = NUVEncodeChars(c.data(), c.size(), encoding, 0, false, true, bufferSize - 1, &bytes, NULL);
+    if (done != c.size()) {
         buffer[0] = 0;
         return false;
     }
@@ -609,20 +698,9 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
 const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encoding)
 {
     __CFString* s = AsString(theString);
-    if (!s || s->mMutable || !s->mHasCStr)
+    if (!s || s->mMutable || !s->mHasCStr || !ASCIIIsItself(encoding))
         return NULL;
-    switch (encoding) {
-    case kCFStringEncodingMacRoman:
-    case kCFStringEncodingASCII:
-    case kCFStringEncodingUTF8:
-    case kCFStringEncodingISOLatin1:
-    case kCFStringEncodingISOLatin2:
-    case kCFStringEncodingISOLatin5:
-    case kCFStringEncodingWindowsLatin1:
-        return s->mCStr.c_str();
-    default:
-        return NULL;
-    }
+    return s->mCStr;
 }
 
 Boolean CFStringGetPascalString(CFStringRef theString, StringPtr buffer, CFIndex bufferSize, CFStringEncoding encoding)
@@ -634,9 +712,10 @@ Boolean CFStringGetPascalString(CFStringRef theString, StringPtr buffer, CFIndex
     if (!s)
         return false;
     size_t room = std::min<CFIndex>(bufferSize - 1, 255);
+    std::u16string_view c = s->Chars();
     std::string bytes;
-    size_t done = NUVEncodeChars(s->mChars.data(), s->mChars.size(), encoding, 0, false, true, room, &bytes, NULL);
-    if (done != s->mChars.size())
+    size_t done = NUVEncodeChars(c.data(), c.size(), encoding, 0, false, true, room, &bytes, NULL);
+    if (done != c.size())
         return false;
     buffer[0] = (unsigned char)bytes.size();
     memcpy(buffer + 1, bytes.data(), bytes.size());
@@ -650,7 +729,7 @@ ConstStringPtr CFStringGetPascalStringPtr(CFStringRef, CFStringEncoding)
 
 SInt32 CFStringGetIntValue(CFStringRef str)
 {
-    const std::u16string& c = NUVCFStringChars(str);
+    std::u16string_view c = NUVCFStringView(str);
     size_t i = 0;
     while (i < c.size() && IsWhitespace(c[i]))
         i++;
@@ -680,7 +759,7 @@ SInt32 CFStringGetIntValue(CFStringRef str)
 
 double CFStringGetDoubleValue(CFStringRef str)
 {
-    const std::u16string& c = NUVCFStringChars(str);
+    std::u16string_view c = NUVCFStringView(str);
     std::string ascii;
     for (char16_t ch : c) {
         if (ch >= 0x80 || ch == 0)
@@ -709,14 +788,14 @@ CFStringRef CFStringCreateWithFileSystemRepresentation(CFAllocatorRef alloc, con
 
 CFComparisonResult CFStringCompare(CFStringRef theString1, CFStringRef theString2, CFStringCompareFlags compareOptions)
 {
-    const std::u16string& a = NUVCFStringChars(theString1);
+    std::u16string_view a = NUVCFStringView(theString1);
     return CFStringCompareWithOptions(theString1, theString2, CFRangeMake(0, a.size()), compareOptions);
 }
 
 CFComparisonResult CFStringCompareWithOptions(CFStringRef theString1, CFStringRef theString2, CFRange rangeToCompare, CFStringCompareFlags compareOptions)
 {
-    const std::u16string& a = NUVCFStringChars(theString1);
-    const std::u16string& b = NUVCFStringChars(theString2);
+    std::u16string_view a = NUVCFStringView(theString1);
+    std::u16string_view b = NUVCFStringView(theString2);
     if (!RangeValid(rangeToCompare, a.size()))
         rangeToCompare = CFRangeMake(0, a.size());
     int r = CompareChars(a.data() + rangeToCompare.location, rangeToCompare.length, b.data(), b.size(), compareOptions);
@@ -726,27 +805,27 @@ CFComparisonResult CFStringCompareWithOptions(CFStringRef theString1, CFStringRe
 CFRange CFStringFind(CFStringRef theString, CFStringRef stringToFind, CFStringCompareFlags compareOptions)
 {
     CFRange result = CFRangeMake(kCFNotFound, 0);
-    const std::u16string& s = NUVCFStringChars(theString);
-    FindIn(s, NUVCFStringChars(stringToFind), CFRangeMake(0, s.size()), compareOptions, &result);
+    std::u16string_view s = NUVCFStringView(theString);
+    FindIn(s, NUVCFStringView(stringToFind), CFRangeMake(0, s.size()), compareOptions, &result);
     return result;
 }
 
 Boolean CFStringFindWithOptions(CFStringRef theString, CFStringRef stringToFind, CFRange rangeToSearch, CFStringCompareFlags searchOptions, CFRange* result)
 {
-    return FindIn(NUVCFStringChars(theString), NUVCFStringChars(stringToFind), rangeToSearch, searchOptions, result);
+    return FindIn(NUVCFStringView(theString), NUVCFStringView(stringToFind), rangeToSearch, searchOptions, result);
 }
 
 Boolean CFStringHasPrefix(CFStringRef theString, CFStringRef prefix)
 {
-    const std::u16string& s = NUVCFStringChars(theString);
-    const std::u16string& p = NUVCFStringChars(prefix);
+    std::u16string_view s = NUVCFStringView(theString);
+    std::u16string_view p = NUVCFStringView(prefix);
     return !p.empty() && s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
 }
 
 Boolean CFStringHasSuffix(CFStringRef theString, CFStringRef suffix)
 {
-    const std::u16string& s = NUVCFStringChars(theString);
-    const std::u16string& p = NUVCFStringChars(suffix);
+    std::u16string_view s = NUVCFStringView(theString);
+    std::u16string_view p = NUVCFStringView(suffix);
     return !p.empty() && s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
 }
 
@@ -758,7 +837,7 @@ void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString)
     if (!s)
         return;
     std::u16string add = NUVCFStringChars(appendedString);  // copy: may be the same string
-    s->mChars += add;
+    s->mText += add;
 }
 
 void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars, CFIndex numChars)
@@ -766,7 +845,7 @@ void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars
     __CFString* s = AsMutable(theString);
     if (!s || !chars || numChars <= 0)
         return;
-    s->mChars.append((const char16_t*)chars, numChars);
+    s->mText.append((const char16_t*)chars, numChars);
 }
 
 void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStringEncoding encoding)
@@ -776,7 +855,7 @@ void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStr
         return;
     std::u16string add;
     if (NUVDecodeBytes((const UInt8*)cStr, strlen(cStr), encoding, false, add))
-        s->mChars += add;
+        s->mText += add;
 }
 
 void CFStringAppendPascalString(CFMutableStringRef theString, ConstStr255Param pStr, CFStringEncoding encoding)
@@ -786,33 +865,33 @@ void CFStringAppendPascalString(CFMutableStringRef theString, ConstStr255Param p
         return;
     std::u16string add;
     if (NUVDecodeBytes(pStr + 1, pStr[0], encoding, false, add))
-        s->mChars += add;
+        s->mText += add;
 }
 
 void CFStringInsert(CFMutableStringRef str, CFIndex idx, CFStringRef insertedStr)
 {
     __CFString* s = AsMutable(str);
-    if (!s || idx < 0 || (size_t)idx > s->mChars.size())
+    if (!s || idx < 0 || (size_t)idx > s->mText.size())
         return;
     std::u16string add = NUVCFStringChars(insertedStr);
-    s->mChars.insert(idx, add);
+    s->mText.insert(idx, add);
 }
 
 void CFStringDelete(CFMutableStringRef theString, CFRange range)
 {
     __CFString* s = AsMutable(theString);
-    if (!s || !RangeValid(range, s->mChars.size()))
+    if (!s || !RangeValid(range, s->mText.size()))
         return;
-    s->mChars.erase(range.location, range.length);
+    s->mText.erase(range.location, range.length);
 }
 
 void CFStringReplace(CFMutableStringRef theString, CFRange range, CFStringRef replacement)
 {
     __CFString* s = AsMutable(theString);
-    if (!s || !RangeValid(range, s->mChars.size()))
+    if (!s || !RangeValid(range, s->mText.size()))
         return;
     std::u16string add = NUVCFStringChars(replacement);
-    s->mChars.replace(range.location, range.length, add);
+    s->mText.replace(range.location, range.length, add);
 }
 
 void CFStringReplaceAll(CFMutableStringRef theString, CFStringRef replacement)
@@ -821,7 +900,7 @@ void CFStringReplaceAll(CFMutableStringRef theString, CFStringRef replacement)
     if (!s)
         return;
     std::u16string add = NUVCFStringChars(replacement);
-    s->mChars = add;
+    s->mText = add;
 }
 
 CFIndex CFStringFindAndReplace(CFMutableStringRef theString, CFStringRef stringToFind, CFStringRef replacementString,
@@ -832,37 +911,37 @@ CFIndex CFStringFindAndReplace(CFMutableStringRef theString, CFStringRef stringT
         return 0;
     std::u16string f = NUVCFStringChars(stringToFind);
     std::u16string rep = NUVCFStringChars(replacementString);
-    if (f.empty() || !RangeValid(rangeToSearch, s->mChars.size()))
+    if (f.empty() || !RangeValid(rangeToSearch, s->mText.size()))
         return 0;
     std::vector<CFRange> found;
     CFIndex pos = rangeToSearch.location;
     CFIndex end = rangeToSearch.location + rangeToSearch.length;
     CFStringCompareFlags fwd = compareOptions & ~(CFStringCompareFlags)kCFCompareBackwards;
     CFRange r;
-    while (pos < end && FindIn(s->mChars, f, CFRangeMake(pos, end - pos), fwd, &r)) {
+    while (pos < end && FindIn(s->mText, f, CFRangeMake(pos, end - pos), fwd, &r)) {
         found.push_back(r);
         pos = r.location + r.length;
         if (compareOptions & kCFCompareAnchored)
             break;
     }
     for (auto it = found.rbegin(); it != found.rend(); ++it)
-        s->mChars.replace(it->location, it->length, rep);
+        s->mText.replace(it->location, it->length, rep);
     return found.size();
 }
 
 void CFStringTrim(CFMutableStringRef theString, CFStringRef trimString)
 {
     __CFString* s = AsMutable(theString);
-    const std::u16string& t = NUVCFStringChars(trimString);
+    std::u16string t = NUVCFStringChars(trimString);
     if (!s || t.empty())
         return;
     size_t start = 0;
-    while (start + t.size() <= s->mChars.size() && s->mChars.compare(start, t.size(), t) == 0)
+    while (start + t.size() <= s->mText.size() && s->mText.compare(start, t.size(), t) == 0)
         start += t.size();
-    size_t end = s->mChars.size();
-    while (end >= start + t.size() && s->mChars.compare(end - t.size(), t.size(), t) == 0)
+    size_t end = s->mText.size();
+    while (end >= start + t.size() && s->mText.compare(end - t.size(), t.size(), t) == 0)
         end -= t.size();
-    s->mChars = s->mChars.substr(start, end - start);
+    s->mText = s->mText.substr(start, end - start);
 }
 
 void CFStringTrimWhitespace(CFMutableStringRef theString)
@@ -870,24 +949,24 @@ void CFStringTrimWhitespace(CFMutableStringRef theString)
     __CFString* s = AsMutable(theString);
     if (!s)
         return;
-    size_t start = 0, end = s->mChars.size();
-    while (start < end && IsWhitespace(s->mChars[start]))
+    size_t start = 0, end = s->mText.size();
+    while (start < end && IsWhitespace(s->mText[start]))
         start++;
-    while (end > start && IsWhitespace(s->mChars[end - 1]))
+    while (end > start && IsWhitespace(s->mText[end - 1]))
         end--;
-    s->mChars = s->mChars.substr(start, end - start);
+    s->mText = s->mText.substr(start, end - start);
 }
 
 void CFStringLowercase(CFMutableStringRef theString, const void*)
 {
     __CFString* s = AsMutable(theString);
     if (s)
-        std::transform(s->mChars.begin(), s->mChars.end(), s->mChars.begin(), FoldCase);
+        std::transform(s->mText.begin(), s->mText.end(), s->mText.begin(), FoldCase);
 }
 
 void CFStringUppercase(CFMutableStringRef theString, const void*)
 {
     __CFString* s = AsMutable(theString);
     if (s)
-        std::transform(s->mChars.begin(), s->mChars.end(), s->mChars.begin(), UpperCase);
+        std::transform(s->mText.begin(), s->mText.end(), s->mText.begin(), UpperCase);
 }

@@ -106,26 +106,50 @@ bool IsNative(CFStringEncoding e)
     }
 }
 
-void AppendCodePoint(std::u16string& out, uint32_t cp)
+// Writes one code point as one or two units; returns the number written.
+size_t PutCodePoint(char16_t* out, uint32_t cp)
 {
     if (cp >= 0x10000) {
         cp -= 0x10000;
-        out.push_back((char16_t)(0xD800 + (cp >> 10)));
-        out.push_back((char16_t)(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back((char16_t)cp);
+        out[0] = (char16_t)(0xD800 + (cp >> 10));
+        out[1] = (char16_t)(0xDC00 + (cp & 0x3FF));
+        return 2;
     }
+    out[0] = (char16_t)cp;
+    return 1;
 }
 
-bool DecodeUTF8(const UInt8* p, size_t n, std::u16string& out)
+// Widens the bytes below 0x80 at the start, eight at a time where it can;
+// returns how many there were.
+size_t WidenASCII(const UInt8* p, size_t n, char16_t* out)
 {
     size_t i = 0;
-    out.reserve(out.size() + n);
+    while (n - i >= 8) {
+        uint64_t v;
+        memcpy(&v, p + i, 8);
+        if (v & 0x8080808080808080ull)
+            break;
+        for (size_t k = 0; k < 8; k++)
+            out[i + k] = p[i + k];
+        i += 8;
+    }
+    while (i < n && p[i] < 0x80) {
+        out[i] = p[i];
+        i++;
+    }
+    return i;
+}
+
+// Every byte decodes to at most one unit, a four-byte sequence to two.
+bool DecodeUTF8(const UInt8* p, size_t n, char16_t* out, size_t& produced)
+{
+    size_t i = 0, o = 0;
     while (i < n) {
         uint32_t c = p[i];
         if (c < 0x80) {
-            out.push_back((char16_t)c);
-            i++;
+            size_t run = WidenASCII(p + i, n - i, out + o);
+            i += run;
+            o += run;
             continue;
         }
         size_t len;
@@ -143,33 +167,42 @@ bool DecodeUTF8(const UInt8* p, size_t n, std::u16string& out)
         }
         if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             return false;
-        AppendCodePoint(out, c);
+        o += PutCodePoint(out + o, c);
         i += len;
     }
+    produced = o;
     return true;
 }
 
-bool DecodeUTF16(const UInt8* p, size_t n, bool bigEndian, std::u16string& out)
+bool DecodeUTF16(const UInt8* p, size_t n, bool bigEndian, char16_t* out, size_t& produced)
 {
     if (n % 2)
         return false;
-    out.reserve(out.size() + n / 2);
-    for (size_t i = 0; i < n; i += 2)
-        out.push_back(bigEndian ? (char16_t)((p[i] << 8) | p[i + 1]) : (char16_t)((p[i + 1] << 8) | p[i]));
+    size_t units = n / 2;
+    if (bigEndian) {
+        for (size_t i = 0; i < units; i++)
+            out[i] = (char16_t)((p[2 * i] << 8) | p[2 * i + 1]);
+    } else {
+        for (size_t i = 0; i < units; i++)
+            out[i] = (char16_t)((p[2 * i + 1] << 8) | p[2 * i]);
+    }
+    produced = units;
     return true;
 }
 
-bool DecodeUTF32(const UInt8* p, size_t n, bool bigEndian, std::u16string& out)
+bool DecodeUTF32(const UInt8* p, size_t n, bool bigEndian, char16_t* out, size_t& produced)
 {
     if (n % 4)
         return false;
+    size_t o = 0;
     for (size_t i = 0; i < n; i += 4) {
         uint32_t c = bigEndian ? ((uint32_t)p[i] << 24 | (uint32_t)p[i + 1] << 16 | (uint32_t)p[i + 2] << 8 | p[i + 3])
                                : ((uint32_t)p[i + 3] << 24 | (uint32_t)p[i + 2] << 16 | (uint32_t)p[i + 1] << 8 | p[i]);
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             return false;
-        AppendCodePoint(out, c);
+        o += PutCodePoint(out + o, c);
     }
+    produced = o;
     return true;
 }
 
@@ -193,8 +226,11 @@ bool DecodeIconv(const char* name, const UInt8* p, size_t n, std::u16string& out
     iconv_close(cd);
     if (!ok)
         return false;
-    size_t produced = buf.size() - outLeft;
-    return DecodeUTF16((const UInt8*)buf.data(), produced, false, out);
+    size_t bytes = buf.size() - outLeft;
+    size_t old = out.size();
+    out.resize(old + bytes / 2);
+    size_t produced = 0;
+    return DecodeUTF16((const UInt8*)buf.data(), bytes, false, &out[old], produced);
 }
 
 // Bytes of one code point in a native encoding; false when it has none.
@@ -242,61 +278,104 @@ bool NUVIsEncodingKnown(CFStringEncoding encoding)
     return true;
 }
 
-bool NUVDecodeBytes(const UInt8* bytes, size_t length, CFStringEncoding encoding, bool external, std::u16string& out)
+bool NUVDecodeBound(size_t length, CFStringEncoding encoding, size_t& bound)
 {
+    switch (encoding) {
+    case kCFStringEncodingASCII:
+    case kCFStringEncodingISOLatin1:
+    case kCFStringEncodingUTF8:
+        bound = length;
+        return true;
+    case kCFStringEncodingUnicode:
+    case kCFStringEncodingUTF16BE:
+    case kCFStringEncodingUTF16LE:
+    case kCFStringEncodingUTF32:
+    case kCFStringEncodingUTF32BE:
+    case kCFStringEncodingUTF32LE:
+        bound = length / 2;
+        return true;
+    default:
+        if (TableFor(encoding) == NULL)
+            return false;
+        bound = length;
+        return true;
+    }
+}
+
+bool NUVDecodeBytesTo(const UInt8* bytes, size_t length, CFStringEncoding encoding, bool external, char16_t* out,
+                      size_t& produced)
+{
+    produced = 0;
     if (length == 0)
         return NUVIsEncodingKnown(encoding);
     if (!bytes)
         return false;
     switch (encoding) {
     case kCFStringEncodingASCII:
-        for (size_t i = 0; i < length; i++) {
-            if (bytes[i] >= 0x80)
-                return false;
-            out.push_back(bytes[i]);
-        }
+        if (WidenASCII(bytes, length, out) != length)
+            return false;
+        produced = length;
         return true;
     case kCFStringEncodingISOLatin1:
         for (size_t i = 0; i < length; i++)
-            out.push_back(bytes[i]);
+            out[i] = bytes[i];
+        produced = length;
         return true;
     case kCFStringEncodingUTF8:
         if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
             bytes += 3;
             length -= 3;
         }
-        return DecodeUTF8(bytes, length, out);
+        return DecodeUTF8(bytes, length, out, produced);
     case kCFStringEncodingUnicode: {
         bool big = external;
         if (length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) { big = true; bytes += 2; length -= 2; }
         else if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) { big = false; bytes += 2; length -= 2; }
-        return DecodeUTF16(bytes, length, big, out);
+        return DecodeUTF16(bytes, length, big, out, produced);
     }
-    case kCFStringEncodingUTF16BE: return DecodeUTF16(bytes, length, true, out);
-    case kCFStringEncodingUTF16LE: return DecodeUTF16(bytes, length, false, out);
+    case kCFStringEncodingUTF16BE: return DecodeUTF16(bytes, length, true, out, produced);
+    case kCFStringEncodingUTF16LE: return DecodeUTF16(bytes, length, false, out, produced);
     case kCFStringEncodingUTF32: {
         bool big = external;
         if (length >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0xFE && bytes[3] == 0xFF) { big = true; bytes += 4; length -= 4; }
         else if (length >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFE && bytes[2] == 0 && bytes[3] == 0) { big = false; bytes += 4; length -= 4; }
-        return DecodeUTF32(bytes, length, big, out);
+        return DecodeUTF32(bytes, length, big, out, produced);
     }
-    case kCFStringEncodingUTF32BE: return DecodeUTF32(bytes, length, true, out);
-    case kCFStringEncodingUTF32LE: return DecodeUTF32(bytes, length, false, out);
+    case kCFStringEncodingUTF32BE: return DecodeUTF32(bytes, length, true, out, produced);
+    case kCFStringEncodingUTF32LE: return DecodeUTF32(bytes, length, false, out, produced);
     default: {
-        if (const SingleByteTable* t = TableFor(encoding)) {
-            out.reserve(out.size() + length);
-            for (size_t i = 0; i < length; i++) {
-                char16_t u = t->toUnicode[bytes[i]];
-                if (u == kNoChar)
-                    return false;
-                out.push_back(u);
-            }
-            return true;
+        const SingleByteTable* t = TableFor(encoding);
+        if (t == NULL)
+            return false;
+        for (size_t i = 0; i < length; i++) {
+            char16_t u = t->toUnicode[bytes[i]];
+            if (u == kNoChar)
+                return false;
+            out[i] = u;
         }
+        produced = length;
+        return true;
+    }
+    }
+}
+
+bool NUVDecodeBytes(const UInt8* bytes, size_t length, CFStringEncoding encoding, bool external, std::u16string& out)
+{
+    if (length == 0)
+        return NUVIsEncodingKnown(encoding);
+    if (!bytes)
+        return false;
+    size_t bound = 0;
+    if (!NUVDecodeBound(length, encoding, bound)) {
         const char* name = IconvName(encoding);
         return name && DecodeIconv(name, bytes, length, out);
     }
-    }
+    size_t old = out.size();
+    out.resize(old + bound);
+    size_t produced = 0;
+    bool ok = NUVDecodeBytesTo(bytes, length, encoding, external, &out[0] + old, produced);
+    out.resize(ok ? old + produced : old);
+    return ok;
 }
 
 size_t NUVEncodeChars(const char16_t* chars, size_t count, CFStringEncoding encoding, UInt8 lossByte, bool external,

@@ -12,6 +12,15 @@
 // otherwise host order.
 bool NUVDecodeBytes(const UInt8* bytes, size_t length, CFStringEncoding encoding, bool external, std::u16string& out);
 
+// The most UTF-16 units `length` bytes can decode to, for the encodings
+// decoded here without iconv; false for the others (NUVDecodeBytes takes
+// those).
+bool NUVDecodeBound(size_t length, CFStringEncoding encoding, size_t& bound);
+// Decodes like NUVDecodeBytes, into `out`, which has room for the bound's
+// units; `produced` is the number written. False for the same bytes.
+bool NUVDecodeBytesTo(const UInt8* bytes, size_t length, CFStringEncoding encoding, bool external, char16_t* out,
+                      size_t& produced);
+
 // Encodes chars[0, count). Characters the encoding lacks become lossByte, or
 // stop the conversion when lossByte is 0. Stops before a character whose
 // bytes would pass maxBytes (when limitBytes). Returns the number of UTF-16
