@@ -863,7 +863,7 @@ bool Write(std::string& out, CFTypeRef obj, int depth)
             order[i] = i;
         }
         std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-            return NUVCFStringChars((CFStringRef)keys[x]) < NUVCFStringChars((CFStringRef)keys[y]);
+            return NUVCFStringView((CFStringRef)keys[x]) < NUVCFStringView((CFStringRef)keys[y]);
         });
         out += indent + "<dict>\n";
         for (size_t i : order) {
