@@ -38,26 +38,6 @@ void PointerList::Link()
     mTail->mPrevious = mHead;
 }
 
-PointerListItr PointerList::Begin()
-{
-    return PointerListItr(mHead->mNext);
-}
-
-ConstPointerListItr PointerList::Begin() const
-{
-    return ConstPointerListItr(mHead->mNext);
-}
-
-PointerListItr PointerList::End()
-{
-    return PointerListItr(mTail);
-}
-
-ConstPointerListItr PointerList::End() const
-{
-    return ConstPointerListItr(mTail);
-}
-
 void* PointerList::Front()
 {
     return mCount > 0 ? const_cast<void*>(mHead->mNext->mData) : NULL;
@@ -84,7 +64,7 @@ PointerListItr PointerList::InsertBefore(PointerListItr position, void const* da
     // Nothing can go before the head sentinel.
     if (at == NULL || at == mHead)
         return PointerListItr(NULL);
-    PNode* node = new (std::nothrow) PNode(data, at->mPrevious, at);
+    PNode* node = PNode::Allocate(data, at->mPrevious, at);
     if (node == NULL)
         return PointerListItr(NULL);
     at->mPrevious->mNext = node;
@@ -116,7 +96,7 @@ PointerListItr PointerList::Erase(PointerListItr position)
     PNode* next = node->mNext;
     node->mPrevious->mNext = next;
     next->mPrevious = node->mPrevious;
-    delete node;
+    PNode::Release(node);
     --mCount;
     return PointerListItr(next);
 }
@@ -142,6 +122,27 @@ void PointerList::PopBack()
 
 void PointerList::MakeEmpty()
 {
-    while (mCount > 0)
-        Erase(Begin());
+    PNode* node = mHead->mNext;
+    while (node != mTail) {
+        PNode* next = node->mNext;
+        PNode::Release(node);
+        node = next;
+    }
+    mCount = 0;
+    Link();
+}
+
+void PointerList::TakeOver(PointerList& other)
+{
+    if (&other == this || other.mCount == 0)
+        return;
+    PNode* first = other.mHead->mNext;
+    PNode* last = other.mTail->mPrevious;
+    first->mPrevious = mTail->mPrevious;
+    mTail->mPrevious->mNext = first;
+    last->mNext = mTail;
+    mTail->mPrevious = last;
+    mCount += other.mCount;
+    other.mCount = 0;
+    other.Link();
 }

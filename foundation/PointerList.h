@@ -17,10 +17,10 @@ public:
     PointerList& operator=(PointerList const& other);
     ~PointerList();
 
-    PointerListItr Begin();
-    ConstPointerListItr Begin() const;
-    PointerListItr End();
-    ConstPointerListItr End() const;
+    PointerListItr Begin() { return PointerListItr(mHead->mNext); }
+    ConstPointerListItr Begin() const { return ConstPointerListItr(mHead->mNext); }
+    PointerListItr End() { return PointerListItr(mTail); }
+    ConstPointerListItr End() const { return ConstPointerListItr(mTail); }
 
     long Size() const { return mCount; }
     bool Empty() const { return mCount == 0; }
@@ -43,6 +43,10 @@ public:
     void PopFront();
     void PopBack();
     void MakeEmpty();
+    // Moves every entry of `other`, in order, to the end of this list, with
+    // no allocation; `other` is left empty. Iterators into `other` keep
+    // their entries, now in this list (except its end position).
+    void TakeOver(PointerList& other);
 
 private:
     void Link();

@@ -51,10 +51,13 @@ PPDXControl::PPDXControl()
 
 PPDXControl::PPDXControl(char const* keyword, __CFString const* localizedName, PointerList& controlFlags,
                          unsigned char* postScript, long const& postScriptLength, bool const& visible)
-    : PPDXElement(keyword, localizedName, visible), mType(kUnknownControl), mOrder(0), mControlFlags(controlFlags),
+    : PPDXElement(keyword, localizedName, visible), mType(kUnknownControl), mOrder(0), mControlFlags(),
       mFlagCursor(mControlFlags.Begin()), mPostScript(postScript),
       mPostScriptLength(postScript ? (SInt32)postScriptLength : 0), mValid(true)
 {
+    // The flag strings become the control's; their nodes move with them.
+    mControlFlags.TakeOver(controlFlags);
+    mFlagCursor = mControlFlags.Begin();
     if (mPostScriptLength < 0)
         mPostScriptLength = 0;
 }

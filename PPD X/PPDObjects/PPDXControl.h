@@ -21,6 +21,8 @@ extern char const* const kInvalidKeywords[30];
 class PPDXControl : public PPDXElement {
 public:
     PPDXControl();
+    // Takes over the CString* entries of `controlFlags`, which is left empty,
+    // and the malloc'd PostScript.
     PPDXControl(char const* keyword, __CFString const* localizedName, PointerList& controlFlags,
                 unsigned char* postScript, long const& postScriptLength, bool const& visible);
     PPDXControl(Settings& settings, long const& id);

@@ -76,10 +76,12 @@ PPDXPopupControl::PPDXPopupControl(char const* keyword, __CFString const* locali
                                    bool const& visible, bool const& multiSelect, PointerList& items,
                                    CString* defaultKeyword)
     : PPDXControl(keyword, localizedName, controlFlags, NULL, 0, visible), mMultiSelect(multiSelect),
-      mDefaultKeyword(defaultKeyword), mItems(items), mItemCursor(mItems.Begin()), mSelection((PNode*)NULL),
+      mDefaultKeyword(defaultKeyword), mItems(), mItemCursor(mItems.Begin()), mSelection((PNode*)NULL),
       mLocalNames()
 {
     SetType(kPopupControl);
+    mItems.TakeOver(items);
+    mItemCursor = mItems.Begin();
     if (mDefaultKeyword != NULL)
         SetKeywordSelect(*mDefaultKeyword, true);
 }

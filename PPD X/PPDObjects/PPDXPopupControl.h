@@ -31,7 +31,8 @@ private:
 class PPDXPopupControl : public PPDXControl {
 public:
     PPDXPopupControl();
-    // Takes over the _PopupItem* entries of `items` and the default keyword.
+    // Takes over the _PopupItem* entries of `items` and the flags (both lists
+    // are left empty) and the default keyword.
     PPDXPopupControl(char const* keyword, __CFString const* localizedName, PointerList& controlFlags,
                      bool const& visible, bool const& multiSelect, PointerList& items, CString* defaultKeyword);
     PPDXPopupControl(Settings& settings, long const& id);
