@@ -229,6 +229,7 @@ void NUVPPD::DeleteModel()
     PPDXDisplayOptionScope all(kDisplayAll);
     if (mProperties != NULL) {
         std::vector<PPDXProperty*> pages;
+        pages.reserve(16);
         for (PPDXProperty* page = mProperties->First(); page != NULL; page = mProperties->Next())
             pages.push_back(page);
         for (PPDXProperty* page : pages)
@@ -238,6 +239,7 @@ void NUVPPD::DeleteModel()
     }
     if (mGroups != NULL) {
         std::vector<PPDXGroup*> groups;
+        groups.reserve(32);
         for (PPDXGroup* group = mGroups->First(); group != NULL; group = mGroups->Next())
             groups.push_back(group);
         DeleteEachOnce(groups);
@@ -249,6 +251,7 @@ void NUVPPD::DeleteModel()
         // Every walk the list offers, so that no kind of control is missed
         // whatever its own display rule.
         std::vector<PPDXControl*> controls;
+        controls.reserve(2 * (size_t)mControls->ControlCount() + 16);
         CNTL_TYPE type;
         for (PPDXControl* c = mControls->First(type); c != NULL; c = mControls->Next(type))
             controls.push_back(c);

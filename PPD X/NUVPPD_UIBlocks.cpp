@@ -216,7 +216,7 @@ PPDXErrorObj* NUVPPD::ParsePopupControl(char const* key, __CFString const* local
                 _PopupItem* item = new (std::nothrow) _PopupItem;
                 if (item == NULL)
                     break;
-                item->mKeyword = new (std::nothrow) CString(option);
+                item->KeepKeyword(option);
                 item->mLocalName = LocalizedName(translation);
                 long length = 0;
                 item->mPostScript = ReadPostScript(*this, stream, length);

@@ -142,6 +142,22 @@ CString& CString::operator=(__CFString const* text)
     return *this;
 }
 
+void CString::AssignBytes(char const* bytes, unsigned long size)
+{
+    if (bytes == NULL) {
+        Assign(NULL, false);
+        return;
+    }
+    char const* end = static_cast<char const*>(std::memchr(bytes, '\0', size));
+    size_t length = end != NULL ? static_cast<size_t>(end - bytes) : size;
+    // The bytes may lie inside the current text; Compose copies before it frees.
+    if (Compose(bytes, length))
+        return;
+    ReleaseHeap();
+    mText = NULL;
+    mLength = 0;
+}
+
 CString& CString::operator+(char const* text)
 {
     size_t added = text != NULL ? std::strlen(text) : 0;

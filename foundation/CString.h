@@ -21,6 +21,9 @@ public:
     CString& operator=(CString const& other);
     // The text converted to the application text encoding; "" on failure.
     CString& operator=(__CFString const* text);
+    // The text of `size` bytes that need not end with a NUL: the bytes up to
+    // the first NUL among them, else all of them. No text when no memory.
+    void AssignBytes(char const* bytes, unsigned long size);
 
     // Appends to this string in place and returns it.
     CString& operator+(char const* text);

@@ -17,11 +17,30 @@ _PopupItem::_PopupItem()
 
 _PopupItem::~_PopupItem()
 {
-    delete mKeyword;
+    if (mKeyword != &mKeptKeyword)
+        delete mKeyword;
     if (mLocalName != NULL)
         CFRelease(mLocalName);
     free(mPostScript);
     free(mDisplayName);
+}
+
+CString* _PopupItem::KeepKeyword(char const* keyword)
+{
+    if (mKeyword != &mKeptKeyword)
+        delete mKeyword;
+    mKeptKeyword = keyword;
+    mKeyword = &mKeptKeyword;
+    return mKeyword;
+}
+
+CString* _PopupItem::KeepKeyword(char const* bytes, unsigned long size)
+{
+    if (mKeyword != &mKeptKeyword)
+        delete mKeyword;
+    mKeptKeyword.AssignBytes(bytes, size);
+    mKeyword = &mKeptKeyword;
+    return mKeyword;
 }
 
 char const* _PopupItem::displayName()
@@ -109,7 +128,12 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
         for (SInt32 k = 0; k < count; ++k) {
             SInt32 const at = PPDStatePopupItemId(itemId, k);
             _PopupItem* item = new _PopupItem;
-            item->mKeyword = GetSettingsString(settings, kPPDTagItemKeyword, at);
+            {
+                void const* keyword = NULL;
+                long size = 0;
+                if (settings.Peek(kPPDTagItemKeyword, at, keyword, size) == 0 && size > 0)
+                    item->KeepKeyword((char const*)keyword, (unsigned long)size);
+            }
             item->mLocalName = GetSettingsCFString(settings, kPPDTagItemCFName, at);
             if (item->mLocalName == NULL) {
                 CString* name = GetSettingsString(settings, kPPDTagItemCName, at);

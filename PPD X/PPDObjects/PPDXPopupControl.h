@@ -15,6 +15,11 @@ struct _PopupItem {
     // The localized name in the system encoding, made on first use and kept;
     // NULL without a localized name.
     char const* displayName();
+    // Makes mKeyword the given text kept inside the item itself (a short
+    // keyword needs no heap block) and returns it. The item frees mKeyword
+    // only when it is another, new'd CString.
+    CString* KeepKeyword(char const* keyword);
+    CString* KeepKeyword(char const* bytes, unsigned long size);
 
     CString* mKeyword;
     __CFString const* mLocalName;
@@ -24,6 +29,8 @@ struct _PopupItem {
     char* mDisplayName;
 
 private:
+    CString mKeptKeyword;
+
     _PopupItem(_PopupItem const&) = delete;
     _PopupItem& operator=(_PopupItem const&) = delete;
 };
