@@ -21,11 +21,19 @@ KeywordTo_PPDControl::~KeywordTo_PPDControl()
 
 void KeywordTo_PPDControl::insert(char const* keyword, PPDXControl* control)
 {
-    KeywordControlEntry* entry = (KeywordControlEntry*)malloc(sizeof(KeywordControlEntry));
+    // The entry and its keyword's copy share one block.
+    size_t const keywordSize = keyword ? strlen(keyword) + 1 : 0;
+    KeywordControlEntry* entry = (KeywordControlEntry*)malloc(sizeof(KeywordControlEntry) + keywordSize);
     if (entry == NULL)
         return;
-    entry->mKeyword = keyword ? strdup(keyword) : NULL;
+    entry->mKeyword = NULL;
+    if (keyword != NULL) {
+        entry->mKeyword = (char*)(entry + 1);
+        memcpy(entry->mKeyword, keyword, keywordSize);
+    }
     entry->mControl = control;
+    if (mEntries.capacity() == 0)
+        mEntries.reserve(64);
     mEntries.push_back(entry);
     mSortedCount = 0;
 }
@@ -73,8 +81,7 @@ void KeywordTo_PPDControl::DeleteKeyVector()
     while (!mEntries.empty()) {
         KeywordControlEntry* entry = mEntries.back();
         mEntries.pop_back();
-        free(entry->mKeyword);
-        free(entry);
+        free(entry);  // the keyword lives in the same block
     }
     mSortedCount = 0;
 }

@@ -7,7 +7,7 @@
 class PPDXControl;
 
 struct KeywordControlEntry {
-    char* mKeyword;  // malloc'd copy; NULL when none was given
+    char* mKeyword;  // a copy inside the entry's own block; NULL when none was given
     PPDXControl* mControl;
 };
 

@@ -34,7 +34,7 @@ CString::~CString()
 
 void CString::ReleaseHeap()
 {
-    if (mText != mInline)
+    if (mText != NULL && mText != mInline)
         std::free(mText);
 }
 

@@ -27,11 +27,6 @@ PointerList& PointerList::operator=(PointerList const& other)
     return *this;
 }
 
-PointerList::~PointerList()
-{
-    MakeEmpty();
-}
-
 void PointerList::Link()
 {
     mHead->mNext = mTail;

@@ -15,7 +15,11 @@ public:
     PointerList();
     PointerList(PointerList const& other);
     PointerList& operator=(PointerList const& other);
-    ~PointerList();
+    ~PointerList()
+    {
+        if (mCount > 0)
+            MakeEmpty();
+    }
 
     PointerListItr Begin() { return PointerListItr(mHead->mNext); }
     ConstPointerListItr Begin() const { return ConstPointerListItr(mHead->mNext); }

@@ -11,7 +11,8 @@
 // _PopupItem
 
 _PopupItem::_PopupItem()
-    : mKeyword(NULL), mLocalName(NULL), mPostScript(NULL), mPSLength(0), mSelected(false), mDisplayName(NULL)
+    : mKeyword(NULL), mLocalName(NULL), mPostScript(NULL), mPSLength(0), mSelected(false), mDisplayName(NULL),
+      mKeptKeyword(), mPostScriptKept(false)
 {
 }
 
@@ -21,8 +22,42 @@ _PopupItem::~_PopupItem()
         delete mKeyword;
     if (mLocalName != NULL)
         CFRelease(mLocalName);
-    free(mPostScript);
+    if (!mPostScriptKept || mPostScript != KeptPostScript())
+        free(mPostScript);
     free(mDisplayName);
+}
+
+void* _PopupItem::operator new(size_t size)
+{
+    void* block = malloc(size);
+    if (block == NULL)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* _PopupItem::operator new(size_t size, std::nothrow_t const&) noexcept
+{
+    return malloc(size);
+}
+
+void _PopupItem::operator delete(void* block) noexcept
+{
+    free(block);
+}
+
+_PopupItem* _PopupItem::WithPostScript(void const* bytes, long length)
+{
+    if (bytes == NULL || length < 1)
+        return new (std::nothrow) _PopupItem;
+    void* block = malloc(sizeof(_PopupItem) + (size_t)length);
+    if (block == NULL)
+        return NULL;
+    _PopupItem* item = new (block) _PopupItem;
+    memcpy(item->KeptPostScript(), bytes, (size_t)length);
+    item->mPostScript = item->KeptPostScript();
+    item->mPSLength = (SInt32)length;
+    item->mPostScriptKept = true;
+    return item;
 }
 
 CString* _PopupItem::KeepKeyword(char const* keyword)
@@ -127,7 +162,17 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
         }
         for (SInt32 k = 0; k < count; ++k) {
             SInt32 const at = PPDStatePopupItemId(itemId, k);
-            _PopupItem* item = new _PopupItem;
+            // The PostScript goes into the item's own block; it is read in
+            // place, before the other parts, only to size that block.
+            void const* postScript = NULL;
+            long postScriptLength = 0;
+            if (settings.Peek(kPPDTagItemPostScript, at, postScript, postScriptLength) != 0 || postScriptLength <= 0) {
+                postScript = NULL;
+                postScriptLength = 0;
+            }
+            _PopupItem* item = _PopupItem::WithPostScript(postScript, postScriptLength);
+            if (item == NULL)
+                throw std::bad_alloc();
             {
                 void const* keyword = NULL;
                 long size = 0;
@@ -142,10 +187,6 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
                                                                  CFStringGetSystemEncoding());
                 delete name;
             }
-            SInt32 length = 0;
-            item->mPostScript = PPDStateReadBytes(settings, kPPDTagItemPostScript, at, length);
-            if (item->mPostScript != NULL)
-                item->mPSLength = length;
             bool selected = false;
             if (PPDStateReadBool(settings, kPPDTagItemSelected, at, selected)) {
                 item->mSelected = selected;

@@ -3,6 +3,8 @@
 #ifndef PPDX_POPUP_CONTROL_H
 #define PPDX_POPUP_CONTROL_H
 
+#include <new>
+
 #include "PPDXControl.h"
 
 // One choice of a popup. Whoever fills one hands its parts over to it: the
@@ -11,6 +13,20 @@
 struct _PopupItem {
     _PopupItem();
     ~_PopupItem();
+
+    // Items are malloc blocks, so that one made by WithPostScript carries its
+    // PostScript in its own block.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, std::nothrow_t const&) noexcept;
+    static void* operator new(size_t size, void* where) noexcept { (void)size; return where; }
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, void* where) noexcept { (void)block; (void)where; }
+    // A new item (NULL when no memory) whose mPostScript is a copy of the
+    // `length` bytes, kept in the item's own block; no PostScript without
+    // bytes. Such a PostScript (like a keyword set by KeepKeyword) goes with
+    // its item and is never freed on its own; mPostScript may still be
+    // replaced by a malloc'd one, which the item then frees.
+    static _PopupItem* WithPostScript(void const* bytes, long length);
 
     // The localized name in the system encoding, made on first use and kept;
     // NULL without a localized name.
@@ -29,7 +45,10 @@ struct _PopupItem {
     char* mDisplayName;
 
 private:
+    unsigned char* KeptPostScript() { return reinterpret_cast<unsigned char*>(this + 1); }
+
     CString mKeptKeyword;
+    bool mPostScriptKept;  // made by WithPostScript with bytes
 
     _PopupItem(_PopupItem const&) = delete;
     _PopupItem& operator=(_PopupItem const&) = delete;
