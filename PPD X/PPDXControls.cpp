@@ -306,6 +306,16 @@ PPDXSpecialOption* PPDXControls::FindSpecialOption(char const* text, bool const&
     return NULL;
 }
 
+void PPDXControls::AppendAll(std::vector<PPDXControl*>& controls) const
+{
+    // Add puts every control on the list of all controls first; the lists
+    // by kind hold only controls from it.
+    controls.reserve(controls.size() + (size_t)mControls.Size());
+    for (ConstPointerListItr it = mControls.Begin(); it != mControls.End(); ++it)
+        if (*it != NULL)
+            controls.push_back((PPDXControl*)*it);
+}
+
 short PPDXControls::Save(Settings& settings)
 {
     SInt32 const count = (SInt32)mControls.Size();

@@ -27,11 +27,6 @@ CString::CString(__CFString const* text)
     AssignConverted(text, CFStringGetSystemEncoding(), false);
 }
 
-CString::~CString()
-{
-    ReleaseHeap();
-}
-
 void CString::ReleaseHeap()
 {
     if (mText != NULL && mText != mInline)

@@ -13,7 +13,12 @@ public:
     CString(CString const& other);
     // The text converted to the system encoding; no text when that fails.
     CString(__CFString const* text);
-    virtual ~CString();
+    // Not virtual: nothing derives from a CString, and lists hold many.
+    ~CString()
+    {
+        if (mText != NULL && mText != mInline)
+            ReleaseHeap();
+    }
 
     // A copy of the given text; assigning the string's own text (or a
     // pointer into it) is safe. NULL leaves no buffer.

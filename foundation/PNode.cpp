@@ -38,22 +38,6 @@ thread_local NodeCacheDrain gNodeCacheDrain;
 
 } // namespace
 
-PNode::PNode()
-    : mData(NULL), mPrevious(NULL), mNext(NULL)
-{
-}
-
-PNode::PNode(void const* data, PNode* previous, PNode* next)
-    : mData(data), mPrevious(previous), mNext(next)
-{
-}
-
-PNode::~PNode()
-{
-    mPrevious = NULL;
-    mNext = NULL;
-}
-
 PNode* PNode::Allocate(void const* data, PNode* previous, PNode* next)
 {
     NodeCache& cache = gNodeCache;

@@ -5,9 +5,13 @@
 
 class PNode {
 public:
-    PNode();
-    PNode(void const* data, PNode* previous, PNode* next);
-    ~PNode();
+    PNode() : mData(0), mPrevious(0), mNext(0) {}
+    PNode(void const* data, PNode* previous, PNode* next) : mData(data), mPrevious(previous), mNext(next) {}
+    ~PNode()
+    {
+        mPrevious = 0;
+        mNext = 0;
+    }
 
     // A new node, or NULL when no memory. A node given back by Release on
     // this thread is handed out again before the heap is asked; each node is

@@ -115,7 +115,7 @@ void PointerList::PopBack()
         Erase(PointerListItr(mTail->mPrevious));
 }
 
-void PointerList::MakeEmpty()
+void PointerList::ReleaseNodes()
 {
     PNode* node = mHead->mNext;
     while (node != mTail) {

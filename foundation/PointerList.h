@@ -18,7 +18,7 @@ public:
     ~PointerList()
     {
         if (mCount > 0)
-            MakeEmpty();
+            ReleaseNodes();
     }
 
     PointerListItr Begin() { return PointerListItr(mHead->mNext); }
@@ -46,7 +46,11 @@ public:
     PointerListItr Erase(PointerListItr first, PointerListItr last);
     void PopFront();
     void PopBack();
-    void MakeEmpty();
+    void MakeEmpty()
+    {
+        if (mCount > 0)
+            ReleaseNodes();
+    }
     // Moves every entry of `other`, in order, to the end of this list, with
     // no allocation; `other` is left empty. Iterators into `other` keep
     // their entries, now in this list (except its end position).
@@ -54,6 +58,7 @@ public:
 
 private:
     void Link();
+    void ReleaseNodes();
 
     SInt32 mCount;
     PNode mHeadNode;

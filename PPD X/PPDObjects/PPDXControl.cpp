@@ -118,7 +118,8 @@ PPDXControl::~PPDXControl()
     for (PointerListItr it = mControlFlags.Begin(); it != mControlFlags.End(); ++it)
         delete (CString*)*it;
     mControlFlags.MakeEmpty();
-    free(mPostScript);
+    if (mPostScript != NULL)
+        free(mPostScript);
 }
 
 short PPDXControl::Save(Settings& settings, long const& id)

@@ -22,9 +22,10 @@ _PopupItem::~_PopupItem()
         delete mKeyword;
     if (mLocalName != NULL)
         CFRelease(mLocalName);
-    if (!mPostScriptKept || mPostScript != KeptPostScript())
+    if (mPostScript != NULL && (!mPostScriptKept || mPostScript != KeptPostScript()))
         free(mPostScript);
-    free(mDisplayName);
+    if (mDisplayName != NULL)
+        free(mDisplayName);
 }
 
 void* _PopupItem::operator new(size_t size)
