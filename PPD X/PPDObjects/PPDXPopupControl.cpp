@@ -148,7 +148,9 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
     SetType(kPopupControl);
     SInt32 const itemId = (SInt32)id;
     PPDStateReadBool(settings, kPPDTagPopupMulti, itemId, mMultiSelect);
-    mDefaultKeyword = GetSettingsString(settings, kPPDTagPopupDefault, itemId);
+    // Kept in place; the popup tells it from a handed-over one.
+    if (PPDStateReadText(settings, kPPDTagPopupDefault, itemId, mKeptDefaultKeyword))
+        mDefaultKeyword = &mKeptDefaultKeyword;
     // The keyword to select: the default's, or the last selected item's.
     // Both stay put while the items are read.
     char const* choose = mDefaultKeyword != NULL ? (char const*)*mDefaultKeyword : NULL;
@@ -204,11 +206,19 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
 
 PPDXPopupControl::~PPDXPopupControl()
 {
-    delete mDefaultKeyword;
+    ForgetDefaultKeyword();
     DeleteItems();
     for (PointerListItr it = mLocalNames.Begin(); it != mLocalNames.End(); ++it)
         delete (CString*)*it;
     mLocalNames.MakeEmpty();
+}
+
+void PPDXPopupControl::ForgetDefaultKeyword()
+{
+    if (mDefaultKeyword != &mKeptDefaultKeyword)
+        delete mDefaultKeyword;
+    mDefaultKeyword = NULL;
+    mKeptDefaultKeyword = (char const*)NULL;
 }
 
 void PPDXPopupControl::DeleteItems()
@@ -445,7 +455,7 @@ bool PPDXPopupControl::Rebuild(char const* localizedName, PointerList& items, CS
         mItems.PushBack(*it);
     mItemCursor = mItems.Begin();
 
-    delete mDefaultKeyword;
+    ForgetDefaultKeyword();
     mDefaultKeyword = defaultKeyword;
     if (mDefaultKeyword != NULL)
         SetKeywordSelect(*mDefaultKeyword, true);

@@ -94,6 +94,7 @@ private:
     bool SelectionOnItem() const;
     bool HasKeyword(char const* keyword) const;
     void DeleteItems();
+    void ForgetDefaultKeyword();
     long FrameItem(_PopupItem* item, unsigned char* out);
 
     bool mMultiSelect;
@@ -102,6 +103,8 @@ private:
     PointerListItr mItemCursor;
     PointerListItr mSelection;
     PointerList mLocalNames;  // CString* handed out by GetKeywordLocalName
+    // The default keyword of a popup rebuilt from a saved state.
+    CString mKeptDefaultKeyword;
 };
 
 #endif
