@@ -7,7 +7,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
-class CString;
+#include "CString.h"
 
 class GroupName {
 public:
@@ -15,15 +15,21 @@ public:
     GroupName(char const* name, __CFString const* localizedName, bool visible);
     ~GroupName();
 
+    // The localized name in the system encoding, made on first use and kept;
+    // NULL without one.
+    CString const* CLocalizedName();
+
+    // Points at the name kept inside this object.
     CString* mName;
     __CFString const* mLocalizedName;
-    // The localized name in the system encoding; NULL without one.
-    CString* mCLocalizedName;
     bool mVisible;
 
 private:
     GroupName(GroupName const&) = delete;
     GroupName& operator=(GroupName const&) = delete;
+
+    CString mNameText;
+    CString mCLocalizedName;
 };
 
 #endif

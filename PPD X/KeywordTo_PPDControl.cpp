@@ -12,20 +12,54 @@ bool MyLessThanBinary::operator()(KeywordControlEntry const* a, KeywordControlEn
     return strcmp(a->mKeyword, b->mKeyword) < 0;
 }
 
-KeywordTo_PPDControl::KeywordTo_PPDControl() : mEntries(), mSortedCount(0) {}
+namespace {
+
+const size_t kBlockSize = 4096;
+
+} // namespace
+
+KeywordTo_PPDControl::KeywordTo_PPDControl() : mEntries(), mSortedCount(0), mBlocks(), mFree(NULL), mFreeSize(0) {}
 
 KeywordTo_PPDControl::~KeywordTo_PPDControl()
 {
     DeleteKeyVector();
 }
 
+void* KeywordTo_PPDControl::Room(size_t size)
+{
+    // Every piece starts aligned for an entry.
+    size_t const align = alignof(KeywordControlEntry);
+    size = (size + align - 1) / align * align;
+    if (size > mFreeSize) {
+        size_t const blockSize = size > kBlockSize ? size : kBlockSize;
+        void* block = malloc(blockSize);
+        if (block == NULL)
+            return NULL;
+        mBlocks.push_back(block);
+        mFree = (char*)block;
+        mFreeSize = blockSize;
+    }
+    void* room = mFree;
+    mFree += size;
+    mFreeSize -= size;
+    return room;
+}
+
 void KeywordTo_PPDControl::insert(char const* keyword, PPDXControl* control)
 {
-    KeywordControlEntry* entry = (KeywordControlEntry*)malloc(sizeof(KeywordControlEntry));
+    // The entry and its keyword's copy lie next to each other.
+    size_t const keywordSize = keyword ? strlen(keyword) + 1 : 0;
+    KeywordControlEntry* entry = (KeywordControlEntry*)Room(sizeof(KeywordControlEntry) + keywordSize);
     if (entry == NULL)
         return;
-    entry->mKeyword = keyword ? strdup(keyword) : NULL;
+    entry->mKeyword = NULL;
+    if (keyword != NULL) {
+        entry->mKeyword = (char*)(entry + 1);
+        memcpy(entry->mKeyword, keyword, keywordSize);
+    }
     entry->mControl = control;
+    if (mEntries.capacity() == 0)
+        mEntries.reserve(64);
     mEntries.push_back(entry);
     mSortedCount = 0;
 }
@@ -70,11 +104,11 @@ KeywordControlEntry const* KeywordTo_PPDControl::operator[](unsigned long positi
 
 void KeywordTo_PPDControl::DeleteKeyVector()
 {
-    while (!mEntries.empty()) {
-        KeywordControlEntry* entry = mEntries.back();
-        mEntries.pop_back();
-        free(entry->mKeyword);
-        free(entry);
-    }
+    mEntries.clear();
+    for (void* block : mBlocks)
+        free(block);
+    mBlocks.clear();
+    mFree = NULL;
+    mFreeSize = 0;
     mSortedCount = 0;
 }

@@ -2,12 +2,14 @@
 #ifndef KEYWORD_TO_PPDCONTROL_H
 #define KEYWORD_TO_PPDCONTROL_H
 
+#include <stddef.h>
+
 #include <vector>
 
 class PPDXControl;
 
 struct KeywordControlEntry {
-    char* mKeyword;  // malloc'd copy; NULL when none was given
+    char* mKeyword;  // a copy kept by the index; NULL when none was given
     PPDXControl* mControl;
 };
 
@@ -40,9 +42,17 @@ private:
     KeywordTo_PPDControl(KeywordTo_PPDControl const&) = delete;
     KeywordTo_PPDControl& operator=(KeywordTo_PPDControl const&) = delete;
 
+    // `size` bytes for an entry and its keyword; NULL when no memory.
+    void* Room(size_t size);
+
     std::vector<KeywordControlEntry*> mEntries;
     // Entries with a keyword come first after EndInsertion; this many.
     unsigned long mSortedCount;
+    // The entries and their keywords live in a few malloc'd blocks, filled
+    // one after the other and freed together.
+    std::vector<void*> mBlocks;
+    char* mFree;
+    size_t mFreeSize;
 };
 
 #endif

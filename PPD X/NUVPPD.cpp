@@ -229,6 +229,7 @@ void NUVPPD::DeleteModel()
     PPDXDisplayOptionScope all(kDisplayAll);
     if (mProperties != NULL) {
         std::vector<PPDXProperty*> pages;
+        pages.reserve(16);
         for (PPDXProperty* page = mProperties->First(); page != NULL; page = mProperties->Next())
             pages.push_back(page);
         for (PPDXProperty* page : pages)
@@ -238,6 +239,7 @@ void NUVPPD::DeleteModel()
     }
     if (mGroups != NULL) {
         std::vector<PPDXGroup*> groups;
+        groups.reserve(32);
         for (PPDXGroup* group = mGroups->First(); group != NULL; group = mGroups->Next())
             groups.push_back(group);
         DeleteEachOnce(groups);
@@ -246,22 +248,9 @@ void NUVPPD::DeleteModel()
         mInstallableRollDown = NULL;
     }
     if (mControls != NULL) {
-        // Every walk the list offers, so that no kind of control is missed
-        // whatever its own display rule.
+        // Every control the list holds, whatever its own display rule.
         std::vector<PPDXControl*> controls;
-        CNTL_TYPE type;
-        for (PPDXControl* c = mControls->First(type); c != NULL; c = mControls->Next(type))
-            controls.push_back(c);
-        for (PPDXPopupControl* c = mControls->FirstPopupControl(); c != NULL; c = mControls->NextPopupControl())
-            controls.push_back(c);
-        for (PPDXBooleanControl* c = mControls->FirstBooleanControl(); c != NULL; c = mControls->NextBooleanControl())
-            controls.push_back(c);
-        for (PPDXRangeControl* c = mControls->FirstRangeControl(); c != NULL; c = mControls->NextRangeControl())
-            controls.push_back(c);
-        for (PPDXJobNote* c = mControls->FirstJobNote(); c != NULL; c = mControls->NextJobNote())
-            controls.push_back(c);
-        for (PPDXSpecialOption* c = mControls->FirstSpecialOption(); c != NULL; c = mControls->NextSpecialOption())
-            controls.push_back(c);
+        mControls->AppendAll(controls);
         DeleteEachOnce(controls);
         delete mControls;
         mControls = NULL;

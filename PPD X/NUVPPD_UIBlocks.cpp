@@ -213,14 +213,23 @@ PPDXErrorObj* NUVPPD::ParsePopupControl(char const* key, __CFString const* local
                 char translation[256];
                 if (!SplitOptionToken(*this, token, option, translation))
                     break;
-                _PopupItem* item = new (std::nothrow) _PopupItem;
-                if (item == NULL)
+                // The item is made once its PostScript is read, so that the
+                // PostScript goes into the item's own block.
+                __CFString const* localName = LocalizedName(translation);
+                char const* postScript = NULL;
+                unsigned long length = 0;
+                if (char* buffer = PostScriptBuffer()) {
+                    length = GetPostscriptString(stream, buffer, kPostScriptLimit);
+                    postScript = buffer;
+                }
+                _PopupItem* item = _PopupItem::WithPostScript(postScript, (long)length);
+                if (item == NULL) {
+                    if (localName != NULL)
+                        CFRelease(localName);
                     break;
-                item->mKeyword = new (std::nothrow) CString(option);
-                item->mLocalName = LocalizedName(translation);
-                long length = 0;
-                item->mPostScript = ReadPostScript(*this, stream, length);
-                item->mPSLength = (SInt32)length;
+                }
+                item->KeepKeyword(option);
+                item->mLocalName = localName;
                 items.PushBack(item);
                 continue;
             } else if (strncmp(token, "*Def", 4) == 0) {

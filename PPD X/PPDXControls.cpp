@@ -82,21 +82,34 @@ void PPDXControls::Add(PPDXControl* control)
     if (control == NULL)
         return;
     mControls.PushBack(control);
-    if (dynamic_cast<PPDXJobNote*>(control) != NULL) {
+    // Each kind's constructor sets its type, and nothing else does; so the
+    // type tells the list. A range type is shared with the float range,
+    // which has no list of its own, so only that one needs a closer look.
+    switch (control->Type()) {
+    case kJobNoteControl:
         mJobNotes.PushBack(control);
         Increment(control, mJobNoteCounts);
-    } else if (dynamic_cast<PPDXBooleanControl*>(control) != NULL) {
+        break;
+    case kBooleanControl:
         mBooleans.PushBack(control);
         Increment(control, mBooleanCounts);
-    } else if (dynamic_cast<PPDXPopupControl*>(control) != NULL) {
+        break;
+    case kPopupControl:
         mPopups.PushBack(control);
         Increment(control, mPopupCounts);
-    } else if (dynamic_cast<PPDXRangeControl*>(control) != NULL) {
-        mRanges.PushBack(control);
-        Increment(control, mRangeCounts);
-    } else if (dynamic_cast<PPDXSpecialOption*>(control) != NULL) {
+        break;
+    case kRangeControl:
+        if (dynamic_cast<PPDXRangeControl*>(control) != NULL) {
+            mRanges.PushBack(control);
+            Increment(control, mRangeCounts);
+        }
+        break;
+    case kSpecialOptionControl:
         mSpecials.PushBack(control);
         Increment(control, mSpecialCounts);
+        break;
+    default:
+        break;
     }
 }
 
@@ -291,6 +304,16 @@ PPDXSpecialOption* PPDXControls::FindSpecialOption(char const* text, bool const&
         if (KeywordMatches(c->Keyword(), text, exact))
             return c;
     return NULL;
+}
+
+void PPDXControls::AppendAll(std::vector<PPDXControl*>& controls) const
+{
+    // Add puts every control on the list of all controls first; the lists
+    // by kind hold only controls from it.
+    controls.reserve(controls.size() + (size_t)mControls.Size());
+    for (ConstPointerListItr it = mControls.Begin(); it != mControls.End(); ++it)
+        if (*it != NULL)
+            controls.push_back((PPDXControl*)*it);
 }
 
 short PPDXControls::Save(Settings& settings)

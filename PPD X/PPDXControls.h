@@ -7,6 +7,8 @@
 #include "PPDXControl.h"
 #include "PointerList.h"
 
+#include <vector>
+
 class PPDXPopupControl;
 class PPDXBooleanControl;
 class PPDXRangeControl;
@@ -65,6 +67,10 @@ public:
     PPDXRangeControl* FindRangeControl(char const* text, bool const& exact);
     PPDXJobNote* FindJobNote(char const* text, bool const& exact);
     PPDXSpecialOption* FindSpecialOption(char const* text, bool const& exact);
+
+    // Appends every control held, whatever the display option and each
+    // control's own display rule, in the order they were added.
+    void AppendAll(std::vector<PPDXControl*>& controls) const;
 
     short Save(Settings& settings);
     short Restore(Settings& settings);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "CString.h"
 #include "PPDXStateRecord.h"
 #include "Settings.h"
 
@@ -90,6 +91,18 @@ unsigned char* PPDStateReadBytes(Settings& settings, UInt32 tag, SInt32 id, SInt
     memcpy(bytes, value, (size_t)size);
     length = (SInt32)size;
     return bytes;
+}
+
+bool PPDStateReadText(Settings& settings, UInt32 tag, SInt32 id, CString& text)
+{
+    unsigned long const key = tag;
+    long const itemId = id;
+    void const* value = NULL;
+    long size = 0;
+    if (settings.Peek(key, itemId, value, size) != 0 || size <= 0)
+        return false;
+    text.AssignBytes((char const*)value, (unsigned long)size);
+    return true;
 }
 
 bool PPDStateReadCount(Settings& settings, UInt32 tag, SInt32 id, SInt32& count)

@@ -28,6 +28,10 @@ bool PPDStateReadSInt32(Settings& settings, UInt32 tag, SInt32 id, SInt32& value
 // A new buffer (malloc) holding an item of 1 byte or more, its length in
 // `length`; NULL when the item is missing, empty or unreadable.
 unsigned char* PPDStateReadBytes(Settings& settings, UInt32 tag, SInt32 id, SInt32& length);
+// An item's text read in place into `text`: its bytes up to the first NUL
+// among them. False, with `text` untouched, when the item is missing, empty
+// or unreadable.
+bool PPDStateReadText(Settings& settings, UInt32 tag, SInt32 id, CString& text);
 // A section count: true with the count when the item is exactly 4 bytes.
 bool PPDStateReadCount(Settings& settings, UInt32 tag, SInt32 id, SInt32& count);
 

@@ -27,14 +27,9 @@ CString::CString(__CFString const* text)
     AssignConverted(text, CFStringGetSystemEncoding(), false);
 }
 
-CString::~CString()
-{
-    ReleaseHeap();
-}
-
 void CString::ReleaseHeap()
 {
-    if (mText != mInline)
+    if (mText != NULL && mText != mInline)
         std::free(mText);
 }
 
@@ -140,6 +135,22 @@ CString& CString::operator=(__CFString const* text)
     // The application text encoding, as the platform answers it.
     AssignConverted(text, NUVGetApplicationEncoding(), true);
     return *this;
+}
+
+void CString::AssignBytes(char const* bytes, unsigned long size)
+{
+    if (bytes == NULL) {
+        Assign(NULL, false);
+        return;
+    }
+    char const* end = static_cast<char const*>(std::memchr(bytes, '\0', size));
+    size_t length = end != NULL ? static_cast<size_t>(end - bytes) : size;
+    // The bytes may lie inside the current text; Compose copies before it frees.
+    if (Compose(bytes, length))
+        return;
+    ReleaseHeap();
+    mText = NULL;
+    mLength = 0;
 }
 
 CString& CString::operator+(char const* text)

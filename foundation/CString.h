@@ -13,7 +13,12 @@ public:
     CString(CString const& other);
     // The text converted to the system encoding; no text when that fails.
     CString(__CFString const* text);
-    virtual ~CString();
+    // Not virtual: nothing derives from a CString, and lists hold many.
+    ~CString()
+    {
+        if (mText != NULL && mText != mInline)
+            ReleaseHeap();
+    }
 
     // A copy of the given text; assigning the string's own text (or a
     // pointer into it) is safe. NULL leaves no buffer.
@@ -21,6 +26,9 @@ public:
     CString& operator=(CString const& other);
     // The text converted to the application text encoding; "" on failure.
     CString& operator=(__CFString const* text);
+    // The text of `size` bytes that need not end with a NUL: the bytes up to
+    // the first NUL among them, else all of them. No text when no memory.
+    void AssignBytes(char const* bytes, unsigned long size);
 
     // Appends to this string in place and returns it.
     CString& operator+(char const* text);

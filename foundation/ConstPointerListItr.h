@@ -6,14 +6,24 @@
 
 class ConstPointerListItr {
 public:
-    ConstPointerListItr(PNode* node = 0);
-    ConstPointerListItr(PointerListItr const& other);
+    ConstPointerListItr(PNode* node = 0) : mNode(node) {}
+    ConstPointerListItr(PointerListItr const& other) : mNode(other.Node()) {}
     ~ConstPointerListItr() {}
 
-    void* operator*() const;
-    ConstPointerListItr& operator++();
+    void* operator*() const { return mNode != 0 ? const_cast<void*>(mNode->mData) : 0; }
+    ConstPointerListItr& operator++()
+    {
+        if (mNode != 0)
+            mNode = mNode->mNext;
+        return *this;
+    }
     ConstPointerListItr operator++(int);
-    ConstPointerListItr& operator--();
+    ConstPointerListItr& operator--()
+    {
+        if (mNode != 0)
+            mNode = mNode->mPrevious;
+        return *this;
+    }
     ConstPointerListItr operator--(int);
     bool operator==(ConstPointerListItr const& other) const { return mNode == other.mNode; }
     bool operator!=(ConstPointerListItr const& other) const { return mNode != other.mNode; }

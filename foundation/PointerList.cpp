@@ -27,35 +27,10 @@ PointerList& PointerList::operator=(PointerList const& other)
     return *this;
 }
 
-PointerList::~PointerList()
-{
-    MakeEmpty();
-}
-
 void PointerList::Link()
 {
     mHead->mNext = mTail;
     mTail->mPrevious = mHead;
-}
-
-PointerListItr PointerList::Begin()
-{
-    return PointerListItr(mHead->mNext);
-}
-
-ConstPointerListItr PointerList::Begin() const
-{
-    return ConstPointerListItr(mHead->mNext);
-}
-
-PointerListItr PointerList::End()
-{
-    return PointerListItr(mTail);
-}
-
-ConstPointerListItr PointerList::End() const
-{
-    return ConstPointerListItr(mTail);
 }
 
 void* PointerList::Front()
@@ -84,7 +59,7 @@ PointerListItr PointerList::InsertBefore(PointerListItr position, void const* da
     // Nothing can go before the head sentinel.
     if (at == NULL || at == mHead)
         return PointerListItr(NULL);
-    PNode* node = new (std::nothrow) PNode(data, at->mPrevious, at);
+    PNode* node = PNode::Allocate(data, at->mPrevious, at);
     if (node == NULL)
         return PointerListItr(NULL);
     at->mPrevious->mNext = node;
@@ -116,7 +91,7 @@ PointerListItr PointerList::Erase(PointerListItr position)
     PNode* next = node->mNext;
     node->mPrevious->mNext = next;
     next->mPrevious = node->mPrevious;
-    delete node;
+    PNode::Release(node);
     --mCount;
     return PointerListItr(next);
 }
@@ -140,8 +115,29 @@ void PointerList::PopBack()
         Erase(PointerListItr(mTail->mPrevious));
 }
 
-void PointerList::MakeEmpty()
+void PointerList::ReleaseNodes()
 {
-    while (mCount > 0)
-        Erase(Begin());
+    PNode* node = mHead->mNext;
+    while (node != mTail) {
+        PNode* next = node->mNext;
+        PNode::Release(node);
+        node = next;
+    }
+    mCount = 0;
+    Link();
+}
+
+void PointerList::TakeOver(PointerList& other)
+{
+    if (&other == this || other.mCount == 0)
+        return;
+    PNode* first = other.mHead->mNext;
+    PNode* last = other.mTail->mPrevious;
+    first->mPrevious = mTail->mPrevious;
+    mTail->mPrevious->mNext = first;
+    last->mNext = mTail;
+    mTail->mPrevious = last;
+    mCount += other.mCount;
+    other.mCount = 0;
+    other.Link();
 }

@@ -15,12 +15,16 @@ public:
     PointerList();
     PointerList(PointerList const& other);
     PointerList& operator=(PointerList const& other);
-    ~PointerList();
+    ~PointerList()
+    {
+        if (mCount > 0)
+            ReleaseNodes();
+    }
 
-    PointerListItr Begin();
-    ConstPointerListItr Begin() const;
-    PointerListItr End();
-    ConstPointerListItr End() const;
+    PointerListItr Begin() { return PointerListItr(mHead->mNext); }
+    ConstPointerListItr Begin() const { return ConstPointerListItr(mHead->mNext); }
+    PointerListItr End() { return PointerListItr(mTail); }
+    ConstPointerListItr End() const { return ConstPointerListItr(mTail); }
 
     long Size() const { return mCount; }
     bool Empty() const { return mCount == 0; }
@@ -42,10 +46,19 @@ public:
     PointerListItr Erase(PointerListItr first, PointerListItr last);
     void PopFront();
     void PopBack();
-    void MakeEmpty();
+    void MakeEmpty()
+    {
+        if (mCount > 0)
+            ReleaseNodes();
+    }
+    // Moves every entry of `other`, in order, to the end of this list, with
+    // no allocation; `other` is left empty. Iterators into `other` keep
+    // their entries, now in this list (except its end position).
+    void TakeOver(PointerList& other);
 
 private:
     void Link();
+    void ReleaseNodes();
 
     SInt32 mCount;
     PNode mHeadNode;

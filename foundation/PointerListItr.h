@@ -7,14 +7,24 @@
 
 class PointerListItr {
 public:
-    PointerListItr(PNode* node = 0);
+    PointerListItr(PNode* node = 0) : mNode(node) {}
     ~PointerListItr() {}
 
     // The stored pointer; NULL when the iterator holds no node.
-    void* operator*() const;
-    PointerListItr& operator++();
+    void* operator*() const { return mNode != 0 ? const_cast<void*>(mNode->mData) : 0; }
+    PointerListItr& operator++()
+    {
+        if (mNode != 0)
+            mNode = mNode->mNext;
+        return *this;
+    }
     PointerListItr operator++(int);
-    PointerListItr& operator--();
+    PointerListItr& operator--()
+    {
+        if (mNode != 0)
+            mNode = mNode->mPrevious;
+        return *this;
+    }
     PointerListItr operator--(int);
     bool operator==(PointerListItr const& other) const { return mNode == other.mNode; }
     bool operator!=(PointerListItr const& other) const { return mNode != other.mNode; }

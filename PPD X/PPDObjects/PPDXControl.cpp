@@ -45,23 +45,29 @@ static char const kEndFeature[] = "%%EndFeature\n";
 
 PPDXControl::PPDXControl()
     : PPDXElement(), mType(kUnknownControl), mOrder(0), mControlFlags(),
-      mFlagCursor(mControlFlags.Begin()), mPostScript(NULL), mPostScriptLength(0), mValid(true)
+      mFlagCursor(mControlFlags.Begin()), mPostScript(NULL), mPostScriptLength(0), mValid(true),
+      mFlagBlock(NULL), mFlagBlockCount(0)
 {
 }
 
 PPDXControl::PPDXControl(char const* keyword, __CFString const* localizedName, PointerList& controlFlags,
                          unsigned char* postScript, long const& postScriptLength, bool const& visible)
-    : PPDXElement(keyword, localizedName, visible), mType(kUnknownControl), mOrder(0), mControlFlags(controlFlags),
+    : PPDXElement(keyword, localizedName, visible), mType(kUnknownControl), mOrder(0), mControlFlags(),
       mFlagCursor(mControlFlags.Begin()), mPostScript(postScript),
-      mPostScriptLength(postScript ? (SInt32)postScriptLength : 0), mValid(true)
+      mPostScriptLength(postScript ? (SInt32)postScriptLength : 0), mValid(true),
+      mFlagBlock(NULL), mFlagBlockCount(0)
 {
+    // The flag strings become the control's; their nodes move with them.
+    mControlFlags.TakeOver(controlFlags);
+    mFlagCursor = mControlFlags.Begin();
     if (mPostScriptLength < 0)
         mPostScriptLength = 0;
 }
 
 PPDXControl::PPDXControl(Settings& settings, long const& id)
     : PPDXElement(settings, id), mType(kUnknownControl), mOrder(0), mControlFlags(),
-      mFlagCursor(mControlFlags.Begin()), mPostScript(NULL), mPostScriptLength(0), mValid(true)
+      mFlagCursor(mControlFlags.Begin()), mPostScript(NULL), mPostScriptLength(0), mValid(true),
+      mFlagBlock(NULL), mFlagBlockCount(0)
 {
     SInt32 const itemId = (SInt32)id;
     SInt16 order = 0;
@@ -90,16 +96,26 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
         }
     }
     if (flags != NULL) {
+        // The flag strings share one block, as many as there are pieces.
+        SInt32 pieces = 1;
+        for (SInt32 i = 0; i < flagsLength; ++i)
+            if (flags[i] == '|')
+                ++pieces;
+        mFlagBlock = new CString[pieces];
+        mFlagBlockCount = pieces;
+        SInt32 used = 0;
         SInt32 start = 0;
         for (SInt32 i = 0; i <= flagsLength; ++i) {
             if (i == flagsLength || flags[i] == '|') {
                 flags[i] = 0;
                 if (i > start) {
-                    CString* flag = new CString(flags + start);
-                    if (flag->Empty())
-                        delete flag;  // a piece that held only NULs
-                    else
+                    CString* flag = &mFlagBlock[used];
+                    *flag = flags + start;
+                    // A piece that held only NULs is no flag.
+                    if (!flag->Empty()) {
                         mControlFlags.PushBack(flag);
+                        ++used;
+                    }
                 }
                 start = i + 1;
             }
@@ -112,10 +128,15 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
 
 PPDXControl::~PPDXControl()
 {
-    for (PointerListItr it = mControlFlags.Begin(); it != mControlFlags.End(); ++it)
-        delete (CString*)*it;
+    for (PointerListItr it = mControlFlags.Begin(); it != mControlFlags.End(); ++it) {
+        CString* flag = (CString*)*it;
+        if (!InFlagBlock(flag))
+            delete flag;
+    }
     mControlFlags.MakeEmpty();
-    free(mPostScript);
+    delete[] mFlagBlock;
+    if (mPostScript != NULL)
+        free(mPostScript);
 }
 
 short PPDXControl::Save(Settings& settings, long const& id)

@@ -3,6 +3,8 @@
 #ifndef PPDX_CONTROL_H
 #define PPDX_CONTROL_H
 
+#include <stdint.h>
+
 #include "PPDXElement.h"
 #include "PointerList.h"
 
@@ -21,6 +23,8 @@ extern char const* const kInvalidKeywords[30];
 class PPDXControl : public PPDXElement {
 public:
     PPDXControl();
+    // Takes over the CString* entries of `controlFlags`, which is left empty,
+    // and the malloc'd PostScript.
     PPDXControl(char const* keyword, __CFString const* localizedName, PointerList& controlFlags,
                 unsigned char* postScript, long const& postScriptLength, bool const& visible);
     PPDXControl(Settings& settings, long const& id);
@@ -76,9 +80,20 @@ private:
     SInt16 mOrder;
     PointerList mControlFlags;
     PointerListItr mFlagCursor;
+    bool InFlagBlock(CString const* flag) const
+    {
+        uintptr_t const at = (uintptr_t)flag;
+        uintptr_t const first = (uintptr_t)mFlagBlock;
+        return mFlagBlock != NULL && at >= first && at < first + (uintptr_t)mFlagBlockCount * sizeof(CString);
+    }
+
     unsigned char* mPostScript;
     SInt32 mPostScriptLength;
     bool mValid;
+    // The flags of a control rebuilt from a saved state live in one array;
+    // flags handed over at construction are CStrings of their own.
+    CString* mFlagBlock;
+    SInt32 mFlagBlockCount;
 };
 
 #endif

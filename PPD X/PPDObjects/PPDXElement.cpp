@@ -42,35 +42,30 @@ CString* CFStringToCString(__CFString const* string)
 }
 
 PPDXElement::PPDXElement()
-    : mKeyword(NULL), mUserName(NULL), mLocalizedName(NULL), mVisible(false), mParent(NULL),
-      mPendingParentName(NULL)
+    : mKeyword(), mUserName(NULL), mLocalizedName(NULL), mVisible(false), mParent(NULL), mPendingParentName()
 {
 }
 
 PPDXElement::PPDXElement(char const* keyword, __CFString const* localizedName, bool const& visible)
-    : mKeyword(NULL), mUserName(NULL), mLocalizedName(NULL), mVisible(visible), mParent(NULL),
-      mPendingParentName(NULL)
+    : mKeyword(), mUserName(NULL), mLocalizedName(NULL), mVisible(visible), mParent(NULL), mPendingParentName()
 {
     if (keyword != NULL && keyword[0] != 0)
-        mKeyword = new CString(keyword);
+        mKeyword = keyword;
     if (localizedName != NULL)
         mLocalizedName = (__CFString const*)CFRetain(localizedName);
 }
 
 PPDXElement::PPDXElement(Settings& settings, long const& id)
-    : mKeyword(NULL), mUserName(NULL), mLocalizedName(NULL), mVisible(false), mParent(NULL),
-      mPendingParentName(NULL)
+    : mKeyword(), mUserName(NULL), mLocalizedName(NULL), mVisible(false), mParent(NULL), mPendingParentName()
 {
     SInt32 const itemId = (SInt32)id;
-    mKeyword = GetSettingsString(settings, kPPDTagKeyword, itemId);
     // A damaged item whose bytes start with a NUL reads as the empty text;
     // an element never has an empty keyword.
-    if (mKeyword != NULL && ((char const*)*mKeyword == NULL || *(char const*)*mKeyword == '\0')) {
-        delete mKeyword;
-        mKeyword = NULL;
-    }
+    if (PPDStateReadText(settings, kPPDTagKeyword, itemId, mKeyword) && mKeyword.Empty())
+        mKeyword = (char const*)NULL;
     mLocalizedName = GetSettingsCFString(settings, kPPDTagLocalCFName, itemId);
-    mPendingParentName = GetSettingsString(settings, kPPDTagParentName, itemId);
+    // A pending parent read as the empty text still counts as one.
+    PPDStateReadText(settings, kPPDTagParentName, itemId, mPendingParentName);
     bool visible = false;
     if (PPDStateReadBool(settings, kPPDTagVisible, itemId, visible))
         mVisible = visible;
@@ -78,9 +73,7 @@ PPDXElement::PPDXElement(Settings& settings, long const& id)
 
 PPDXElement::~PPDXElement()
 {
-    delete mKeyword;
     delete mUserName;
-    delete mPendingParentName;
     if (mLocalizedName != NULL)
         CFRelease(mLocalizedName);
 }
@@ -103,8 +96,8 @@ short PPDXElement::Save(Settings& settings, long const& id)
 {
     SInt32 const itemId = (SInt32)id;
     short status = 0;
-    if (mKeyword != NULL) {
-        status = PPDStateAddText(settings, kPPDTagKeyword, itemId, *mKeyword);
+    if ((char const*)mKeyword != NULL) {
+        status = PPDStateAddText(settings, kPPDTagKeyword, itemId, mKeyword);
         if (status != 0)
             return status;
     }
@@ -132,8 +125,8 @@ short PPDXElement::Save(Settings& settings, long const& id)
     char const* parentName = NULL;
     if (mParent != NULL)
         parentName = mParent->Keyword();
-    else if (mPendingParentName != NULL)
-        parentName = *mPendingParentName;
+    else
+        parentName = mPendingParentName;
     if (parentName != NULL && parentName[0] != 0) {
         status = PPDStateAddText(settings, kPPDTagParentName, itemId, parentName);
         if (status != 0)
@@ -144,7 +137,7 @@ short PPDXElement::Save(Settings& settings, long const& id)
 
 char const* PPDXElement::Keyword() const
 {
-    return mKeyword ? (char const*)*mKeyword : NULL;
+    return mKeyword;
 }
 
 char const* PPDXElement::UserName()
@@ -168,7 +161,7 @@ bool PPDXElement::IsVisible() const
 
 bool PPDXElement::IsOrphan() const
 {
-    return mParent == NULL && mPendingParentName == NULL;
+    return mParent == NULL && (char const*)mPendingParentName == NULL;
 }
 
 PPDXElement* PPDXElement::GetParent() const
@@ -185,13 +178,12 @@ void PPDXElement::SetParent(PPDXElement* parent)
 
 char const* PPDXElement::PendingParentName() const
 {
-    return mPendingParentName ? (char const*)*mPendingParentName : NULL;
+    return mPendingParentName;
 }
 
 void PPDXElement::ClearPendingParentName()
 {
-    delete mPendingParentName;
-    mPendingParentName = NULL;
+    mPendingParentName = (char const*)NULL;
 }
 
 bool PPDXElement::operator==(PPDXElement const& other) const

@@ -51,12 +51,14 @@ private:
     PPDXElement(PPDXElement const&) = delete;
     PPDXElement& operator=(PPDXElement const&) = delete;
 
-    CString* mKeyword;
+    // Kept in place: most keywords fit the string's own room. No text is no
+    // keyword (or no pending parent).
+    CString mKeyword;
     CString* mUserName;
     __CFString const* mLocalizedName;
     bool mVisible;
     PPDXElement* mParent;
-    CString* mPendingParentName;
+    CString mPendingParentName;
 };
 
 // The text of a Core Foundation string in the system encoding, as a new

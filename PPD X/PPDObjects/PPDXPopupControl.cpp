@@ -11,17 +11,72 @@
 // _PopupItem
 
 _PopupItem::_PopupItem()
-    : mKeyword(NULL), mLocalName(NULL), mPostScript(NULL), mPSLength(0), mSelected(false), mDisplayName(NULL)
+    : mKeyword(NULL), mLocalName(NULL), mPostScript(NULL), mPSLength(0), mSelected(false), mDisplayName(NULL),
+      mKeptKeyword(), mPostScriptKept(false)
 {
 }
 
 _PopupItem::~_PopupItem()
 {
-    delete mKeyword;
+    if (mKeyword != &mKeptKeyword)
+        delete mKeyword;
     if (mLocalName != NULL)
         CFRelease(mLocalName);
-    free(mPostScript);
-    free(mDisplayName);
+    if (mPostScript != NULL && (!mPostScriptKept || mPostScript != KeptPostScript()))
+        free(mPostScript);
+    if (mDisplayName != NULL)
+        free(mDisplayName);
+}
+
+void* _PopupItem::operator new(size_t size)
+{
+    void* block = malloc(size);
+    if (block == NULL)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* _PopupItem::operator new(size_t size, std::nothrow_t const&) noexcept
+{
+    return malloc(size);
+}
+
+void _PopupItem::operator delete(void* block) noexcept
+{
+    free(block);
+}
+
+_PopupItem* _PopupItem::WithPostScript(void const* bytes, long length)
+{
+    if (bytes == NULL || length < 1)
+        return new (std::nothrow) _PopupItem;
+    void* block = malloc(sizeof(_PopupItem) + (size_t)length);
+    if (block == NULL)
+        return NULL;
+    _PopupItem* item = new (block) _PopupItem;
+    memcpy(item->KeptPostScript(), bytes, (size_t)length);
+    item->mPostScript = item->KeptPostScript();
+    item->mPSLength = (SInt32)length;
+    item->mPostScriptKept = true;
+    return item;
+}
+
+CString* _PopupItem::KeepKeyword(char const* keyword)
+{
+    if (mKeyword != &mKeptKeyword)
+        delete mKeyword;
+    mKeptKeyword = keyword;
+    mKeyword = &mKeptKeyword;
+    return mKeyword;
+}
+
+CString* _PopupItem::KeepKeyword(char const* bytes, unsigned long size)
+{
+    if (mKeyword != &mKeptKeyword)
+        delete mKeyword;
+    mKeptKeyword.AssignBytes(bytes, size);
+    mKeyword = &mKeptKeyword;
+    return mKeyword;
 }
 
 char const* _PopupItem::displayName()
@@ -76,10 +131,12 @@ PPDXPopupControl::PPDXPopupControl(char const* keyword, __CFString const* locali
                                    bool const& visible, bool const& multiSelect, PointerList& items,
                                    CString* defaultKeyword)
     : PPDXControl(keyword, localizedName, controlFlags, NULL, 0, visible), mMultiSelect(multiSelect),
-      mDefaultKeyword(defaultKeyword), mItems(items), mItemCursor(mItems.Begin()), mSelection((PNode*)NULL),
+      mDefaultKeyword(defaultKeyword), mItems(), mItemCursor(mItems.Begin()), mSelection((PNode*)NULL),
       mLocalNames()
 {
     SetType(kPopupControl);
+    mItems.TakeOver(items);
+    mItemCursor = mItems.Begin();
     if (mDefaultKeyword != NULL)
         SetKeywordSelect(*mDefaultKeyword, true);
 }
@@ -91,7 +148,9 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
     SetType(kPopupControl);
     SInt32 const itemId = (SInt32)id;
     PPDStateReadBool(settings, kPPDTagPopupMulti, itemId, mMultiSelect);
-    mDefaultKeyword = GetSettingsString(settings, kPPDTagPopupDefault, itemId);
+    // Kept in place; the popup tells it from a handed-over one.
+    if (PPDStateReadText(settings, kPPDTagPopupDefault, itemId, mKeptDefaultKeyword))
+        mDefaultKeyword = &mKeptDefaultKeyword;
     // The keyword to select: the default's, or the last selected item's.
     // Both stay put while the items are read.
     char const* choose = mDefaultKeyword != NULL ? (char const*)*mDefaultKeyword : NULL;
@@ -106,8 +165,23 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
         }
         for (SInt32 k = 0; k < count; ++k) {
             SInt32 const at = PPDStatePopupItemId(itemId, k);
-            _PopupItem* item = new _PopupItem;
-            item->mKeyword = GetSettingsString(settings, kPPDTagItemKeyword, at);
+            // The PostScript goes into the item's own block; it is read in
+            // place, before the other parts, only to size that block.
+            void const* postScript = NULL;
+            long postScriptLength = 0;
+            if (settings.Peek(kPPDTagItemPostScript, at, postScript, postScriptLength) != 0 || postScriptLength <= 0) {
+                postScript = NULL;
+                postScriptLength = 0;
+            }
+            _PopupItem* item = _PopupItem::WithPostScript(postScript, postScriptLength);
+            if (item == NULL)
+                throw std::bad_alloc();
+            {
+                void const* keyword = NULL;
+                long size = 0;
+                if (settings.Peek(kPPDTagItemKeyword, at, keyword, size) == 0 && size > 0)
+                    item->KeepKeyword((char const*)keyword, (unsigned long)size);
+            }
             item->mLocalName = GetSettingsCFString(settings, kPPDTagItemCFName, at);
             if (item->mLocalName == NULL) {
                 CString* name = GetSettingsString(settings, kPPDTagItemCName, at);
@@ -116,10 +190,6 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
                                                                  CFStringGetSystemEncoding());
                 delete name;
             }
-            SInt32 length = 0;
-            item->mPostScript = PPDStateReadBytes(settings, kPPDTagItemPostScript, at, length);
-            if (item->mPostScript != NULL)
-                item->mPSLength = length;
             bool selected = false;
             if (PPDStateReadBool(settings, kPPDTagItemSelected, at, selected)) {
                 item->mSelected = selected;
@@ -136,11 +206,19 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
 
 PPDXPopupControl::~PPDXPopupControl()
 {
-    delete mDefaultKeyword;
+    ForgetDefaultKeyword();
     DeleteItems();
     for (PointerListItr it = mLocalNames.Begin(); it != mLocalNames.End(); ++it)
         delete (CString*)*it;
     mLocalNames.MakeEmpty();
+}
+
+void PPDXPopupControl::ForgetDefaultKeyword()
+{
+    if (mDefaultKeyword != &mKeptDefaultKeyword)
+        delete mDefaultKeyword;
+    mDefaultKeyword = NULL;
+    mKeptDefaultKeyword = (char const*)NULL;
 }
 
 void PPDXPopupControl::DeleteItems()
@@ -377,7 +455,7 @@ bool PPDXPopupControl::Rebuild(char const* localizedName, PointerList& items, CS
         mItems.PushBack(*it);
     mItemCursor = mItems.Begin();
 
-    delete mDefaultKeyword;
+    ForgetDefaultKeyword();
     mDefaultKeyword = defaultKeyword;
     if (mDefaultKeyword != NULL)
         SetKeywordSelect(*mDefaultKeyword, true);

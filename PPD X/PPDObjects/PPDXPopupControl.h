@@ -3,6 +3,8 @@
 #ifndef PPDX_POPUP_CONTROL_H
 #define PPDX_POPUP_CONTROL_H
 
+#include <new>
+
 #include "PPDXControl.h"
 
 // One choice of a popup. Whoever fills one hands its parts over to it: the
@@ -12,9 +14,28 @@ struct _PopupItem {
     _PopupItem();
     ~_PopupItem();
 
+    // Items are malloc blocks, so that one made by WithPostScript carries its
+    // PostScript in its own block.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, std::nothrow_t const&) noexcept;
+    static void* operator new(size_t size, void* where) noexcept { (void)size; return where; }
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, void* where) noexcept { (void)block; (void)where; }
+    // A new item (NULL when no memory) whose mPostScript is a copy of the
+    // `length` bytes, kept in the item's own block; no PostScript without
+    // bytes. Such a PostScript (like a keyword set by KeepKeyword) goes with
+    // its item and is never freed on its own; mPostScript may still be
+    // replaced by a malloc'd one, which the item then frees.
+    static _PopupItem* WithPostScript(void const* bytes, long length);
+
     // The localized name in the system encoding, made on first use and kept;
     // NULL without a localized name.
     char const* displayName();
+    // Makes mKeyword the given text kept inside the item itself (a short
+    // keyword needs no heap block) and returns it. The item frees mKeyword
+    // only when it is another, new'd CString.
+    CString* KeepKeyword(char const* keyword);
+    CString* KeepKeyword(char const* bytes, unsigned long size);
 
     CString* mKeyword;
     __CFString const* mLocalName;
@@ -24,6 +45,11 @@ struct _PopupItem {
     char* mDisplayName;
 
 private:
+    unsigned char* KeptPostScript() { return reinterpret_cast<unsigned char*>(this + 1); }
+
+    CString mKeptKeyword;
+    bool mPostScriptKept;  // made by WithPostScript with bytes
+
     _PopupItem(_PopupItem const&) = delete;
     _PopupItem& operator=(_PopupItem const&) = delete;
 };
@@ -31,7 +57,8 @@ private:
 class PPDXPopupControl : public PPDXControl {
 public:
     PPDXPopupControl();
-    // Takes over the _PopupItem* entries of `items` and the default keyword.
+    // Takes over the _PopupItem* entries of `items` and the flags (both lists
+    // are left empty) and the default keyword.
     PPDXPopupControl(char const* keyword, __CFString const* localizedName, PointerList& controlFlags,
                      bool const& visible, bool const& multiSelect, PointerList& items, CString* defaultKeyword);
     PPDXPopupControl(Settings& settings, long const& id);
@@ -67,6 +94,7 @@ private:
     bool SelectionOnItem() const;
     bool HasKeyword(char const* keyword) const;
     void DeleteItems();
+    void ForgetDefaultKeyword();
     long FrameItem(_PopupItem* item, unsigned char* out);
 
     bool mMultiSelect;
@@ -75,6 +103,8 @@ private:
     PointerListItr mItemCursor;
     PointerListItr mSelection;
     PointerList mLocalNames;  // CString* handed out by GetKeywordLocalName
+    // The default keyword of a popup rebuilt from a saved state.
+    CString mKeptDefaultKeyword;
 };
 
 #endif

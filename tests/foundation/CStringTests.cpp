@@ -1,6 +1,9 @@
 #include "CError.h"
 #include "CString.h"
 
+#include <string>
+#include <vector>
+
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
@@ -149,6 +152,46 @@ TEST(CString, EditsGiveTheSameBytesForShortAndLongTexts)
         EXPECT_STREQ(assigned, text.c_str());
         CFRelease(cf);
     }
+}
+
+TEST(CString, AssignBytesTakesTheTextUpToTheFirstNul)
+{
+    // The same text as a C string of the bytes with a NUL after them gives.
+    struct Case {
+        std::string bytes;
+        char const* text;
+    };
+    std::string const longText(40, 'k');
+    Case const cases[] = {
+        {"", ""},
+        {"a", "a"},
+        {std::string("\0abc", 4), ""},
+        {std::string("ab\0cd", 5), "ab"},
+        {std::string(19, 'x'), nullptr},
+        {std::string(20, 'y'), nullptr},
+        {longText, nullptr},
+        {longText + std::string("\0tail", 5), nullptr},
+    };
+    for (Case const& c : cases) {
+        std::string const expected = c.text != nullptr ? c.text : c.bytes.substr(0, c.bytes.find('\0'));
+        SCOPED_TRACE(expected);
+        // A byte after the given ones that must not be read as text.
+        std::vector<char> unterminated(c.bytes.begin(), c.bytes.end());
+        unterminated.push_back('Z');
+        CString fromBytes("old text that was here before");
+        fromBytes.AssignBytes(unterminated.data(), c.bytes.size());
+        std::string terminated = c.bytes + '\0';
+        CString fromCString(terminated.c_str());
+        EXPECT_STREQ(fromBytes, fromCString);
+        EXPECT_STREQ(fromBytes, expected.c_str());
+        EXPECT_EQ(fromBytes.Size(), expected.size());
+    }
+    // From inside its own text, and from no bytes at all.
+    CString own("abcdefghijklmnopqrstuvwxyz");
+    own.AssignBytes(static_cast<char const*>(own) + 3, 4);
+    EXPECT_STREQ(own, "defg");
+    own.AssignBytes(nullptr, 3);
+    EXPECT_EQ(static_cast<char const*>(own), nullptr);
 }
 
 TEST(CString, ConvertsCoreFoundationStrings)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,4 +91,71 @@ TEST(PointerList, CopiesAreShallowAndIndependent)
     EXPECT_EQ(values[0], 7);
     EXPECT_EQ(values[1], 8);
     delete[] values;
+}
+
+TEST(PointerList, TakeOverMovesEveryEntryInOrder)
+{
+    int a = 1, b = 2, c = 3, d = 4;
+    PointerList target;
+    PointerList source;
+    target.PushBack(&a);
+    source.PushBack(&b);
+    PointerListItr kept = source.PushBack(&c);
+    target.TakeOver(source);
+    EXPECT_TRUE(source.Empty());
+    EXPECT_TRUE(source.Begin() == source.End());
+    EXPECT_EQ(target.Size(), 3);
+    EXPECT_EQ(Walk(target), (std::vector<void const*>{&a, &b, &c}));
+    EXPECT_EQ(target.Back(), &c);
+    // An iterator into the source still holds its entry, now in the target.
+    EXPECT_EQ(*kept, &c);
+    EXPECT_TRUE(++kept == target.End());
+
+    // Both lists go on working on their own.
+    source.PushBack(&d);
+    target.PushFront(&d);
+    EXPECT_EQ(Walk(source), (std::vector<void const*>{&d}));
+    EXPECT_EQ(Walk(target), (std::vector<void const*>{&d, &a, &b, &c}));
+
+    // From an empty list, and onto itself, nothing moves.
+    PointerList empty;
+    target.TakeOver(empty);
+    target.TakeOver(target);
+    EXPECT_EQ(target.Size(), 4);
+    EXPECT_TRUE(empty.Empty());
+    empty.TakeOver(source);
+    EXPECT_EQ(Walk(empty), (std::vector<void const*>{&d}));
+}
+
+TEST(PointerList, ListsOutliveTheThreadsThatFilledThem)
+{
+    int values[64] = {};
+    PointerList outer;
+    // Nodes made and freed on worker threads, and a list filled on one
+    // thread and emptied on another: no node is lost or freed twice (the
+    // sanitizer builds check the heap).
+    std::thread filler([&] {
+        PointerList scratch;
+        for (int round = 0; round < 3; ++round) {
+            for (int& v : values)
+                scratch.PushBack(&v);
+            scratch.MakeEmpty();
+        }
+        for (int& v : values)
+            outer.PushBack(&v);
+    });
+    filler.join();
+    EXPECT_EQ(outer.Size(), 64);
+    std::thread eraser([&] {
+        outer.Erase(outer.Begin(), outer.End());
+        for (int& v : values)
+            outer.PushBack(&v);
+    });
+    eraser.join();
+    std::vector<void const*> expected;
+    for (int& v : values)
+        expected.push_back(&v);
+    EXPECT_EQ(Walk(outer), expected);
+    outer.MakeEmpty();
+    EXPECT_TRUE(outer.Begin() == outer.End());
 }

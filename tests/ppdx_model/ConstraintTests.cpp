@@ -172,6 +172,40 @@ TEST_F(Constraints, IndexLooksUpByBisection)
     EXPECT_EQ(NULL, mIndex[99ul]);
 }
 
+TEST(KeywordIndex, KeepsEveryKeywordWhateverItsLength)
+{
+    // Keywords of every length, together far more than one block of the
+    // index's storage and one longer than such a block, and one entry
+    // without keyword; each control is found by its keyword and back.
+    KeywordTo_PPDControl index;
+    std::vector<std::string> keywords;
+    for (int k = 0; k < 300; ++k)
+        keywords.push_back("*K" + std::to_string(k) + std::string((size_t)(k % 40), 'x'));
+    keywords.push_back("*Long" + std::string(9000, 'L'));
+    std::vector<int> controls(keywords.size());
+    for (size_t k = 0; k < keywords.size(); ++k)
+        index.insert(keywords[k].c_str(), reinterpret_cast<PPDXControl*>(&controls[k]));
+    int nameless = 0;
+    index.insert(NULL, reinterpret_cast<PPDXControl*>(&nameless));
+    index.EndInsertion();
+    ASSERT_EQ(keywords.size() + 1, index.size());
+    for (size_t k = 0; k < keywords.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(reinterpret_cast<PPDXControl*>(&controls[k]), index.Lookup(keywords[k].c_str()));
+        EXPECT_STREQ(keywords[k].c_str(), index.Lookup(reinterpret_cast<PPDXControl*>(&controls[k])));
+    }
+    EXPECT_EQ(NULL, index.Lookup(reinterpret_cast<PPDXControl*>(&nameless)));
+    EXPECT_EQ(NULL, index[keywords.size()]->mKeyword);
+
+    // Emptied, it fills again.
+    index.DeleteKeyVector();
+    EXPECT_EQ(0u, index.size());
+    EXPECT_EQ(NULL, index.Lookup(keywords[0].c_str()));
+    index.insert("*Again", reinterpret_cast<PPDXControl*>(&controls[0]));
+    index.EndInsertion();
+    EXPECT_EQ(reinterpret_cast<PPDXControl*>(&controls[0]), index.Lookup("*Again"));
+}
+
 TEST_F(Constraints, DumpListsTheIndexWithAddresses)
 {
     char* text = NULL;

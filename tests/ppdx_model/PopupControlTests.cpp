@@ -134,3 +134,53 @@ TEST(PopupControl, RebuildKeepsTheChoiceAndForgetsTheOldItems)
     EXPECT_EQ(0, popup->PostScript(NULL));
     EXPECT_FALSE(popup->Rebuild("Again", none, NULL));  // the cursor went with the old items
 }
+
+TEST(PopupControl, ItemsKeepTheirPartsWhereverTheyLive)
+{
+    // Items carrying their PostScript and keyword in their own block, and
+    // items whose parts were handed over as separate blocks, print and free
+    // the same way; a kept PostScript or keyword may still be replaced.
+    std::string const longBody(300, 'p');
+    struct Case {
+        char const* keyword;
+        std::string body;
+        bool replaceParts;
+    };
+    Case const cases[] = {
+        {"A", "a\n", false},
+        {"ALongerKeywordThanTheInlineRoom", longBody, false},
+        {"E", "", false},
+        {"R", "r\n", true},
+    };
+    std::vector<_PopupItem*> items;
+    for (Case const& c : cases) {
+        _PopupItem* item = _PopupItem::WithPostScript(c.body.data(), (long)c.body.size());
+        ASSERT_TRUE(item != NULL);
+        item->KeepKeyword(c.keyword);
+        if (c.replaceParts) {
+            // Kept parts are not freed on their own; their item ends them.
+            item->mPostScript = PSBytes("replaced\n");
+            item->mPSLength = 9;
+            item->mKeyword = new CString("R2");
+        }
+        items.push_back(item);
+    }
+    items.push_back(MakeItem("H", "Heap", "h\n"));
+    auto popup = Popup(true, items);
+    EXPECT_EQ(5, popup->ItemCount());
+    EXPECT_TRUE(popup->SetKeywordSelect("A", true));
+    EXPECT_TRUE(popup->SetKeywordSelect("ALongerKeywordThanTheInlineRoom", true));
+    EXPECT_TRUE(popup->SetKeywordSelect("E", true));
+    EXPECT_TRUE(popup->SetKeywordSelect("R2", true));
+    EXPECT_FALSE(popup->SetKeywordSelect("R", true));
+    EXPECT_TRUE(popup->SetKeywordSelect("H", true));
+    EXPECT_EQ(Feature("*Media", "A", "a\n") + Feature("*Media", "ALongerKeywordThanTheInlineRoom", longBody) +
+                  Feature("*Media", "E", "\n") + Feature("*Media", "R2", "replaced\n") + Feature("*Media", "H", "h\n"),
+              TwoPassPostScript(*popup));
+
+    _PopupItem* empty = _PopupItem::WithPostScript(NULL, 4);
+    ASSERT_TRUE(empty != NULL);
+    EXPECT_EQ(NULL, empty->mPostScript);
+    EXPECT_EQ(0, empty->mPSLength);
+    delete empty;
+}

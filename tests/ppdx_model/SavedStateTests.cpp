@@ -692,3 +692,76 @@ TEST(SavedState, FloatRangeComesBackAsAnIntegerRange)
     EXPECT_EQ(bits, range->GetValue());  // the stored pattern, read as a number
     delete range;
 }
+
+TEST(SavedState, StoredFlagsAndTextsReadAsTheyWereWritten)
+{
+    // The flags item is split at each "|"; empty pieces and pieces of NULs
+    // are no flags. Texts end at their first NUL, a pending parent read as
+    // the empty text still counts, and a default keyword is kept as read.
+    struct Case {
+        std::string flags;
+        std::vector<std::string> expected;
+        std::string parent;
+        std::string defaultKeyword;
+    };
+    std::string const longFlag(300, 'F');
+    Case const cases[] = {
+        {"Command|Spooler|", {"Command", "Spooler"}, "*Roll", "A4"},
+        {"|Command||Setup", {"Command", "Setup"}, std::string("\0x", 2), std::string("Let\0ter", 7)},
+        {std::string("\0\0|MacKRT|\0", 11), {"MacKRT"}, "*ALongParentKeywordBeyondTheInlineRoom", ""},
+        {"Single", {"Single"}, "", std::string(40, 'D')},
+        {longFlag + "|" + longFlag + "x|", {longFlag, longFlag + "x"}, "*P", "B"},
+        {"|||", {}, "*Q", "C"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Settings store;
+        SInt16 const order = 0;
+        ASSERT_EQ(0, store.Add(kPPDTagOrder, 5001, (void*)&order, 2));
+        ASSERT_EQ(0, store.Add(kPPDTagKeyword, 5001, (void*)"*Media", 6));
+        ASSERT_EQ(0, store.Add(kPPDTagControlFlags, 5001, (void*)c.flags.data(), (long)c.flags.size()));
+        if (!c.parent.empty()) {
+            ASSERT_EQ(0, store.Add(kPPDTagParentName, 5001, (void*)c.parent.data(), (long)c.parent.size()));
+        }
+        if (!c.defaultKeyword.empty()) {
+            ASSERT_EQ(0, store.Add(kPPDTagPopupDefault, 5001, (void*)c.defaultKeyword.data(),
+                                   (long)c.defaultKeyword.size()));
+        }
+        PPDXPopupControl popup(store, 5001);
+        std::vector<std::string> flags;
+        for (char const* flag = popup.FirstControlFlag(); flag != NULL; flag = popup.NextControlFlag())
+            flags.push_back(flag);
+        EXPECT_EQ(c.expected, flags);
+        EXPECT_EQ((long)c.expected.size(), popup.ControlFlagCount());
+        for (std::string const& flag : c.expected)
+            EXPECT_TRUE(popup.FindControlFlag(flag.c_str()));
+        EXPECT_STREQ("*Media", popup.Keyword());
+        if (c.parent.empty()) {
+            EXPECT_EQ(NULL, popup.PendingParentName());
+            EXPECT_TRUE(popup.IsOrphan());
+        } else {
+            EXPECT_STREQ(c.parent.c_str(), popup.PendingParentName());
+            EXPECT_FALSE(popup.IsOrphan());
+        }
+        if (c.defaultKeyword.empty())
+            EXPECT_EQ(NULL, popup.GetDefaultKeyword());
+        else
+            EXPECT_STREQ(c.defaultKeyword.c_str(), popup.GetDefaultKeyword());
+
+        // Saved again, the same flags and texts come back (an empty pending
+        // parent is not written).
+        Settings again;
+        ASSERT_EQ(0, popup.Save(again, 5001));
+        PPDXPopupControl rebuilt(again, 5001);
+        std::vector<std::string> reread;
+        for (char const* flag = rebuilt.FirstControlFlag(); flag != NULL; flag = rebuilt.NextControlFlag())
+            reread.push_back(flag);
+        EXPECT_EQ(c.expected, reread);
+        EXPECT_STREQ(popup.GetDefaultKeyword(), rebuilt.GetDefaultKeyword());
+        char const* pending = popup.PendingParentName();
+        if (pending != NULL && pending[0] != 0)
+            EXPECT_STREQ(pending, rebuilt.PendingParentName());
+        else
+            EXPECT_EQ(NULL, rebuilt.PendingParentName());
+    }
+}
