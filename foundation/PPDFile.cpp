@@ -4,21 +4,19 @@
 
 PPDFile::PPDFile(short volume, long directory, char* name)
     : FileMac(volume, directory, name), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0),
-      mFirstPieceEnded(false), mFirstPieceRefNum(-1)
+      mFirstPieceEnded(false)
 {
     mValid = false;
 }
 
 PPDFile::PPDFile(unsigned char)
-    : FileMac(), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0), mFirstPieceEnded(false),
-      mFirstPieceRefNum(-1)
+    : FileMac(), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0), mFirstPieceEnded(false)
 {
     mValid = false;
 }
 
 PPDFile::PPDFile(__CFURL const* url)
-    : FileMac(), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0), mFirstPieceEnded(false),
-      mFirstPieceRefNum(-1)
+    : FileMac(), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0), mFirstPieceEnded(false)
 {
     FSRef ref;
     bool found = url != NULL && CFURLGetFSRef(url, &ref) &&
@@ -32,20 +30,18 @@ PPDFile::PPDFile(__CFURL const* url)
 
 PPDFile::~PPDFile()
 {
-    if (mFirstPiece != NULL)
-        PPDFileStream::DisposePieceBuffer(mFirstPiece, mFirstPieceTemporary);
+    ReleaseFirstPiece();
 }
 
 bool PPDFile::ReadFirstPiece()
 {
-    if (mFirstPiece != NULL)
-        DropFirstPiece();
+    // Opened first: a file that cannot be opened costs no buffer.
+    if (openDataFork(fsRdPerm) != noErr)
+        return false;
     bool temporary = true;
     Handle buffer = PPDFileStream::NewPieceBuffer(kPPDChunkSize, temporary);
-    if (buffer == NULL)
-        return false;
-    if (openDataFork(fsRdPerm) != noErr) {
-        PPDFileStream::DisposePieceBuffer(buffer, temporary);
+    if (buffer == NULL) {
+        closeDataFork();
         return false;
     }
     unsigned long count = kPPDChunkSize;
@@ -59,7 +55,6 @@ bool PPDFile::ReadFirstPiece()
     mFirstPieceTemporary = temporary;
     mFirstPieceCount = count;
     mFirstPieceEnded = status == eofErr;
-    mFirstPieceRefNum = getDataForkRefNum();
     return true;
 }
 
@@ -72,13 +67,6 @@ Handle PPDFile::TakeFirstPiece(bool& temporary, unsigned long& count, bool& ende
 {
     if (mFirstPiece == NULL)
         return NULL;
-    if (!dataForkOpen() || getDataForkRefNum() != mFirstPieceRefNum) {
-        // The fork was closed (and maybe opened again) since: its position no
-        // longer follows the piece.
-        PPDFileStream::DisposePieceBuffer(mFirstPiece, mFirstPieceTemporary);
-        mFirstPiece = NULL;
-        return NULL;
-    }
     Handle piece = mFirstPiece;
     temporary = mFirstPieceTemporary;
     count = mFirstPieceCount;
@@ -89,10 +77,20 @@ Handle PPDFile::TakeFirstPiece(bool& temporary, unsigned long& count, bool& ende
 
 void PPDFile::DropFirstPiece()
 {
+    if (mFirstPiece != NULL)
+        closeDataFork();
+}
+
+short PPDFile::closeDataFork()
+{
+    ReleaseFirstPiece();
+    return FileMac::closeDataFork();
+}
+
+void PPDFile::ReleaseFirstPiece()
+{
     if (mFirstPiece == NULL)
         return;
     PPDFileStream::DisposePieceBuffer(mFirstPiece, mFirstPieceTemporary);
     mFirstPiece = NULL;
-    if (dataForkOpen() && getDataForkRefNum() == mFirstPieceRefNum)
-        closeDataFork();
 }

@@ -25,20 +25,23 @@ public:
     char const* FirstPiece() const;
     unsigned long FirstPieceCount() const { return mFirstPieceCount; }
     // Hands the piece to the stream over the file, which then owns the
-    // buffer (released the way `temporary` says). NULL when there is none,
-    // or when the fork it was read from has been closed since.
+    // buffer (released the way `temporary` says); NULL when there is none.
     Handle TakeFirstPiece(bool& temporary, unsigned long& count, bool& ended);
     // Gives back a piece that no stream is going to take, and closes the
     // fork it was read from.
     void DropFirstPiece();
+    // Closing the fork gives back the piece read from it: the fork's
+    // position no longer follows it.
+    virtual short closeDataFork();
 
 private:
+    void ReleaseFirstPiece();
+
     Handle mFirstPiece;
     bool mFirstPieceTemporary;
     unsigned long mFirstPieceCount;
     // The read of the piece met the end of the file.
     bool mFirstPieceEnded;
-    SInt16 mFirstPieceRefNum;
 };
 
 #endif

@@ -313,6 +313,11 @@ TEST_F(PPDFileStreamTest, ReadingAheadFailsCleanly)
         EXPECT_TRUE(file.ReadFirstPiece());
         EXPECT_TRUE(file.ReadFirstPiece());
         EXPECT_EQ(HarnessLiveHandleCount(), live + 1);
+        // Closing the fork gives the piece back too.
+        EXPECT_EQ(file.closeDataFork(), noErr);
+        EXPECT_EQ(file.FirstPiece(), nullptr);
+        EXPECT_EQ(HarnessLiveHandleCount(), live);
+        EXPECT_TRUE(file.ReadFirstPiece());
     }
     EXPECT_EQ(HarnessLiveHandleCount(), live);
     // Nothing to read: missing, a folder, no name.
