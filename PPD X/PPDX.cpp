@@ -103,7 +103,12 @@ void PPDX::Build(FSSpec const& spec)
     ptoCStr(pname, name);
     mFile = new PPDFile(spec.vRefNum, spec.parID, name);
     if (mAcceptedNames != NULL) {
+        // The parse that follows an accepted name starts from the bytes the
+        // check reads, through the same open fork.
+        mFile->ReadFirstPiece();
         mValidPrinterName = ValidateAgainstPCFilename(mAcceptedNames, mFile);
+        if (!mValidPrinterName)
+            mFile->DropFirstPiece();
         mAcceptedNames = NULL;
     }
 }
@@ -291,19 +296,30 @@ bool PPDX::ValidateAgainstPCFilename(__CFArray const* names, PPDFile* file)
 {
     if (names == NULL || file == NULL)
         return false;
-    // Only read: a PPD installed read-only must pass the check too.
-    if (file->openDataFork(fsRdPerm) != noErr)
-        return false;
-    char buffer[kPCFileNameScan];
-    memset(buffer, 0, sizeof buffer);
-    unsigned long count = sizeof buffer;
-    short status = file->dataForkRead(buffer, &count);
-    file->closeDataFork();
-    if ((status != noErr && status != eofErr) || count > sizeof buffer)
-        return false;
-    long read = (long)count;
+    char own[kPCFileNameScan];
+    char const* buffer = file->FirstPiece();
+    long read = 0;
+    if (buffer != NULL) {
+        // The file's start was read already and stays for its parse.
+        unsigned long count = file->FirstPieceCount();
+        read = (long)(count < kPCFileNameScan ? count : kPCFileNameScan);
+    } else {
+        // Only read: a PPD installed read-only must pass the check too.
+        if (file->openDataFork(fsRdPerm) != noErr)
+            return false;
+        memset(own, 0, sizeof own);
+        unsigned long count = sizeof own;
+        short status = file->dataForkRead(own, &count);
+        file->closeDataFork();
+        if ((status != noErr && status != eofErr) || count > sizeof own)
+            return false;
+        buffer = own;
+        read = (long)count;
+    }
 
-    BoyerMoore keyword("*PCFileName", 11, buffer, read);
+    // The searches only look at the bytes.
+    void* data = const_cast<char*>(buffer);
+    BoyerMoore keyword("*PCFileName", 11, data, read);
     long found = keyword.Search();
     if (found < 0)
         return false;
@@ -323,7 +339,7 @@ bool PPDX::ValidateAgainstPCFilename(__CFArray const* names, PPDFile* file)
         if (!CFStringGetPascalString((CFStringRef)value, name, sizeof name, kCFStringEncodingMacRoman))
             continue;
         BoyerMoore search;
-        search.SetSearchData(buffer + start, window);
+        search.SetSearchData(static_cast<char*>(data) + start, window);
         if (search.Search(0, name) >= 0)
             return true;
     }

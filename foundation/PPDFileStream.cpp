@@ -2,33 +2,57 @@
 
 #include <cstring>
 
+Handle PPDFileStream::NewPieceBuffer(Size size, bool& temporary)
+{
+    OSErr err = noErr;
+    Handle buffer = TempNewHandle(size, &err);
+    temporary = buffer != NULL;
+    if (buffer == NULL)
+        buffer = NewHandle(size);
+    return buffer;
+}
+
+void PPDFileStream::DisposePieceBuffer(Handle buffer, bool temporary)
+{
+    if (buffer == NULL)
+        return;
+    if (temporary) {
+        OSErr err = noErr;
+        TempDisposeHandle(buffer, &err);
+    } else {
+        DisposeHandle(buffer);
+    }
+}
+
 PPDFileStream::PPDFileStream(PPDFile* file, bool chunked)
-    : PPDStream(), mBuffer(NULL), mTempMemory(true), mChunked(false), mFile(file), mPendingCR(false), mLineCut(false), mFileEnded(false)
+    : PPDStream(), mBuffer(NULL), mTempMemory(true), mChunked(false), mFile(file), mPendingCR(false), mLineCut(false), mFileEnded(false),
+      mReadEnded(false)
 {
     if (file == NULL) {
         mStatus = kPPDStreamBad;
         return;
     }
     if (chunked) {
-        OSErr err = noErr;
-        mBuffer = TempNewHandle(kPPDChunkSize, &err);
-        if (mBuffer == NULL) {
-            mBuffer = NewHandle(kPPDChunkSize);
-            mTempMemory = false;
-        }
         mChunked = true;
+        unsigned long count = 0;
+        mBuffer = file->TakeFirstPiece(mTempMemory, count, mReadEnded);
+        if (mBuffer != NULL) {
+            // The piece read ahead is this stream's first.
+            mFileEnded = count == 0;
+            PPDStream::Setup(*mBuffer, static_cast<long>(count));
+            return;
+        }
+        mBuffer = NewPieceBuffer(kPPDChunkSize, mTempMemory);
     } else {
+        // Read whole, from the start of the file.
+        file->DropFirstPiece();
         unsigned long size = file->dataForkSize();
         if (size == 0)
             return;
         while (mBuffer == NULL) {
-            OSErr err = noErr;
-            mBuffer = TempNewHandle(static_cast<Size>(size), &err);
-            if (mBuffer == NULL) {
-                mBuffer = NewHandle(static_cast<Size>(size));
-                if (mBuffer != NULL)
-                    mTempMemory = false;
-            }
+            mBuffer = NewPieceBuffer(static_cast<Size>(size), mTempMemory);
+            if (mBuffer == NULL)
+                mTempMemory = true;
             if (mBuffer != NULL)
                 break;
             // Not enough room for the whole file: read it in smaller pieces.
@@ -48,14 +72,7 @@ PPDFileStream::PPDFileStream(PPDFile* file, bool chunked)
 
 PPDFileStream::~PPDFileStream()
 {
-    if (mBuffer == NULL)
-        return;
-    if (mTempMemory) {
-        OSErr err = noErr;
-        TempDisposeHandle(mBuffer, &err);
-    } else {
-        DisposeHandle(mBuffer);
-    }
+    DisposePieceBuffer(mBuffer, mTempMemory);
 }
 
 void PPDFileStream::Setup()
@@ -63,16 +80,28 @@ void PPDFileStream::Setup()
     if (mBuffer == NULL || mFile == NULL)
         return;
     unsigned long request = static_cast<unsigned long>(GetHandleSize(mBuffer));
-    if (!mFile->dataForkOpen() && mFile->openDataFork(fsRdPerm) != noErr) {
-        mStatus = kPPDStreamBad;
-        return;
+    bool opened = false;
+    if (!mFile->dataForkOpen()) {
+        if (mFile->openDataFork(fsRdPerm) != noErr) {
+            mStatus = kPPDStreamBad;
+            return;
+        }
+        opened = true;
     }
     unsigned long count = request;
-    short err = mFile->dataForkRead(*mBuffer, &count);
+    short err = noErr;
+    if (mReadEnded && !opened) {
+        // What another read at the end would give.
+        count = 0;
+        err = eofErr;
+    } else {
+        err = mFile->dataForkRead(*mBuffer, &count);
+    }
     if (err != noErr && err != eofErr) {
         mStatus = kPPDStreamBad;
         return;
     }
+    mReadEnded = err == eofErr;
     mFileEnded = count == 0;
     PPDStream::Setup(*mBuffer, static_cast<long>(count));
 }

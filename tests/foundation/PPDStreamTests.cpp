@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,27 @@ protected:
         return ReadAll(stream);
     }
 
+    // The same, from the piece a look at the file's start read ahead;
+    // closed: the fork is closed between that look and the stream.
+    Lines ReadFileAhead(std::string const& bytes, bool chunked, bool closed = false)
+    {
+        mDir.Write("test.ppd", bytes);
+        FSSpec spec = mDir.Spec("test.ppd");
+        char name[] = "test.ppd";
+        PPDFile file(spec.vRefNum, spec.parID, name);
+        EXPECT_TRUE(file.ReadFirstPiece());
+        EXPECT_TRUE(file.dataForkOpen());
+        size_t ahead = bytes.size() < kPPDChunkSize ? bytes.size() : size_t(kPPDChunkSize);
+        EXPECT_EQ(file.FirstPieceCount(), ahead);
+        EXPECT_EQ(std::string(file.FirstPiece(), file.FirstPieceCount()), bytes.substr(0, ahead));
+        if (closed)
+            file.closeDataFork();
+        PPDFileStream stream(&file, chunked);
+        // The stream took the piece, or gave it back.
+        EXPECT_EQ(file.FirstPiece(), nullptr);
+        return ReadAll(stream);
+    }
+
     TempDir mDir;
 };
 
@@ -132,13 +154,15 @@ static std::string Fill(size_t n, Lines& lines)
     return bytes;
 }
 
-TEST_F(PPDFileStreamTest, JoinsLinesAcrossChunks)
+struct JoinCase {
+    char const* name;
+    std::string bytes;
+    Lines expected;
+};
+
+static std::vector<JoinCase> JoinCases()
 {
-    struct Case {
-        char const* name;
-        std::string bytes;
-        Lines expected;
-    };
+    typedef JoinCase Case;
     std::vector<Case> cases;
     auto add = [&](char const* name, size_t fill, std::string const& tail, Lines const& tailLines) {
         Case c;
@@ -162,7 +186,12 @@ TEST_F(PPDFileStreamTest, JoinsLinesAcrossChunks)
         {{"0123456789tail", false}});
     add("exactly one chunk", 10000, "", {{"", false}});
     add("empty line first in the next chunk", 10000, "\nx\n", {{"", true}, {"x", true}, {"", false}});
-    for (Case const& c : cases) {
+    return cases;
+}
+
+TEST_F(PPDFileStreamTest, JoinsLinesAcrossChunks)
+{
+    for (JoinCase const& c : JoinCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadFile(c.bytes, true), c.expected);
         EXPECT_EQ(ReadFile(c.bytes, false), c.expected);
@@ -196,4 +225,120 @@ TEST_F(PPDFileStreamTest, SmallAndEmptyFilesAndMemoryFailures)
 
     PPDFileStream none(nullptr, true);
     EXPECT_TRUE(none.Bad());
+}
+
+// A look at the file's start reads the first piece ahead, and the stream
+// over the file starts from it: the lines are those of a fresh stream,
+// whether the stream is chunked or whole, and also when the fork was closed
+// in between.
+TEST_F(PPDFileStreamTest, APieceReadAheadReadsTheSameLines)
+{
+    std::vector<JoinCase> cases = JoinCases();
+    for (LineCase const& c : LineCases())
+        cases.push_back({c.name, c.bytes, c.expected});
+    Lines lines;
+    std::string many = Fill(25000, lines);
+    lines.push_back({"", false});
+    cases.push_back({"two and a half chunks", many, lines});
+    for (JoinCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadFileAhead(c.bytes, true), c.expected);
+        EXPECT_EQ(ReadFileAhead(c.bytes, false), c.expected);
+        EXPECT_EQ(ReadFileAhead(c.bytes, true, true), c.expected);
+    }
+}
+
+// A file that cannot be read ahead keeps nothing open and the stream reads it
+// as it would have; one that goes away after the look is read to its end.
+TEST_F(PPDFileStreamTest, ReadingAheadFailsCleanly)
+{
+    SInt32 live = HarnessLiveHandleCount();
+    mDir.Write("small.ppd", "abc\n");
+    FSSpec spec = mDir.Spec("small.ppd");
+    char name[] = "small.ppd";
+    Lines const abc = {{"abc", true}, {"", false}};
+    {
+        // No memory for the piece.
+        PPDFile file(spec.vRefNum, spec.parID, name);
+        HarnessFailNextAllocations(2);
+        EXPECT_FALSE(file.ReadFirstPiece());
+        EXPECT_FALSE(file.dataForkOpen());
+        EXPECT_EQ(file.FirstPiece(), nullptr);
+        PPDFileStream stream(&file, true);
+        EXPECT_EQ(ReadAll(stream), abc);
+    }
+    {
+        // Temporary memory missing: the heap's block serves.
+        PPDFile file(spec.vRefNum, spec.parID, name);
+        HarnessPlanAllocations("x");
+        EXPECT_TRUE(file.ReadFirstPiece());
+        PPDFileStream stream(&file, true);
+        EXPECT_EQ(ReadAll(stream), abc);
+    }
+    {
+        // Gone after the look: the open fork still reads it.
+        mDir.Write("going.ppd", "abc\n");
+        FSSpec going = mDir.Spec("going.ppd");
+        char goingName[] = "going.ppd";
+        PPDFile file(going.vRefNum, going.parID, goingName);
+        EXPECT_TRUE(file.ReadFirstPiece());
+        ASSERT_EQ(unlink((mDir.Path() + "/going.ppd").c_str()), 0);
+        PPDFileStream stream(&file, true);
+        EXPECT_EQ(ReadAll(stream), abc);
+        // Once closed, it is gone for the next stream.
+        file.closeDataFork();
+        PPDFileStream after(&file, true);
+        EXPECT_TRUE(after.Bad());
+    }
+    {
+        // After the end, a fork closed under the stream is opened again and
+        // read from the start.
+        PPDFile file(spec.vRefNum, spec.parID, name);
+        EXPECT_TRUE(file.ReadFirstPiece());
+        PPDFileStream stream(&file, true);
+        EXPECT_EQ(ReadAll(stream), abc);
+        file.closeDataFork();
+        stream.Setup();
+        EXPECT_TRUE(stream.Good());
+        EXPECT_EQ(ReadAll(stream), abc);
+    }
+    {
+        // A piece no stream takes is given back with the file, fork closed.
+        PPDFile file(spec.vRefNum, spec.parID, name);
+        EXPECT_TRUE(file.ReadFirstPiece());
+        EXPECT_EQ(HarnessLiveHandleCount(), live + 1);
+        file.DropFirstPiece();
+        EXPECT_FALSE(file.dataForkOpen());
+        EXPECT_EQ(HarnessLiveHandleCount(), live);
+        EXPECT_TRUE(file.ReadFirstPiece());
+        EXPECT_TRUE(file.ReadFirstPiece());
+        EXPECT_EQ(HarnessLiveHandleCount(), live + 1);
+        // Closing the fork gives the piece back too.
+        EXPECT_EQ(file.closeDataFork(), noErr);
+        EXPECT_EQ(file.FirstPiece(), nullptr);
+        EXPECT_EQ(HarnessLiveHandleCount(), live);
+        EXPECT_TRUE(file.ReadFirstPiece());
+    }
+    EXPECT_EQ(HarnessLiveHandleCount(), live);
+    // Nothing to read: missing, a folder, no name.
+    ASSERT_EQ(mkdir((mDir.Path() + "/folder.ppd").c_str(), 0755), 0);
+    struct Case {
+        char const* name;
+        OSErr error;
+    } const cases[] = {{"missing.ppd", fnfErr}, {"folder.ppd", fnfErr}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FSSpec other = mDir.Spec(c.name);
+        std::string copy = c.name;
+        PPDFile file(other.vRefNum, other.parID, &copy[0]);
+        EXPECT_FALSE(file.ReadFirstPiece());
+        EXPECT_EQ(file.getError(), c.error);
+        EXPECT_FALSE(file.dataForkOpen());
+        PPDFileStream stream(&file, true);
+        EXPECT_TRUE(stream.Bad());
+    }
+    PPDFile none((unsigned char)0);
+    EXPECT_FALSE(none.ReadFirstPiece());
+    EXPECT_FALSE(none.dataForkOpen());
+    EXPECT_EQ(HarnessLiveHandleCount(), live);
 }

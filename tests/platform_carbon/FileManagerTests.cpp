@@ -250,3 +250,154 @@ TEST_F(FileManager, NamesAreCheckedAndLongNamesAliased)
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(count)), "long");
     EXPECT_EQ(FSClose(fork), noErr);
 }
+
+// Every kind of entry gives the same answers whichever call names it: the
+// path, its reference and specification, the data fork and the Finder
+// information. A file that goes away between two calls is missing for the
+// second.
+TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
+{
+    bool root = geteuid() == 0;
+    OSErr const lockedOpen = root ? OSErr(noErr) : OSErr(permErr);
+    auto write = [&](std::string const& name, char const* text) {
+        FILE* f = std::fopen((mDir + "/" + name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write("file.ppd", "abc");
+    write("locked.ppd", "abc");
+    ASSERT_EQ(chmod((mDir + "/locked.ppd").c_str(), 0), 0);
+    ASSERT_EQ(mkdir((mDir + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((mDir + "/shut").c_str(), 0), 0);
+    ASSERT_EQ(mkdir((mDir + "/closed").c_str(), 0755), 0);
+    write("closed/inner.ppd", "abc");
+    ASSERT_EQ(chmod((mDir + "/closed").c_str(), 0), 0);
+    ASSERT_EQ(symlink("file.ppd", (mDir + "/link.ppd").c_str()), 0);
+    ASSERT_EQ(symlink("folder", (mDir + "/folder-link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (mDir + "/dangling.ppd").c_str()), 0);
+    ASSERT_EQ(symlink("loop.ppd", (mDir + "/loop.ppd").c_str()), 0);
+
+    struct Case {
+        char const* path;   // below the test's folder
+        bool asRootOnly;    // the answer a user without root's rights gets differs
+        OSErr makeRef;      // FSPathMakeRef, and CFURLGetFSRef's success
+        Boolean directory;
+        char const* refLeaf; // the name the reference's specification carries
+        OSErr openRead;     // FSpOpenDF of the FSMakeFSSpec of the entry
+        OSErr openCurrent;
+        OSErr finderInfo;   // FSpGetFInfo
+    } const cases[] = {
+        {"file.ppd", false, noErr, false, "file.ppd", noErr, noErr, noErr},
+        {"link.ppd", false, noErr, false, "file.ppd", noErr, noErr, noErr},
+        {"folder", false, noErr, true, "folder", fnfErr, fnfErr, fnfErr},
+        {"folder-link", false, noErr, true, "folder", fnfErr, fnfErr, fnfErr},
+        {"missing.ppd", false, fnfErr, false, nullptr, fnfErr, fnfErr, fnfErr},
+        {"dangling.ppd", false, fnfErr, false, nullptr, fnfErr, fnfErr, fnfErr},
+        {"loop.ppd", false, ioErr, false, nullptr, ioErr, ioErr, ioErr},
+        {"file.ppd/x", false, dirNFErr, false, nullptr, dirNFErr, dirNFErr, dirNFErr},
+        // Without read permission: the entry is there, its data is not.
+        {"locked.ppd", false, noErr, false, "locked.ppd", lockedOpen, lockedOpen, noErr},
+        {"shut", false, noErr, true, "shut", fnfErr, fnfErr, fnfErr},
+        {"closed/inner.ppd", true, noErr, false, "inner.ppd", noErr, noErr, noErr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.asRootOnly && !root)
+            continue;
+        std::string path = mDir + "/" + c.path;
+        FSRef ref;
+        Boolean directory = !c.directory;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(path.c_str()), &ref, &directory), c.makeRef);
+        CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<UInt8 const*>(path.c_str()), static_cast<CFIndex>(path.size()), false);
+        FSRef fromURL;
+        EXPECT_EQ(bool(CFURLGetFSRef(url, &fromURL)), c.makeRef == noErr);
+        CFRelease(url);
+        if (c.makeRef == noErr) {
+            EXPECT_EQ(directory, c.directory);
+            EXPECT_EQ(std::memcmp(&fromURL, &ref, sizeof(FSRef)), 0);
+            FSSpec spec;
+            FSCatalogInfo info;
+            ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoGettableInfo, &info, nullptr, &spec, nullptr), noErr);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]), c.refLeaf);
+            EXPECT_EQ(bool(info.nodeFlags & kFSNodeIsDirectoryMask), bool(c.directory));
+            FSSpec only;
+            ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &only, nullptr), noErr);
+            EXPECT_EQ(std::memcmp(&only, &spec, sizeof(FSSpec)), 0);
+            FSRef again;
+            ASSERT_EQ(FSpMakeFSRef(&spec, &again), noErr);
+            EXPECT_EQ(std::memcmp(&again, &ref, sizeof(FSRef)), 0);
+        }
+        // The same entry by its folder and name.
+        std::string folder = mDir;
+        std::string leaf = c.path;
+        size_t slash = leaf.find('/');
+        SInt32 dirID = mDirID;
+        if (slash != std::string::npos) {
+            folder += "/" + leaf.substr(0, slash);
+            leaf = leaf.substr(slash + 1);
+            FSRef folderRef;
+            FSCatalogInfo folderInfo;
+            if (FSPathMakeRef(reinterpret_cast<UInt8 const*>(folder.c_str()), &folderRef, nullptr) != noErr ||
+                FSGetCatalogInfo(&folderRef, kFSCatInfoNodeID, &folderInfo, nullptr, nullptr, nullptr) != noErr ||
+                folderInfo.nodeID == 0) {
+                // Not a folder: no specification names anything in it.
+                Str255 name;
+                PName(leaf, name);
+                FSSpec spec;
+                EXPECT_EQ(FSMakeFSSpec(kVolumeRefNum, mDirID + 1000, name, &spec), dirNFErr);
+                continue;
+            }
+            dirID = static_cast<SInt32>(folderInfo.nodeID);
+        }
+        Str255 name;
+        PName(leaf, name);
+        FSSpec spec;
+        OSErr made = FSMakeFSSpec(kVolumeRefNum, dirID, name, &spec);
+        EXPECT_EQ(made, c.makeRef == noErr ? OSErr(noErr) : c.openRead);
+        SInt16 fork = 0;
+        OSErr opened = FSpOpenDF(&spec, fsRdPerm, &fork);
+        EXPECT_EQ(opened, c.openRead);
+        if (opened == noErr) {
+            char bytes[8];
+            SInt32 count = sizeof(bytes);
+            EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
+            EXPECT_EQ(std::string(bytes, count), "abc");
+            EXPECT_EQ(FSClose(fork), noErr);
+        }
+        opened = FSpOpenDF(&spec, fsCurPerm, &fork);
+        EXPECT_EQ(opened, c.openCurrent);
+        if (opened == noErr) {
+            EXPECT_EQ(FSClose(fork), noErr);
+        }
+        FInfo finder;
+        EXPECT_EQ(FSpGetFInfo(&spec, &finder), c.finderInfo);
+    }
+
+    // Gone between two calls: the second finds nothing.
+    std::string path = mDir + "/file.ppd";
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(path.c_str()), &ref, nullptr), noErr);
+    FSSpec spec;
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+    SInt16 fork = 0;
+    ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &fork), noErr);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    FSSpec after;
+    EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &after, nullptr), fnfErr);
+    SInt16 second = 0;
+    EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &second), fnfErr);
+    FInfo finder;
+    EXPECT_EQ(FSpGetFInfo(&spec, &finder), fnfErr);
+    // What was opened before stays readable to the end.
+    char bytes[8];
+    SInt32 count = sizeof(bytes);
+    EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
+    EXPECT_EQ(std::string(bytes, count), "abc");
+    EXPECT_EQ(FSClose(fork), noErr);
+
+    // The folders are made searchable again for the clean-up.
+    ASSERT_EQ(chmod((mDir + "/closed").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((mDir + "/shut").c_str(), 0755), 0);
+}

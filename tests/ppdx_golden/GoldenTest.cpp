@@ -234,3 +234,104 @@ TEST_F(GoldenTest, LineEndsAndPiecesDoNotChangeWhatIsBuilt)
     remove(path.c_str());
     rmdir(folder.c_str());
 }
+
+namespace {
+
+// A name the file's "*PCFileName" check accepts: the first bytes of the
+// entry's value, as the check finds it in the file's first 4096 bytes; ""
+// when the file has no such entry there.
+std::string AcceptedName(std::string const& bytes)
+{
+    std::string head = bytes.substr(0, 4096);
+    size_t found = head.find("*PCFileName");
+    if (found == std::string::npos)
+        return "";
+    size_t start = found + 12;
+    while (start < head.size() && (head[start] == ' ' || head[start] == '\t'))
+        ++start;
+    if (start >= head.size())
+        return "";
+    std::string name = head.substr(start, 4);
+    return name.find('\0') == std::string::npos ? name : "";
+}
+
+// "" when the dumps are one; else the first line where they part.
+std::string FirstDifference(std::string const& expected, std::string const& dump)
+{
+    std::istringstream a(expected), b(dump);
+    std::string left, right;
+    for (int line = 1;; ++line) {
+        bool more = (bool)std::getline(a, left);
+        bool other = (bool)std::getline(b, right);
+        if (!more && !other)
+            return "";
+        if (more != other || left != right)
+            return "line " + std::to_string(line) + ": " + (more ? left : "(end)") + " | " + (other ? right : "(end)");
+    }
+}
+
+CFArrayRef NameList(std::string const& name)
+{
+    CFStringRef string = CFStringCreateWithBytes(kCFAllocatorDefault, (UInt8 const*)name.data(), (CFIndex)name.size(),
+                                                 kCFStringEncodingMacRoman, false);
+    CFArrayRef list = CFArrayCreate(kCFAllocatorDefault, (void const**)&string, 1, &kCFTypeArrayCallBacks);
+    CFRelease(string);
+    return list;
+}
+
+} // namespace
+
+// A name check that accepts the file reads its start once for the check and
+// the parse: what is built is what a parse without the check builds, for
+// every fixture, and wherever the piece boundaries fall in the sample.
+TEST_F(GoldenTest, AnAcceptedNameBuildsWhatNoCheckBuilds)
+{
+    int checked = 0;
+    for (ppdcorpus::File const& fixture : ppdcorpus::Files(kFixtures)) {
+        SCOPED_TRACE(fixture.relative);
+        std::string path = kFixtures + "/" + fixture.relative;
+        std::string bytes;
+        ASSERT_TRUE(ReadFile(path, bytes));
+        std::string name = AcceptedName(bytes);
+        if (name.empty())
+            continue;
+        CFArrayRef names = NameList(name);
+        for (_PARSE_OPTIONS_ options : {kParseAll, kParseDefault})
+            EXPECT_EQ("", FirstDifference(ppdgolden::Dump(path, options), ppdgolden::Dump(path, options, names)));
+        CFRelease(names);
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+
+    std::string sample;
+    ASSERT_TRUE(ReadFile(kFixtures + "/ArdexSample.ppd", sample));
+    // After the entry the check looks for, which stays in its 4096 bytes.
+    size_t header = sample.find('\n', sample.find("*PCFileName")) + 1;
+    std::string const folder = ScratchFolder();
+    std::string const path = folder + "/golden-accepted.ppd";
+    CFArrayRef names = NameList("ARDEX.PPD");
+    CFArrayRef others = NameList("OTHER.PPD");
+    // Comment lines in front: the file ends before, at and after the
+    // end of the first piece, and runs over two and three pieces.
+    for (size_t padding : {0, 400, 892, 893, 894, 895, 990, 5000, 10893, 10894, 15000}) {
+        SCOPED_TRACE(padding);
+        std::string pad;
+        while (pad.size() + 100 <= padding)
+            pad += "*%" + std::string(97, 'p') + "\n";
+        if (pad.size() < padding)
+            pad += "*%" + std::string(padding - pad.size() - 3, 'q') + "\n";
+        std::string text = sample.substr(0, header) + pad + sample.substr(header);
+        ASSERT_EQ(text.size(), sample.size() + (padding == 0 ? 0 : padding));
+        ASSERT_TRUE(WriteFile(path, text));
+        std::string plain = ppdgolden::Dump(path, kParseAll);
+        EXPECT_EQ("", FirstDifference(plain, ppdgolden::Dump(path, kParseAll, names)));
+        // A refused name builds nothing and leaves the file for the next parse.
+        std::string refused = ppdgolden::Dump(path, kParseAll, others);
+        EXPECT_NE(refused.find("valid ppd=0 name=0"), std::string::npos);
+        EXPECT_EQ("", FirstDifference(plain, ppdgolden::Dump(path, kParseAll, names)));
+    }
+    CFRelease(names);
+    CFRelease(others);
+    remove(path.c_str());
+    rmdir(folder.c_str());
+}

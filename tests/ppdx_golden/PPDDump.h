@@ -298,13 +298,15 @@ inline void DumpModel(std::string& out, NUVPPD* ppd, bool parsed)
     NUVPPD::Options(display);
 }
 
-// Parses the file with the parse options and gives the whole dump.
-inline std::string Dump(std::string const& path, _PARSE_OPTIONS_ options)
+// Parses the file with the parse options and gives the whole dump; with
+// names, the file's "*PCFileName" is checked against them first, for the
+// parse and for the rebuild.
+inline std::string Dump(std::string const& path, _PARSE_OPTIONS_ options, CFArrayRef names = NULL)
 {
     std::string out;
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (UInt8 const*)path.c_str(),
                                                            (CFIndex)path.size(), false);
-    NUVPPD* ppd = new NUVPPD(url, options, NULL);
+    NUVPPD* ppd = new NUVPPD(url, options, names);
     // The string table of the document built last is this document's.
     out += "strings";
     if (gConstraintStrings != NULL) {
@@ -324,7 +326,7 @@ inline std::string Dump(std::string const& path, _PARSE_OPTIONS_ options)
     delete ppd;
     if (saved) {
         // Rebuilt from its state, as each later dialog does.
-        NUVPPD* copy = new NUVPPD(forRebuild, url, NULL);
+        NUVPPD* copy = new NUVPPD(forRebuild, url, names);
         out += "rebuilt\n";
         Settings again;
         bool resaved = copy->Save(again);

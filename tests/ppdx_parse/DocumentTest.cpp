@@ -1,6 +1,7 @@
 // The document base and the document: the "*PCFileName" check, validity,
 // the reference count, saving and rebuilding from a Settings store.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "PPDFile.h"
 #include "PPDTestSupport.h"
@@ -353,4 +354,142 @@ TEST(DocumentTest, RestoreReadsValuesBack)
     EXPECT_TRUE(*ppd == *again);
     delete again;
     delete ppd;
+}
+
+namespace {
+
+// What a document made from a file shows of how the file was read.
+struct Outcome {
+    bool validName;
+    bool validPPD;
+    std::vector<Error> errors;
+    bool operator==(Outcome const& o) const
+    {
+        return validName == o.validName && validPPD == o.validPPD && errors == o.errors;
+    }
+};
+
+Outcome OutcomeOf(NUVPPD& ppd)
+{
+    return {ppd.IsValidPrinterName(), ppd.IsValidPPD(), ParseErrors(&ppd)};
+}
+
+std::string CopyOf(std::string const& from, std::string const& to)
+{
+    std::string command = "cp '" + from + "' '" + to + "'";
+    return system(command.c_str()) == 0 ? to : "";
+}
+
+} // namespace
+
+// Every kind of entry a PPD's URL or specification may name: with an
+// accepted name the check and the parse read the file once, and the
+// document is the one made without the check; a file that cannot be read
+// refuses the name, and without names the parse reports it unreadable.
+// A file that goes away after its specification was made is missing; one
+// that changes between two documents is read anew.
+TEST(DocumentTest, EveryKindOfFileGivesTheSameDocumentWithAndWithoutTheCheck)
+{
+    char pattern[] = "/tmp/ppdx-files-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string const dir = pattern;
+    std::string const sample = Fixture("ArdexSample.ppd");
+    ASSERT_NE("", CopyOf(sample, dir + "/file.ppd"));
+    ASSERT_NE("", CopyOf(sample, dir + "/locked.ppd"));
+    ASSERT_NE("", CopyOf(sample, dir + "/going.ppd"));
+    ASSERT_EQ(0, chmod((dir + "/locked.ppd").c_str(), 0));
+    ASSERT_EQ(0, mkdir((dir + "/folder.ppd").c_str(), 0755));
+    ASSERT_EQ(0, symlink("file.ppd", (dir + "/link.ppd").c_str()));
+    ASSERT_EQ(0, symlink("nowhere.ppd", (dir + "/dangling.ppd").c_str()));
+    bool const root = geteuid() == 0;
+
+    Outcome const parsed = {true, true, {{29, false, "*NVOrphan"}}};
+    Outcome const refused = {false, false, {}};
+    Outcome const unreadable = {true, false, {{kPPDXErrCannotReadFile, true, ""}}};
+    struct Case {
+        char const* name;
+        Outcome withNames;
+        Outcome withoutNames;
+    } const cases[] = {
+        {"file.ppd", parsed, parsed},
+        {"link.ppd", parsed, parsed},
+        {"folder.ppd", refused, unreadable},
+        {"missing.ppd", refused, unreadable},
+        {"dangling.ppd", refused, unreadable},
+        // Root reads a file without read permission all the same.
+        {"locked.ppd", root ? parsed : refused, root ? parsed : unreadable},
+    };
+    CFArrayRef names = Names({"ARDEX.PPD"});
+    CFArrayRef others = Names({"OTHER.PPD"});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir + "/" + c.name;
+        CFURLRef url = URL(path);
+        NUVPPD checked(url, kParseAll, names);
+        NUVPPD plain(url, kParseAll, NULL);
+        EXPECT_EQ(c.withNames, OutcomeOf(checked)) << Describe(Errors(&checked));
+        EXPECT_EQ(c.withoutNames, OutcomeOf(plain)) << Describe(Errors(&plain));
+        if (c.withNames.validPPD) {
+            EXPECT_EQ(Model(plain), Model(checked));
+        }
+        NUVPPD other(url, kParseAll, others);
+        EXPECT_EQ(refused, OutcomeOf(other));
+        // The same through the check on its own and a restore.
+        EXPECT_EQ(c.withNames.validName, PPDX::ValidateFileName(url, names, NULL));
+        if (c.withNames.validPPD) {
+            Settings store;
+            ASSERT_TRUE(plain.Save(store));
+            NUVPPD rebuilt(store, url, names);
+            EXPECT_TRUE(rebuilt.IsValidPPD());
+            EXPECT_EQ(Model(plain), Model(rebuilt));
+            NUVPPD refusedRebuild(store, url, others);
+            EXPECT_FALSE(refusedRebuild.IsValidPrinterName());
+        }
+        CFRelease(url);
+    }
+
+    // Gone after its specification was made.
+    FSRef ref;
+    FSSpec spec;
+    std::string going = dir + "/going.ppd";
+    ASSERT_EQ(noErr, FSPathMakeRef((UInt8 const*)going.c_str(), &ref, NULL));
+    ASSERT_EQ(noErr, FSGetCatalogInfo(&ref, kFSCatInfoNone, NULL, NULL, &spec, NULL));
+    {
+        NUVPPD before(spec, kParseAll, names);
+        EXPECT_EQ(parsed, OutcomeOf(before));
+    }
+    ASSERT_EQ(0, unlink(going.c_str()));
+    NUVPPD goneChecked(spec, kParseAll, names);
+    EXPECT_EQ(refused, OutcomeOf(goneChecked));
+    NUVPPD gonePlain(spec, kParseAll, NULL);
+    EXPECT_EQ(unreadable, OutcomeOf(gonePlain)) << Describe(Errors(&gonePlain));
+
+    // Changed between two documents: the second reads what is there now.
+    std::string const changed = dir + "/changed.ppd";
+    TempFile first(Header() + "*PCFileName: \"ARDEX.PPD\"\n*ModelName: \"First\"\n");
+    ASSERT_NE("", CopyOf(first.Path(), changed));
+    CFURLRef url = URL(changed);
+    {
+        NUVPPD before(url, kParseAll, names);
+        EXPECT_STREQ("First", before.ModelName());
+    }
+    TempFile second(Header() + "*PCFileName: \"ARDEX.PPD\"\n*ModelName: \"Second\"\n");
+    ASSERT_NE("", CopyOf(second.Path(), changed));
+    {
+        NUVPPD after(url, kParseAll, names);
+        EXPECT_STREQ("Second", after.ModelName());
+    }
+    TempFile renamed(Header() + "*PCFileName: \"OTHER.PPD\"\n*ModelName: \"Third\"\n");
+    ASSERT_NE("", CopyOf(renamed.Path(), changed));
+    {
+        NUVPPD after(url, kParseAll, names);
+        EXPECT_FALSE(after.IsValidPrinterName());
+        EXPECT_EQ(nullptr, after.ModelName());
+    }
+    CFRelease(url);
+
+    CFRelease(names);
+    CFRelease(others);
+    std::string command = "rm -rf '" + dir + "'";
+    EXPECT_EQ(0, system(command.c_str()));
 }

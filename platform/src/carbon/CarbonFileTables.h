@@ -18,6 +18,9 @@ void MakeRef(std::string const& path, FSRef& ref);
 // The FSSpec of an absolute path (the entry need not exist; its directory
 // must).
 OSErr SpecOfPath(std::string const& path, FSSpec& spec);
+// The same, for a canonical path that stat() has just found (exists true):
+// its directory is not looked at again.
+OSErr SpecOfExistingPath(std::string const& path, FSSpec& spec, bool exists);
 
 // A reference number not in use by an open fork or resource file.
 SInt16 NewRefNum();

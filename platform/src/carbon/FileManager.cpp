@@ -106,6 +106,38 @@ std::string Canonical(std::string const& path)
     return path;
 }
 
+// The status and canonical form of an existing path, as stat() and then
+// Canonical() give them, from one descriptor: the look-up of the path, the
+// status and the kernel's name of it come from the same open. False with
+// errno set when the path names nothing stat() could reach.
+bool StatAndCanonical(std::string const& path, struct stat& st, std::string& canonical)
+{
+    int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        char resolved[PATH_MAX];
+        bool statted = fstat(fd, &st) == 0;
+        bool found = statted && CanonicalOfDescriptor(fd, resolved);
+        close(fd);
+        if (found) {
+            canonical = resolved;
+            return true;
+        }
+        if (statted) {
+            canonical = Canonical(path);
+            return true;
+        }
+    } else if (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ELOOP ||
+               errno == ENAMETOOLONG) {
+        // The walk of the path failed: stat() walks it the same way.
+        return false;
+    }
+    // No descriptor to be had (none free, or no O_PATH): the long way.
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    canonical = Canonical(path);
+    return true;
+}
+
 // Callers hold the lock.
 SInt32 DirectoryIdLocked(Tables& t, std::string const& dir)
 {
@@ -170,7 +202,9 @@ bool ValidName(std::string const& name)
            name.find('\0') == std::string::npos;
 }
 
-OSErr MakeSpec(SInt16 vRefNum, SInt32 dirID, std::string const& name, FSSpec& spec)
+// knownDirectory: the caller has just reached an entry inside the directory,
+// so it is one and need not be looked at again.
+OSErr MakeSpec(SInt16 vRefNum, SInt32 dirID, std::string const& name, FSSpec& spec, bool knownDirectory = false)
 {
     if (vRefNum != 0 && vRefNum != kVolumeRefNum)
         return paramErr;
@@ -179,7 +213,7 @@ OSErr MakeSpec(SInt16 vRefNum, SInt32 dirID, std::string const& name, FSSpec& sp
     Tables& t = TheTables();
     std::lock_guard<std::mutex> guard(t.mLock);
     std::string dir;
-    if (!DirectoryPathLocked(t, dirID, dir) || !IsDirectory(dir))
+    if (!DirectoryPathLocked(t, dirID, dir) || (!knownDirectory && !IsDirectory(dir)))
         return dirNFErr;
     SInt32 id = DirectoryIdLocked(t, dir);
     std::string stored = name;
@@ -268,6 +302,11 @@ void MakeRef(std::string const& path, FSRef& ref)
 
 OSErr SpecOfPath(std::string const& path, FSSpec& spec)
 {
+    return SpecOfExistingPath(path, spec, false);
+}
+
+OSErr SpecOfExistingPath(std::string const& path, FSSpec& spec, bool exists)
+{
     if (path.empty() || path[0] != '/')
         return paramErr;
     if (path == "/") {
@@ -283,7 +322,8 @@ OSErr SpecOfPath(std::string const& path, FSSpec& spec)
         std::lock_guard<std::mutex> guard(t.mLock);
         id = DirectoryIdLocked(t, dir);
     }
-    return MakeSpec(kVolumeRefNum, id, LeafOf(path), spec);
+    // To reach the entry, stat() had to look it up in that folder.
+    return MakeSpec(kVolumeRefNum, id, LeafOf(path), spec, exists);
 }
 
 SInt16 NewRefNum()
@@ -342,9 +382,10 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef)
     if (err != noErr)
         return err;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    std::string canonical;
+    if (!StatAndCanonical(path, st, canonical))
         return StatusOfErrno(errno);
-    carbonfiles::MakeRef(Canonical(path), *newRef);
+    carbonfiles::MakeRef(canonical, *newRef);
     return noErr;
 }
 
@@ -354,9 +395,10 @@ OSErr FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory)
         return paramErr;
     std::string text(reinterpret_cast<char const*>(path));
     struct stat st;
-    if (stat(text.c_str(), &st) != 0)
+    std::string canonical;
+    if (!StatAndCanonical(text, st, canonical))
         return StatusOfErrno(errno);
-    carbonfiles::MakeRef(Canonical(text), *ref);
+    carbonfiles::MakeRef(canonical, *ref);
     if (isDirectory != NULL)
         *isDirectory = S_ISDIR(st.st_mode) ? 1 : 0;
     return noErr;
@@ -389,7 +431,8 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
     if (stat(path.c_str(), &st) != 0)
         return StatusOfErrno(errno);
     FSSpec spec;
-    err = carbonfiles::SpecOfPath(path, spec);
+    // stat() has just walked through the folder the entry lies in.
+    err = carbonfiles::SpecOfExistingPath(path, spec, true);
     if (err != noErr)
         return err;
     if (catalogInfo != NULL && whichInfo != kFSCatInfoNone) {
@@ -455,8 +498,16 @@ OSErr FinderInfoOf(std::string const& path, FInfo& info, struct stat& st)
         return fnfErr;
     std::memset(&info, 0, sizeof(info));
     Tables& t = TheTables();
+    {
+        // Most files were never given a type and creator here: without any
+        // record there is no name to resolve.
+        std::lock_guard<std::mutex> guard(t.mLock);
+        if (t.mFinderInfo.empty())
+            return noErr;
+    }
+    std::string canonical = Canonical(path);
     std::lock_guard<std::mutex> guard(t.mLock);
-    auto found = t.mFinderInfo.find(Canonical(path));
+    auto found = t.mFinderInfo.find(canonical);
     if (found != t.mFinderInfo.end())
         info = found->second;
     return noErr;
@@ -520,8 +571,8 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum)
     OSErr err = PathOfSpec(*spec, path);
     if (err != noErr)
         return err;
-    if (IsDirectory(path))
-        return fnfErr;
+    // A folder has no data fork. The descriptor says what was opened, so the
+    // path is walked once; a folder that cannot be opened still is a folder.
     bool writable = permission != fsRdPerm;
     int fd = open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     // The current permission is whatever the file allows.
@@ -529,8 +580,17 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum)
         writable = false;
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     }
-    if (fd < 0)
-        return StatusOfErrno(errno);
+    if (fd < 0) {
+        int error = errno;
+        if (error == EISDIR || IsDirectory(path))
+            return fnfErr;
+        return StatusOfErrno(error);
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return fnfErr;
+    }
     SInt16 ref = carbonfiles::NewRefNum();
     if (ref == 0) {
         close(fd);
