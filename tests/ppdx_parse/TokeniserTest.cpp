@@ -4,7 +4,9 @@
 
 #include <string.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "PPDStream.h"
 #include "PPDX.h"
@@ -27,6 +29,10 @@ public:
         char line[256];
         bool tooLong;
         return NextStreamLine(line, sizeof line, &tooLong) ? line : "(end)";
+    }
+    bool NextStreamLineForTest(char* line, unsigned long capacity, bool* tooLong)
+    {
+        return NextStreamLine(line, capacity, tooLong);
     }
 
 private:
@@ -300,4 +306,177 @@ TEST(TokeniserTest, LongContinuationLinesAreReadWhole)
     EXPECT_EQ("*After", t.NextLine());
     ASSERT_NE(nullptr, t.GetErrors()->First());
     EXPECT_EQ(kPPDXErrLineTooLong, t.GetErrors()->First()->Code());
+}
+
+namespace {
+
+// The tokeniser's rules read one byte at a time, as a model to hold the real
+// one against: a token ends at LF, at a CR not followed by LF, at a
+// delimiter (each consumed), at the end of the range, or after 255 stored
+// bytes; a CR before an LF is taken off; then the blanks at both ends of the
+// C string are stripped.
+bool IsModelDelimiter(char c, char const* delimiters)
+{
+    for (; delimiters != NULL && *delimiters != 0; ++delimiters)
+        if (*delimiters == c)
+            return true;
+    return false;
+}
+
+bool ModelToken(PPDStream& s, char* token, char const* delimiters, bool strip)
+{
+    unsigned long n = 0;
+    bool lineFeed = false;
+    while (n < 255) {
+        char c;
+        if (!s.GetChar(c))
+            break;
+        if (c == '\n') {
+            lineFeed = true;
+            break;
+        }
+        if (c == '\r') {
+            if (s.PeekChar() == '\n' && !IsModelDelimiter('\r', delimiters)) {
+                token[n++] = c;
+                continue;
+            }
+            break;
+        }
+        if (IsModelDelimiter(c, delimiters))
+            break;
+        token[n++] = c;
+    }
+    token[n] = 0;
+    if (lineFeed && n > 0 && token[n - 1] == '\r')
+        token[--n] = 0;
+    if (n == 0)
+        return false;
+    if (strip) {
+        size_t skip = 0;
+        while (token[skip] == ' ' || token[skip] == '\t')
+            ++skip;
+        memmove(token, token + skip, strlen(token + skip) + 1);
+        for (size_t i = strlen(token); i > 1 && (token[i - 1] == ' ' || token[i - 1] == '\t'); --i)
+            token[i - 1] = 0;
+    }
+    return true;
+}
+
+// The same rules for whole lines from a stream in memory.
+bool ModelLine(PPDStream& s, char* line, unsigned long capacity, bool* tooLong)
+{
+    unsigned long stored = 0, total = 0;
+    bool any = false;
+    char c;
+    while (s.GetChar(c)) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            if (s.PeekChar() == '\n')
+                s.GetChar(c);
+            break;
+        }
+        if (stored < capacity - 1)
+            line[stored++] = c;
+        ++total;
+    }
+    line[stored] = 0;
+    *tooLong = any && total > 254;
+    return any;
+}
+
+// Texts made of the bytes that matter to the tokeniser, in runs of every
+// length around the 16-byte steps and the 255-byte limit.
+std::vector<std::string> ScanTexts()
+{
+    static char const kBytes[] = {'a', 'b', ' ', '\t', ':', '/', '|', '"', ';', '(', ')', '\r', '\n', '\0', '\xff', '<'};
+    std::vector<std::string> texts;
+    unsigned long seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 6364136223846793005ul + 1442695040888963407ul;
+        return (unsigned)(seed >> 33);
+    };
+    for (int length = 0; length <= 70; ++length)
+        for (int round = 0; round < 12; ++round) {
+            std::string text;
+            for (int i = 0; i < length; ++i) {
+                // Mostly letters, so that runs of plain bytes occur.
+                unsigned r = next() % 40;
+                text += r < 16 ? kBytes[r] : (char)('a' + r % 26);
+            }
+            texts.push_back(text);
+        }
+    for (int length : {240, 253, 254, 255, 256, 257, 270, 300, 600}) {
+        texts.push_back(std::string(length, 'x'));
+        texts.push_back(std::string(length, ' '));
+        texts.push_back(std::string(length - 1, 'y') + "\r\n" + "tail");
+        texts.push_back(" \t" + std::string(length, 'z') + ":rest\n");
+        texts.push_back(std::string(length - 2, ' ') + "ab:cd");
+        texts.push_back(std::string(length, 'w') + "\r");
+    }
+    texts.push_back(std::string("ab\0cd\r\n", 7));
+    texts.push_back(std::string(" \0 x :y", 7));
+    texts.push_back("\r\r\n\n\r");
+    return texts;
+}
+
+char const* const kDelimiterSets[] = {" \t:", "/:", ":", "|:\"", ";()", "\n\r", " \t", NULL, "", "\r", "a:", "x\t/"};
+
+} // namespace
+
+// Every way a token can end, in texts of every length, holds to the model:
+// the token, the result, where the stream stands and its status.
+TEST(TokeniserTest, TokensFollowTheByteRules)
+{
+    Tokeniser t;
+    for (std::string const& text : ScanTexts()) {
+        // A buffer of the text's exact size, so that a read past its end shows.
+        std::unique_ptr<char[]> bytes(new char[text.size() + 1]);
+        memcpy(bytes.get(), text.data(), text.size());
+        for (char const* delimiters : kDelimiterSets)
+            for (bool strip : {true, false}) {
+                PPDStream real(bytes.get(), (long)text.size());
+                PPDStream model(bytes.get(), (long)text.size());
+                for (int step = 0; step < 400; ++step) {
+                    char got[256], want[256];
+                    memset(got, 'G', sizeof got);
+                    bool const gotOk = t.NextToken(real, got, delimiters, strip);
+                    bool const wantOk = ModelToken(model, want, delimiters, strip);
+                    ASSERT_EQ(wantOk, gotOk) << "text of " << text.size() << " bytes, set "
+                                             << (delimiters ? delimiters : "(none)") << ", step " << step;
+                    if (wantOk) {
+                        ASSERT_STREQ(want, got) << "step " << step;
+                    }
+                    ASSERT_EQ(model.Cursor(), real.Cursor()) << "step " << step;
+                    ASSERT_EQ(model.Status(), real.Status()) << "step " << step;
+                    if (model.Cursor() == NULL || model.Cursor() >= model.End())
+                        break;
+                }
+            }
+    }
+}
+
+// Lines read from a stream in memory hold to the model too, at every
+// buffer size a caller gives.
+TEST(TokeniserTest, LinesFollowTheByteRules)
+{
+    for (std::string const& text : ScanTexts()) {
+        Tokeniser t(text);
+        std::unique_ptr<char[]> bytes(new char[text.size() + 1]);
+        memcpy(bytes.get(), text.data(), text.size());
+        PPDStream model(bytes.get(), (long)text.size());
+        for (int step = 0; step < 400; ++step) {
+            unsigned long const capacity = step % 3 == 2 ? 7 : 256;
+            char got[256], want[256];
+            bool gotLong = false, wantLong = false;
+            bool const gotOk = t.NextStreamLineForTest(got, capacity, &gotLong);
+            bool const wantOk = text.empty() ? false : ModelLine(model, want, capacity, &wantLong);
+            ASSERT_EQ(wantOk, gotOk) << "text of " << text.size() << " bytes, step " << step;
+            if (!wantOk)
+                break;
+            ASSERT_STREQ(want, got) << "step " << step;
+            ASSERT_EQ(wantLong, gotLong) << "step " << step;
+        }
+    }
 }
