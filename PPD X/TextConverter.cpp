@@ -245,21 +245,22 @@ __CFString const* TextConverter::ConvertToCFString(char const* text, long)
     if (text == NULL)
         return CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingMacRoman);
     size_t length = strlen(text);
-    // A translation fits a PPD line; only a longer text needs the heap.
-    char workSpace[kShortText], decodedSpace[kShortText];
-    bool const onHeap = length + 1 > sizeof workSpace;
-    char* work = onHeap ? static_cast<char*>(malloc(length + 1)) : workSpace;
-    if (work == NULL)
-        return CFStringCreateWithCString(kCFAllocatorDefault, "Out Of Memory", kCFStringEncodingMacRoman);
-    memcpy(work, text, length + 1);
-    char* decoded = onHeap ? static_cast<char*>(malloc(length + 1)) : decodedSpace;
-    if (decoded == NULL) {
-        free(work);
-        return CFStringCreateWithCString(kCFAllocatorDefault, "Out Of Memory", kCFStringEncodingMacRoman);
+    // Most translations hold no <hex> part: their bytes are used as they
+    // stand. The others are decoded, on the stack when they fit a PPD line.
+    char decodedSpace[kShortText];
+    char* decoded = NULL;
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(text);
+    CFIndex count = (CFIndex)length;
+    if (memchr(text, '<', length) != NULL) {
+        decoded = length + 1 > sizeof decodedSpace ? static_cast<char*>(malloc(length + 1)) : decodedSpace;
+        if (decoded == NULL)
+            return CFStringCreateWithCString(kCFAllocatorDefault, "Out Of Memory", kCFStringEncodingMacRoman);
+        // The decoding only reads its input.
+        DehexBufferFill(const_cast<char*>(text), decoded);
+        count = (CFIndex)strlen(decoded);
+        bytes = reinterpret_cast<const UInt8*>(decoded);
     }
-    DehexBufferFill(work, decoded);
-    CFIndex count = (CFIndex)strlen(decoded);
-    const UInt8* bytes = reinterpret_cast<const UInt8*>(decoded);
+    char const* const source = reinterpret_cast<char const*>(bytes);
 
     CFStringRef result = NULL;
     switch (mSourceEncoding) {
@@ -289,7 +290,7 @@ __CFString const* TextConverter::ConvertToCFString(char const* text, long)
         if (units == NULL)
             break;
         ByteCount read = 0, produced = 0;
-        OSStatus status = ConvertFromTextToUnicode(mToUnicode, (ByteCount)count, decoded, 0, 0, NULL, NULL, NULL,
+        OSStatus status = ConvertFromTextToUnicode(mToUnicode, (ByteCount)count, source, 0, 0, NULL, NULL, NULL,
                                                    size, &read, &produced, units);
         if (status == noErr)
             result = CFStringCreateWithCharacters(kCFAllocatorDefault, units, (CFIndex)(produced / sizeof(UniChar)));
@@ -303,10 +304,8 @@ __CFString const* TextConverter::ConvertToCFString(char const* text, long)
         result = CFStringCreateWithBytes(kCFAllocatorDefault, bytes, count, kCFStringEncodingMacRoman, false);
         break;
     }
-    if (onHeap) {
-        free(work);
+    if (decoded != NULL && decoded != decodedSpace)
         free(decoded);
-    }
     return result;
 }
 

@@ -480,3 +480,60 @@ TEST(TokeniserTest, LinesFollowTheByteRules)
         }
     }
 }
+
+// The part of a PostScript string on its first line holds to the byte rules
+// too: code from after the first '"' to the next, cut at the caller's limit
+// (its last byte then a line feed); running out of the range with no more
+// lines drops the code. Where the stream stands and its status agree.
+TEST(TokeniserTest, PostScriptFirstLinesFollowTheByteRules)
+{
+    std::vector<std::string> texts = ScanTexts();
+    for (std::string const& quoted : {std::string("\"\""), std::string("x\"ab\"y"), std::string("\"" + std::string(50, 'c') + "\"")})
+        texts.push_back(quoted);
+    for (std::string const& text : texts) {
+        std::unique_ptr<char[]> bytes(new char[text.size() + 1]);
+        memcpy(bytes.get(), text.data(), text.size());
+        for (unsigned long limit : {2ul, 3ul, 5ul, 17ul, 4096ul}) {
+            Tokeniser t;
+            PPDStream real(bytes.get(), (long)text.size());
+            PPDStream model(bytes.get(), (long)text.size());
+            std::string want;
+            unsigned long wantLength = 0;
+            char c;
+            bool opened = false;
+            while (model.GetChar(c))
+                if (c == '"') {
+                    opened = true;
+                    break;
+                }
+            if (opened) {
+                bool closed = false;
+                while (!closed && model.GetChar(c)) {
+                    if (c == '"') {
+                        closed = true;
+                        wantLength = want.empty() ? 0 : want.size() + 1;
+                        if (!want.empty())
+                            want += '\n';
+                        break;
+                    }
+                    want += c;
+                    if (want.size() >= limit - 1) {
+                        want += '\n';
+                        wantLength = limit;
+                        closed = true;
+                    }
+                }
+                if (!closed) {
+                    want.clear();
+                    wantLength = 0; // no more lines: the code is dropped
+                }
+            }
+            std::vector<char> buffer(limit, 'G');
+            unsigned long const got = t.GetPostscriptString(real, buffer.data(), limit);
+            ASSERT_EQ(wantLength, got) << "text of " << text.size() << " bytes, limit " << limit;
+            ASSERT_EQ(want.substr(0, wantLength), std::string(buffer.data(), got)) << "limit " << limit;
+            ASSERT_EQ(model.Cursor(), real.Cursor()) << "limit " << limit;
+            ASSERT_EQ(model.Status(), real.Status()) << "limit " << limit;
+        }
+    }
+}

@@ -33,7 +33,7 @@ std::string UTF8(__CFString const* string)
 {
     if (string == NULL)
         return "(null)";
-    char buffer[512];
+    char buffer[2048];
     if (!CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8))
         return "(unconvertible)";
     return buffer;
@@ -124,6 +124,37 @@ TEST(TextConverterTest, TranslationsInEveryEncoding)
         ASSERT_NE(nullptr, ppd.Converter()) << c.encoding;
         __CFString const* s = ppd.Converter()->ConvertToCFString(c.text, 256);
         EXPECT_EQ(c.utf8, UTF8(s)) << c.encoding << " " << c.text;
+        if (s != NULL)
+            CFRelease(s);
+    }
+}
+
+// Translations with and without <hex> parts, short and longer than a PPD
+// line: the string holds the decoded bytes up to the first NUL among them.
+TEST(TextConverterTest, TranslationsOfEveryLengthWithAndWithoutHex)
+{
+    std::string const longText(600, 'x');
+    struct Case {
+        std::string text;
+        std::string utf8;
+    } const cases[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"a>b", "a>b"},
+        {"ab<00>cd", "ab"},
+        {"<41", "<41"},
+        {longText, longText},
+        {longText + "<41>", longText + "A"},
+        {"<41>" + longText + "<e9>", "A" + longText + "\xc3\xa9"},
+        {longText + "<4", longText + "<4"},
+    };
+    for (auto const& c : cases) {
+        HeaderOnly ppd;
+        ppd.Header("*LanguageEncoding: ISOLatin1");
+        ppd.Header("*LanguageVersion: English");
+        ASSERT_NE(nullptr, ppd.Converter());
+        __CFString const* s = ppd.Converter()->ConvertToCFString(c.text.c_str(), 256);
+        EXPECT_EQ(c.utf8, UTF8(s)) << c.text.substr(0, 20) << " (" << c.text.size() << " bytes)";
         if (s != NULL)
             CFRelease(s);
     }
