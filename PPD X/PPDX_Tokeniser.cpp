@@ -256,6 +256,64 @@ char const* CopyToStop(Stops const& stops, char const* p, char const* limit, cha
     return p;
 }
 
+// The first stop in [p, end), or `end`; `begin` is where the range the
+// bytes lie in starts (at most p).
+template <class Stops>
+char const* FindStop(Stops const& stops, char const* p, char const* end, char const* begin)
+{
+#if defined(__SSE2__)
+    if constexpr (Stops::kVector) {
+        while (end - p >= 16) {
+            unsigned const mask = stops.Mask(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p)));
+            if (mask != 0)
+                return p + __builtin_ctz(mask);
+            p += 16;
+        }
+        if (p == end)
+            return p;
+        if (end - begin >= 16)
+            return p + __builtin_ctz(TailMask(stops, p, (size_t)(end - p), end));
+    }
+#else
+    (void)begin;
+#endif
+    while (p < end && !stops.Is((unsigned char)*p))
+        ++p;
+    return p;
+}
+
+bool IsLineEnd(char const* p, char const* end)
+{
+    return p < end && (*p == '\n' || *p == '\r');
+}
+
+// The bytes [begin, end) without the blanks at their end (the first stays),
+// as a C string.
+void StoreStripped(char* out, char const* begin, char const* end)
+{
+    size_t length = (size_t)(end - begin);
+    while (length > 1 && IsBlank(begin[length - 1]))
+        --length;
+    CopyBytes(out, begin, length);
+    out[length] = 0;
+}
+
+// An option line's token split by reading it as tokens (see
+// PPDX::SplitOptionToken).
+bool SplitByTokens(PPDX& ppd, char const* token, size_t length, char* option, char* translation)
+{
+    translation[0] = 0;
+    PPDStream part(token, (long)length);
+    char word[256];
+    if (!ppd.NextToken(part, word, " \t:", true))
+        return false;
+    if (!ppd.NextToken(part, option, "/:", true))
+        return false;
+    if (strchr(token, '/') != NULL && !ppd.NextToken(part, translation, ":", true))
+        translation[0] = 0;
+    return true;
+}
+
 // One token (see NextToken) with the given stop set.
 template <class Stops>
 bool ScanToken(PPDStream& stream, char* token, Stops const& stops, bool strip)
@@ -377,6 +435,53 @@ bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, boo
         }
     }
     return ScanToken(stream, token, TableStops(delimiters), strip);
+}
+
+bool PPDX::SplitOptionToken(char const* token, char* option, char* translation)
+{
+    translation[0] = 0;
+    size_t const length = strlen(token);
+    // An empty token, or one as long as a token gets, is read as tokens, with
+    // their limit; so is one with a line end in a part read, as there line
+    // ends end tokens by rules of their own. The others go in one pass.
+    if (length == 0 || length >= kTokenMax)
+        return SplitByTokens(*this, token, length, option, translation);
+    char const* const end = token + length;
+    char const* p = FindStop(FixedStops<' ', '\t', ':'>(), token, end, token);
+    if (IsLineEnd(p, end))
+        return SplitByTokens(*this, token, length, option, translation);
+    if (p == token)
+        return false; // no first word
+    if (p < end)
+        ++p; // the blank or ':' that ended it
+    char const* const keywordBegin = p;
+    while (p < end && IsBlank(*p))
+        ++p;
+    char const* const keywordText = p;
+    p = FindStop(FixedStops<'/', ':'>(), p, end, token);
+    if (IsLineEnd(p, end))
+        return SplitByTokens(*this, token, length, option, translation);
+    if (p == keywordBegin) {
+        option[0] = 0;
+        return false; // nothing after the first word, or a '/' or ':' at once
+    }
+    StoreStripped(option, keywordText, p);
+    if (p == end)
+        return true; // no translation follows
+    // A '/' anywhere in the token lets the translation be read.
+    if (*p == ':' && memchr(token, '/', length) == NULL)
+        return true;
+    ++p;
+    char const* const translationBegin = p;
+    while (p < end && IsBlank(*p))
+        ++p;
+    char const* const translationText = p;
+    p = FindStop(FixedStops<':'>(), p, end, token);
+    if (IsLineEnd(p, end))
+        return SplitByTokens(*this, token, length, option, translation);
+    if (p != translationBegin)
+        StoreStripped(translation, translationText, p);
+    return true;
 }
 
 void PPDX::StripLeadingWhiteSpace(char* text)

@@ -537,3 +537,35 @@ TEST(TokeniserTest, PostScriptFirstLinesFollowTheByteRules)
         }
     }
 }
+
+// An option line's token splits as its three tokens read it: the first word,
+// the option keyword, and the translation when the token holds a '/'.
+TEST(TokeniserTest, OptionTokensSplitAsTheirTokensRead)
+{
+    std::vector<std::string> tokens;
+    for (std::string const& text : ScanTexts())
+        tokens.push_back(std::string(text.c_str())); // up to a NUL, as a C string
+    for (char const* token : {"*K A/B", "*K A", "*K  A /B ", "*K:A/B", "*K A:B/C", "*K/x A", "*K A/B:C", "*K A/ B/C",
+                              "*K \tA\t/\tB\t", "*K A/B\r\nC", "*K A\r/B", "*K\nA/B", "K", " K A/B", "*K  ", "*K /B"})
+        tokens.push_back(token);
+    for (int length : {253, 254, 255, 256, 300})
+        tokens.push_back("*K " + std::string(length, 'o') + "/" + std::string(20, 't'));
+    Tokeniser t;
+    for (std::string const& token : tokens) {
+        char gotOption[256], wantOption[256], gotTranslation[256], wantTranslation[256];
+        strcpy(gotOption, "untouched");
+        strcpy(wantOption, "untouched");
+        strcpy(gotTranslation, "untouched");
+        strcpy(wantTranslation, "untouched");
+        bool const got = t.SplitOptionToken(token.c_str(), gotOption, gotTranslation);
+        wantTranslation[0] = 0;
+        PPDStream part(token.c_str(), (long)token.size());
+        char word[256];
+        bool const want = t.NextToken(part, word, " \t:", true) && t.NextToken(part, wantOption, "/:", true);
+        if (want && strchr(token.c_str(), '/') != NULL && !t.NextToken(part, wantTranslation, ":", true))
+            wantTranslation[0] = 0;
+        ASSERT_EQ(want, got) << "token of " << token.size() << " bytes: " << token.substr(0, 40);
+        ASSERT_STREQ(wantOption, gotOption) << token.substr(0, 40);
+        ASSERT_STREQ(wantTranslation, gotTranslation) << token.substr(0, 40);
+    }
+}
