@@ -238,6 +238,31 @@ namespace {
 // Texts up to this size (with their NUL) are converted in buffers on the stack.
 size_t const kShortText = 512;
 
+// A string of `count` ASCII bytes (1 to kShortText - 1) made from them as
+// they stand; NULL when the text is empty, longer or not all ASCII.
+CFStringRef CreateFromASCII(const UInt8* bytes, CFIndex count)
+{
+    if (count < 1 || (size_t)count >= kShortText)
+        return NULL;
+    UInt8 high = 0;
+    for (CFIndex i = 0; i < count; ++i)
+        high |= bytes[i];
+    if (high >= 0x80)
+        return NULL;
+    UniChar units[kShortText];
+    for (CFIndex i = 0; i < count; ++i)
+        units[i] = bytes[i];
+    return CFStringCreateWithCharacters(kCFAllocatorDefault, units, count);
+}
+
+// The string made, once a decoding buffer on the heap is freed.
+CFStringRef Finish(CFStringRef result, char* decoded, char const* decodedSpace)
+{
+    if (decoded != NULL && decoded != decodedSpace)
+        free(decoded);
+    return result;
+}
+
 } // namespace
 
 __CFString const* TextConverter::ConvertToCFString(char const* text, long)
@@ -263,6 +288,15 @@ __CFString const* TextConverter::ConvertToCFString(char const* text, long)
     char const* const source = reinterpret_cast<char const*>(bytes);
 
     CFStringRef result = NULL;
+    bool const throughConverter = mSourceEncoding == kTextEncodingISOLatin2 ||
+                                  mSourceEncoding == kTextEncodingISOLatin5 || mSourceEncoding == kTextEncodingShiftJIS;
+    if (!throughConverter) {
+        // In every encoding read directly, ASCII bytes are the characters of
+        // the same codes: such a text (the usual translation) needs no decoder.
+        result = CreateFromASCII(bytes, count);
+        if (result != NULL)
+            return Finish(result, decoded, decodedSpace);
+    }
     switch (mSourceEncoding) {
     case kTextEncodingISOLatin1:
     case kTextEncodingMacRoman:
@@ -304,9 +338,7 @@ __CFString const* TextConverter::ConvertToCFString(char const* text, long)
         result = CFStringCreateWithBytes(kCFAllocatorDefault, bytes, count, kCFStringEncodingMacRoman, false);
         break;
     }
-    if (decoded != NULL && decoded != decodedSpace)
-        free(decoded);
-    return result;
+    return Finish(result, decoded, decodedSpace);
 }
 
 OSStatus TextConverter::resetOutputHandle(char** handle, char** writePosition, unsigned long newSize)

@@ -158,6 +158,28 @@ TEST(TextConverterTest, TranslationsOfEveryLengthWithAndWithoutHex)
         if (s != NULL)
             CFRelease(s);
     }
+    // Plain ASCII is the same string in every encoding, whichever way it is made.
+    std::string ascii;
+    for (int b = 1; b < 0x80; ++b)
+        ascii += (char)b;
+    for (char const* encoding : {"ISOLatin1", "MacStandard", "WindowsANSI", "UTF-8", "ISOLatin2", "ISOLatin5", "None"}) {
+        for (std::string const& text : {ascii, std::string("x"), std::string(510, 'y'), std::string(511, 'z')}) {
+            HeaderOnly ppd;
+            testing::internal::CaptureStdout();
+            ppd.Header((std::string("*LanguageEncoding: ") + encoding).c_str());
+            ppd.Header("*LanguageVersion: English");
+            testing::internal::GetCapturedStdout();
+            ASSERT_NE(nullptr, ppd.Converter());
+            __CFString const* s = ppd.Converter()->ConvertToCFString(text.c_str(), 256);
+            CFStringRef plain = CFStringCreateWithBytes(kCFAllocatorDefault, (UInt8 const*)text.data(),
+                                                        (CFIndex)text.size(), kCFStringEncodingASCII, false);
+            ASSERT_NE(nullptr, s) << encoding;
+            EXPECT_TRUE(CFEqual(s, plain)) << encoding << " " << text.size();
+            EXPECT_EQ(CFStringGetLength(plain), CFStringGetLength(s));
+            CFRelease(s);
+            CFRelease(plain);
+        }
+    }
 }
 
 TEST(TextConverterTest, ConverterNeedsBothLanguageLinesAndIsMadeAgain)
