@@ -467,8 +467,9 @@ TEST(TokeniserTest, LinesFollowTheByteRules)
         memcpy(bytes.get(), text.data(), text.size());
         PPDStream model(bytes.get(), (long)text.size());
         for (int step = 0; step < 400; ++step) {
-            unsigned long const capacity = step % 3 == 2 ? 7 : 256;
-            char got[256], want[256];
+            static unsigned long const kCapacities[] = {256, 256, 7, 1, 20, 4096};
+            unsigned long const capacity = kCapacities[step % 6];
+            char got[4096], want[4096];
             bool gotLong = false, wantLong = false;
             bool const gotOk = t.NextStreamLineForTest(got, capacity, &gotLong);
             bool const wantOk = text.empty() ? false : ModelLine(model, want, capacity, &wantLong);
