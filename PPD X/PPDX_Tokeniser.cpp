@@ -103,64 +103,41 @@ inline void CopyBytes(char* out, char const* in, size_t count)
     }
 }
 
-// The first LF or CR in [p, end), or `end`, with the bytes before it copied
-// to `out` as far as `room` allows (`room` then tells what is left of it);
-// `begin` is where the range the bytes lie in starts (at most p).
-char const* CopyToLineEnd(char const* p, char const* end, char const* begin, char* out, size_t& room)
+// The first LF or CR in [p, end), or `end`; `begin` is where the range the
+// bytes lie in starts (at most p).
+char const* FindLineEnd(char const* p, char const* end, char const* begin)
 {
-    char const* stop = end;
 #if defined(__SSE2__)
     __m128i const lineFeed = _mm_set1_epi8('\n');
     __m128i const carriageReturn = _mm_set1_epi8('\r');
-    for (;;) {
-        if (end - p >= 16) {
-            __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
-            unsigned const mask = (unsigned)_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)));
-            if (mask == 0) {
-                if (room >= 16) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-                    out += 16;
-                    room -= 16;
-                } else if (room > 0) {
-                    CopyBytes(out, p, room);
-                    out += room;
-                    room = 0;
-                }
-                p += 16;
-                continue;
-            }
-            stop = p + __builtin_ctz(mask);
-        } else if (p == end) {
-            stop = end;
-        } else if (end - begin >= 16) {
-            // The last 16 bytes of the range, of which those from p on count.
-            __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(end - 16));
-            unsigned const mask = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed),
-                                                                           _mm_cmpeq_epi8(v, carriageReturn))) >>
-                                  (16 - (end - p));
-            stop = mask != 0 ? p + __builtin_ctz(mask) : end;
-        } else {
-            stop = p;
-            while (stop < end && *stop != '\n' && *stop != '\r')
-                ++stop;
-        }
-        break;
+    while (end - p >= 16) {
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+        unsigned const mask =
+            (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)));
+        if (mask != 0)
+            return p + __builtin_ctz(mask);
+        p += 16;
     }
+    if (p == end)
+        return p;
+    if (end - begin >= 16) {
+        // The last 16 bytes of the range, of which those from p on count.
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(end - 16));
+        unsigned const mask =
+            (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn))) >>
+            (16 - (end - p));
+        return mask != 0 ? p + __builtin_ctz(mask) : end;
+    }
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
 #else
     (void)begin;
     char const* lineFeed = static_cast<char const*>(memchr(p, '\n', (size_t)(end - p)));
-    stop = lineFeed != NULL ? lineFeed : end;
+    char const* stop = lineFeed != NULL ? lineFeed : end;
     char const* carriageReturn = static_cast<char const*>(memchr(p, '\r', (size_t)(stop - p)));
-    if (carriageReturn != NULL)
-        stop = carriageReturn;
+    return carriageReturn != NULL ? carriageReturn : stop;
 #endif
-    size_t copy = (size_t)(stop - p);
-    if (copy > room)
-        copy = room;
-    CopyBytes(out, p, copy);
-    room -= copy;
-    return stop;
 }
 
 // The bytes that stop a token's scan: LF and CR, whatever the delimiters;
@@ -791,10 +768,14 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
         }
         // The line's bytes up to its end (LF, or a CR) within this range.
         size_t const left = (size_t)(end - cursor);
-        size_t const space = stored < capacity - 1 ? capacity - 1 - stored : 0;
-        size_t room = space;
-        size_t const span = (size_t)(CopyToLineEnd(cursor, end, mStream->Begin(), line + stored, room) - cursor);
-        stored += space - room;
+        size_t const span = (size_t)(FindLineEnd(cursor, end, mStream->Begin()) - cursor);
+        if (stored < capacity - 1) {
+            size_t copy = capacity - 1 - stored;
+            if (copy > span)
+                copy = span;
+            CopyBytes(line + stored, cursor, copy);
+            stored += copy;
+        }
         total += span;
         if (span > 0)
             any = true;
