@@ -26,6 +26,13 @@ const unsigned long kTokenMax = 255;
 const unsigned long kPPDLineMax = 254; // characters a PPD line may hold
 const unsigned long kContinuationBuffer = 4096;
 
+// The scanning steps are small and run for every token: always inlined.
+#if defined(__GNUC__)
+#define PPDX_INLINE inline __attribute__((always_inline))
+#else
+#define PPDX_INLINE inline
+#endif
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -79,7 +86,7 @@ bool EndsPostScript(char const* line)
 
 // Copies `count` bytes between buffers that do not overlap; the short runs a
 // line or a token is made of go without a library call.
-inline void CopyBytes(char* out, char const* in, size_t count)
+PPDX_INLINE void CopyBytes(char* out, char const* in, size_t count)
 {
     if (count >= 16) {
         if (count > 32) {
@@ -205,7 +212,7 @@ bool CarriageReturnDelimits(TableStops const& stops)
 // with bit `count` set as a sentinel. The 16 bytes looked at all lie in the
 // range: those from p on, or the last 16 before `end` (the range holds 16).
 template <class Stops>
-unsigned TailMask(Stops const& stops, char const* p, size_t count, char const* end)
+PPDX_INLINE unsigned TailMask(Stops const& stops, char const* p, size_t count, char const* end)
 {
     unsigned mask;
     if (end - p >= 16) {
@@ -221,7 +228,7 @@ unsigned TailMask(Stops const& stops, char const* p, size_t count, char const* e
 // Copies the bytes from p up to the first stop before `limit` (or up to
 // `limit`) to `out`; returns where the copy stopped.
 template <class Stops>
-char const* CopyToStop(Stops const& stops, char const* p, char const* limit, char* out, char const* begin,
+PPDX_INLINE char const* CopyToStop(Stops const& stops, char const* p, char const* limit, char* out, char const* begin,
                        char const* end)
 {
 #if defined(__SSE2__)
@@ -259,7 +266,7 @@ char const* CopyToStop(Stops const& stops, char const* p, char const* limit, cha
 // The first stop in [p, end), or `end`; `begin` is where the range the
 // bytes lie in starts (at most p).
 template <class Stops>
-char const* FindStop(Stops const& stops, char const* p, char const* end, char const* begin)
+PPDX_INLINE char const* FindStop(Stops const& stops, char const* p, char const* end, char const* begin)
 {
 #if defined(__SSE2__)
     if constexpr (Stops::kVector) {
