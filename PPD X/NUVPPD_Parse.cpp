@@ -44,11 +44,17 @@ bool NUVPPD::ReadLine(char* line)
     while (NextStreamLine(line, 256, &tooLong)) {
         if (!tooLong)
             return true;
-        // A PPD line holds at most 254 characters: this one was read to its
-        // end and is not handled, but what follows still is.
-        AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrLineTooLong, FirstWord(line), false));
+        ReportLongLine(line);
     }
     return false;
+}
+
+// Kept out of line, so that the reading loop stays small.
+__attribute__((noinline)) void NUVPPD::ReportLongLine(char const* line)
+{
+    // A PPD line holds at most 254 characters: this one was read to its end
+    // and is not handled, but what follows still is.
+    AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrLineTooLong, FirstWord(line), false));
 }
 
 void NUVPPD::Parse()

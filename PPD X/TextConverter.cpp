@@ -244,14 +244,15 @@ CFStringRef CreateFromASCII(const UInt8* bytes, CFIndex count)
 {
     if (count < 1 || (size_t)count >= kShortText)
         return NULL;
+    // Widened and checked in the same pass.
+    UniChar units[kShortText];
     UInt8 high = 0;
-    for (CFIndex i = 0; i < count; ++i)
+    for (CFIndex i = 0; i < count; ++i) {
         high |= bytes[i];
+        units[i] = bytes[i];
+    }
     if (high >= 0x80)
         return NULL;
-    UniChar units[kShortText];
-    for (CFIndex i = 0; i < count; ++i)
-        units[i] = bytes[i];
     return CFStringCreateWithCharacters(kCFAllocatorDefault, units, count);
 }
 
