@@ -160,6 +160,10 @@ PPDXErrorObj* NUVPPD::ParsePSKeywords(PPDStream& stream, char const* keyword)
 {
     if (keyword == NULL)
         return NULL;
+    // Most lines name none of the keywords below: their second byte says so.
+    char const second = keyword[0] == '*' ? keyword[1] : 0;
+    if (second != '%' && second != 'O' && second != 'C')
+        return PPDX::ParsePSKeywords(stream, keyword);
     bool fileVersion = strcmp(keyword, "*%NVFileVersion") == 0;
     if (fileVersion || strcmp(keyword, "*%NVVersion") == 0) {
         char value[256];
