@@ -142,6 +142,8 @@ private:
     // Reads the next line of the document's stream for a handler (skipping
     // and reporting lines that are too long); false at the end of the data.
     bool ReadLine(char* line);
+    // The error for a line longer than a PPD allows, out of the reading's way.
+    void ReportLongLine(char const* line);
     // The group of exactly that keyword among all groups.
     PPDXGroup* FindGroup(char const* keyword);
     PPDXControl* FindControl(char const* keyword);

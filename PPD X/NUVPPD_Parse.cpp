@@ -44,11 +44,17 @@ bool NUVPPD::ReadLine(char* line)
     while (NextStreamLine(line, 256, &tooLong)) {
         if (!tooLong)
             return true;
-        // A PPD line holds at most 254 characters: this one was read to its
-        // end and is not handled, but what follows still is.
-        AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrLineTooLong, FirstWord(line), false));
+        ReportLongLine(line);
     }
     return false;
+}
+
+// Kept out of line, so that the reading loop stays small.
+__attribute__((noinline)) void NUVPPD::ReportLongLine(char const* line)
+{
+    // A PPD line holds at most 254 characters: this one was read to its end
+    // and is not handled, but what follows still is.
+    AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrLineTooLong, FirstWord(line), false));
 }
 
 void NUVPPD::Parse()
@@ -154,6 +160,10 @@ PPDXErrorObj* NUVPPD::ParsePSKeywords(PPDStream& stream, char const* keyword)
 {
     if (keyword == NULL)
         return NULL;
+    // Most lines name none of the keywords below: their second byte says so.
+    char const second = keyword[0] == '*' ? keyword[1] : 0;
+    if (second != '%' && second != 'O' && second != 'C')
+        return PPDX::ParsePSKeywords(stream, keyword);
     bool fileVersion = strcmp(keyword, "*%NVFileVersion") == 0;
     if (fileVersion || strcmp(keyword, "*%NVVersion") == 0) {
         char value[256];

@@ -46,22 +46,6 @@ void ReleaseItems(PointerList& items)
     items.MakeEmpty();
 }
 
-// An option line's token (everything before the line's first ':') split into
-// its option keyword and translation; false when it names no option.
-bool SplitOptionToken(PPDX& ppd, char const* token, char* option, char* translation)
-{
-    translation[0] = 0;
-    PPDStream part(token, (long)strlen(token));
-    char word[256];
-    if (!ppd.NextToken(part, word, " \t:", true))
-        return false;
-    if (!ppd.NextToken(part, option, "/:", true))
-        return false;
-    if (strchr(token, '/') != NULL && !ppd.NextToken(part, translation, ":", true))
-        translation[0] = 0;
-    return true;
-}
-
 // A copy of a PostScript string read from the rest of an option line.
 unsigned char* ReadPostScript(PPDX& ppd, PPDStream& stream, long& length)
 {
@@ -211,7 +195,7 @@ PPDXErrorObj* NUVPPD::ParsePopupControl(char const* key, __CFString const* local
                 // prefix, so a key that itself begins with "*Def" keeps its
                 // options.
                 char translation[256];
-                if (!SplitOptionToken(*this, token, option, translation))
+                if (!SplitOptionToken(token, option, translation))
                     break;
                 // The item is made once its PostScript is read, so that the
                 // PostScript goes into the item's own block.
@@ -313,7 +297,7 @@ PPDXErrorObj* NUVPPD::ParseBooleanControl(char const* key, __CFString const* loc
             }
             if (keyLength > 0 && strncmp(token, key, keyLength) == 0) {
                 char option[256], translation[256];
-                if (!SplitOptionToken(*this, token, option, translation))
+                if (!SplitOptionToken(token, option, translation))
                     break;
                 int which = strcmp(option, "True") == 0 ? 0 : strcmp(option, "False") == 0 ? 1 : -1;
                 if (which < 0) {

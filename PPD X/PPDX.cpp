@@ -262,6 +262,10 @@ PPDXErrorObj* PPDX::ParsePSKeywords(PPDStream& stream, char const* keyword)
 {
     if (keyword == NULL)
         return NULL;
+    // Most lines name none of the header keywords: their second byte says so.
+    char const second = keyword[0] == '*' ? keyword[1] : 0;
+    if (second != 'P' && second != 'F' && second != 'M' && second != 'L')
+        return NULL;
     struct Quoted {
         char const* keyword;
         CString* PPDX::*field;

@@ -60,6 +60,12 @@ public:
     void StripLeadingWhiteSpace(char* text);
     void StripTrailingWhiteSpace(char* text);
     unsigned long GetQuotedString(PPDStream& stream, char* buffer, unsigned long const& limit);
+    // An option line's token (what comes before the line's first ':') as the
+    // tokeniser reads it: the first word (up to a blank or ':'), then the
+    // option keyword (up to '/' or ':'), then, when the token holds a '/',
+    // the translation (up to ':'), each stripped; empty when there is none.
+    // False when the token names no option. Both buffers hold 256 bytes.
+    bool SplitOptionToken(char const* token, char* option, char* translation);
     // A counted string (no NUL) that always ends with a line feed; 0: none.
     unsigned long GetPostscriptString(PPDStream& stream, char* buffer, unsigned long const& limit);
     // A buffer of kPostScriptBufferSize bytes to read one PostScript string

@@ -11,6 +11,10 @@
 
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CString.h"
 #include "PPDFileStream.h"
 #include "PPDStream.h"
@@ -22,18 +26,24 @@ const unsigned long kTokenMax = 255;
 const unsigned long kPPDLineMax = 254; // characters a PPD line may hold
 const unsigned long kContinuationBuffer = 4096;
 
+// The scanning steps are small and run for every token: always inlined.
+#if defined(__GNUC__)
+#define PPDX_INLINE inline __attribute__((always_inline))
+#else
+#define PPDX_INLINE inline
+#endif
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-// A delimiter set holds a few characters; a plain walk beats a library call.
-bool IsDelimiter(char c, char const* delimiters)
+// Takes the blanks off the end of a token of `length` bytes; its first byte
+// stays.
+void StripTrailingBlanks(char* token, unsigned long length)
 {
-    for (; *delimiters != 0; ++delimiters)
-        if (*delimiters == c)
-            return true;
-    return false;
+    while (length > 1 && IsBlank(token[length - 1]))
+        token[--length] = 0;
 }
 
 // The first word of a line, for the keyword of an error about it.
@@ -73,54 +83,293 @@ bool EndsPostScript(char const* line)
     return false;
 }
 
-} // namespace
 
-bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, bool strip)
+// Copies `count` bytes between buffers that do not overlap; the short runs a
+// line or a token is made of go without a library call.
+PPDX_INLINE void CopyBytes(char* out, char const* in, size_t count)
 {
-    if (token == NULL)
+    if (count >= 16) {
+        if (count > 32) {
+            memcpy(out, in, count);
+            return;
+        }
+        memcpy(out, in, 16);
+        memcpy(out + count - 16, in + count - 16, 16);
+    } else if (count >= 8) {
+        memcpy(out, in, 8);
+        memcpy(out + count - 8, in + count - 8, 8);
+    } else if (count >= 4) {
+        memcpy(out, in, 4);
+        memcpy(out + count - 4, in + count - 4, 4);
+    } else if (count > 0) {
+        out[0] = in[0];
+        if (count > 1)
+            out[1] = in[1];
+        if (count > 2)
+            out[2] = in[2];
+    }
+}
+
+// The first LF or CR in [p, end), or `end`; `begin` is where the range the
+// bytes lie in starts (at most p).
+char const* FindLineEnd(char const* p, char const* end, char const* begin)
+{
+#if defined(__SSE2__)
+    __m128i const lineFeed = _mm_set1_epi8('\n');
+    __m128i const carriageReturn = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+        unsigned const mask =
+            (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)));
+        if (mask != 0)
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+    if (p == end)
+        return p;
+    if (end - begin >= 16) {
+        // The last 16 bytes of the range, of which those from p on count.
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(end - 16));
+        unsigned const mask =
+            (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn))) >>
+            (16 - (end - p));
+        return mask != 0 ? p + __builtin_ctz(mask) : end;
+    }
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+#else
+    (void)begin;
+    char const* lineFeed = static_cast<char const*>(memchr(p, '\n', (size_t)(end - p)));
+    char const* stop = lineFeed != NULL ? lineFeed : end;
+    char const* carriageReturn = static_cast<char const*>(memchr(p, '\r', (size_t)(stop - p)));
+    return carriageReturn != NULL ? carriageReturn : stop;
+#endif
+}
+
+// The bytes that stop a token's scan: LF and CR, whatever the delimiters;
+// NUL, which is stored but changes how the token is stripped; and the
+// delimiters. A stop set answers for one byte (Is), tells whether CR is one
+// of the delimiters, and, with SSE2, marks the stops among 16 bytes (Mask).
+template <char... D>
+struct FixedStops {
+    static bool const kCarriageReturnDelimits = ((D == '\r') || ...);
+    bool Is(unsigned char u) const { return u == '\n' || u == '\r' || u == 0 || ((u == (unsigned char)D) || ...); }
+#if defined(__SSE2__)
+    static bool const kVector = true;
+    unsigned Mask(__m128i v) const
+    {
+        __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(D)))), ...);
+        return (unsigned)_mm_movemask_epi8(m);
+    }
+#endif
+};
+
+// Any other set of delimiters (or none), as 256 bits.
+class TableStops {
+public:
+    explicit TableStops(char const* delimiters) : mCarriageReturnDelimits(false)
+    {
+        mBits[0] = mBits[1] = mBits[2] = mBits[3] = 0;
+        Add('\n');
+        Add('\r');
+        Add(0);
+        if (delimiters != NULL)
+            for (char const* d = delimiters; *d != 0; ++d) {
+                Add((unsigned char)*d);
+                if (*d == '\r')
+                    mCarriageReturnDelimits = true;
+            }
+    }
+    bool Is(unsigned char u) const { return (mBits[u >> 6] >> (u & 63)) & 1; }
+    bool CarriageReturnDelimits() const { return mCarriageReturnDelimits; }
+#if defined(__SSE2__)
+    static bool const kVector = false;
+    unsigned Mask(__m128i) const { return 0; }
+#endif
+
+private:
+    void Add(unsigned char u) { mBits[u >> 6] |= 1ull << (u & 63); }
+    uint64_t mBits[4];
+    bool mCarriageReturnDelimits;
+};
+
+template <char... D>
+bool CarriageReturnDelimits(FixedStops<D...> const&)
+{
+    return FixedStops<D...>::kCarriageReturnDelimits;
+}
+
+bool CarriageReturnDelimits(TableStops const& stops)
+{
+    return stops.CarriageReturnDelimits();
+}
+
+#if defined(__SSE2__)
+// The stops among the bytes p[0] .. p[count - 1] (count below 16) as bits,
+// with bit `count` set as a sentinel. The 16 bytes looked at all lie in the
+// range: those from p on, or the last 16 before `end` (the range holds 16).
+template <class Stops>
+PPDX_INLINE unsigned TailMask(Stops const& stops, char const* p, size_t count, char const* end)
+{
+    unsigned mask;
+    if (end - p >= 16) {
+        mask = stops.Mask(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p)));
+    } else {
+        mask = stops.Mask(_mm_loadu_si128(reinterpret_cast<__m128i const*>(end - 16)));
+        mask >>= 16 - (end - p);
+    }
+    return (mask & ((1u << count) - 1)) | (1u << count);
+}
+#endif
+
+// Copies the bytes from p up to the first stop before `limit` (or up to
+// `limit`) to `out`; returns where the copy stopped.
+template <class Stops>
+PPDX_INLINE char const* CopyToStop(Stops const& stops, char const* p, char const* limit, char* out, char const* begin,
+                       char const* end)
+{
+#if defined(__SSE2__)
+    if constexpr (Stops::kVector) {
+        while (limit - p >= 16) {
+            __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+            unsigned const mask = stops.Mask(v);
+            if (mask != 0) {
+                unsigned const k = (unsigned)__builtin_ctz(mask);
+                CopyBytes(out, p, k);
+                return p + k;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+            p += 16;
+            out += 16;
+        }
+        size_t const count = (size_t)(limit - p);
+        if (count == 0)
+            return p;
+        if (end - begin >= 16) {
+            unsigned const k = (unsigned)__builtin_ctz(TailMask(stops, p, count, end));
+            CopyBytes(out, p, k);
+            return p + k;
+        }
+    }
+#else
+    (void)begin;
+    (void)end;
+#endif
+    while (p < limit && !stops.Is((unsigned char)*p))
+        *out++ = *p++;
+    return p;
+}
+
+// The first stop in [p, end), or `end`; `begin` is where the range the
+// bytes lie in starts (at most p).
+template <class Stops>
+PPDX_INLINE char const* FindStop(Stops const& stops, char const* p, char const* end, char const* begin)
+{
+#if defined(__SSE2__)
+    if constexpr (Stops::kVector) {
+        while (end - p >= 16) {
+            unsigned const mask = stops.Mask(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p)));
+            if (mask != 0)
+                return p + __builtin_ctz(mask);
+            p += 16;
+        }
+        if (p == end)
+            return p;
+        if (end - begin >= 16)
+            return p + __builtin_ctz(TailMask(stops, p, (size_t)(end - p), end));
+    }
+#else
+    (void)begin;
+#endif
+    while (p < end && !stops.Is((unsigned char)*p))
+        ++p;
+    return p;
+}
+
+bool IsLineEnd(char const* p, char const* end)
+{
+    return p < end && (*p == '\n' || *p == '\r');
+}
+
+// The bytes [begin, end) without the blanks at their end (the first stays),
+// as a C string.
+void StoreStripped(char* out, char const* begin, char const* end)
+{
+    size_t length = (size_t)(end - begin);
+    while (length > 1 && IsBlank(begin[length - 1]))
+        --length;
+    CopyBytes(out, begin, length);
+    out[length] = 0;
+}
+
+// An option line's token split by reading it as tokens (see
+// PPDX::SplitOptionToken).
+bool SplitByTokens(PPDX& ppd, char const* token, size_t length, char* option, char* translation)
+{
+    translation[0] = 0;
+    PPDStream part(token, (long)length);
+    char word[256];
+    if (!ppd.NextToken(part, word, " \t:", true))
         return false;
+    if (!ppd.NextToken(part, option, "/:", true))
+        return false;
+    if (strchr(token, '/') != NULL && !ppd.NextToken(part, translation, ":", true))
+        translation[0] = 0;
+    return true;
+}
+
+// One token (see NextToken) with the given stop set.
+template <class Stops>
+bool ScanToken(PPDStream& stream, char* token, Stops const& stops, bool strip)
+{
     // The bytes are taken straight from the stream's range: the token ends
     // at LF, at a CR not followed by LF, at a delimiter (each consumed), at
-    // the end of the range, or after 255 stored bytes (the rest stays).
+    // the end of the range, or after 255 bytes taken (the rest stays).
+    // Stripping leaves out the leading blanks as they are read; they still
+    // count towards the 255.
     char const* const begin = stream.Cursor();
     char const* const end = stream.End();
     char const* p = begin;
-    unsigned long n = 0;
+    unsigned long n = 0;       // bytes taken
+    unsigned long skipped = 0; // leading blanks taken but not stored
+    char* out = token;
     bool endedAtLineFeed = false;
     bool terminated = false;
+    bool holdsNul = false;
     if (p != NULL) {
-        // The bytes that may end the token, as a set of 256 bits.
-        uint64_t stops[4] = {0, 0, 0, 0};
-        stops['\n' >> 6] |= 1ull << ('\n' & 63);
-        stops['\r' >> 6] |= 1ull << ('\r' & 63);
-        if (delimiters != NULL)
-            for (char const* d = delimiters; *d != 0; ++d) {
-                unsigned char const u = (unsigned char)*d;
-                stops[u >> 6] |= 1ull << (u & 63);
+        if (strip) {
+            while (p < end && n < kTokenMax && IsBlank(*p) && !stops.Is((unsigned char)*p)) {
+                ++p;
+                ++n;
             }
+            skipped = n;
+        }
         while (n < kTokenMax && p < end) {
-            // A run of bytes that end nothing, copied at once.
             char const* const limit = end - p > (long)(kTokenMax - n) ? p + (kTokenMax - n) : end;
-            char const* q = p;
-            while (q < limit) {
-                unsigned char const u = (unsigned char)*q;
-                if (stops[u >> 6] >> (u & 63) & 1)
-                    break;
-                ++q;
-            }
-            memcpy(token + n, p, (size_t)(q - p));
+            char const* const q = CopyToStop(stops, p, limit, out, stream.Begin(), end);
             n += (unsigned long)(q - p);
+            out += q - p;
             p = q;
             if (q == limit)
-                continue; // the token is full, or the range is used up
+                break; // the token is full, or the range is used up
             unsigned char const u = (unsigned char)*p++;
+            if (u == 0) {
+                // Not a stop: kept, but the token is stripped as the C string it reads as.
+                holdsNul = true;
+                *out++ = 0;
+                ++n;
+                continue;
+            }
             if (u == '\n') {
                 endedAtLineFeed = true;
-            } else if (u == '\r' && p < end && *p == '\n' &&
-                       (delimiters == NULL || !IsDelimiter('\r', delimiters))) {
+            } else if (u == '\r' && !CarriageReturnDelimits(stops) && p < end && *p == '\n') {
                 // A CR before an LF is kept; the LF ends the token and the CR
                 // is taken off below.
-                token[n++] = (char)u;
+                *out++ = (char)u;
+                ++n;
                 continue;
             }
             terminated = true;
@@ -133,29 +382,112 @@ bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, boo
         char c;
         stream.GetChar(c); // the read that finds the end of the range
     }
-    token[n] = 0;
-    if (endedAtLineFeed && n > 0 && token[n - 1] == '\r')
-        token[--n] = 0;
+    unsigned long length = n - skipped; // bytes stored
+    token[length] = 0;
+    if (endedAtLineFeed && length > 0 && token[length - 1] == '\r') {
+        token[--length] = 0;
+        --n;
+    }
     if (n == 0)
         return false;
     if (!strip)
         return true;
-    if (memchr(token, 0, n) != NULL) {
-        // A NUL inside: the token is stripped as the C string it reads as.
-        StripLeadingWhiteSpace(token);
-        StripTrailingWhiteSpace(token);
+    if (holdsNul) {
+        StripTrailingBlanks(token, strlen(token));
         return true;
     }
-    // The same stripping, with the length known.
-    unsigned long skip = 0;
-    while (skip < n && IsBlank(token[skip]))
-        ++skip;
-    if (skip > 0) {
-        memmove(token, token + skip, n - skip + 1);
-        n -= skip;
+    StripTrailingBlanks(token, length);
+    return true;
+}
+
+} // namespace
+
+bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, bool strip)
+{
+    if (token == NULL)
+        return false;
+    // The parser's own delimiter sets have scanners of their own; any other
+    // set is looked up in a table made for the call.
+    if (delimiters != NULL) {
+        char const* d = delimiters;
+        switch (d[0]) {
+        case ' ':
+            if (d[1] == '\t' && d[2] == ':' && d[3] == 0)
+                return ScanToken(stream, token, FixedStops<' ', '\t', ':'>(), strip);
+            if (d[1] == '\t' && d[2] == 0)
+                return ScanToken(stream, token, FixedStops<' ', '\t'>(), strip);
+            break;
+        case '/':
+            if (d[1] == ':' && d[2] == 0)
+                return ScanToken(stream, token, FixedStops<'/', ':'>(), strip);
+            break;
+        case ':':
+            if (d[1] == 0)
+                return ScanToken(stream, token, FixedStops<':'>(), strip);
+            break;
+        case '|':
+            if (d[1] == ':' && d[2] == '"' && d[3] == 0)
+                return ScanToken(stream, token, FixedStops<'|', ':', '"'>(), strip);
+            break;
+        case ';':
+            if (d[1] == '(' && d[2] == ')' && d[3] == 0)
+                return ScanToken(stream, token, FixedStops<';', '(', ')'>(), strip);
+            break;
+        case '\n':
+            if (d[1] == '\r' && d[2] == 0)
+                return ScanToken(stream, token, FixedStops<'\n', '\r'>(), strip);
+            break;
+        default:
+            break;
+        }
     }
-    while (n > 1 && IsBlank(token[n - 1]))
-        token[--n] = 0;
+    return ScanToken(stream, token, TableStops(delimiters), strip);
+}
+
+bool PPDX::SplitOptionToken(char const* token, char* option, char* translation)
+{
+    translation[0] = 0;
+    size_t const length = strlen(token);
+    // An empty token, or one as long as a token gets, is read as tokens, with
+    // their limit; so is one with a line end in a part read, as there line
+    // ends end tokens by rules of their own. The others go in one pass.
+    if (length == 0 || length >= kTokenMax)
+        return SplitByTokens(*this, token, length, option, translation);
+    char const* const end = token + length;
+    char const* p = FindStop(FixedStops<' ', '\t', ':'>(), token, end, token);
+    if (IsLineEnd(p, end))
+        return SplitByTokens(*this, token, length, option, translation);
+    if (p == token)
+        return false; // no first word
+    if (p < end)
+        ++p; // the blank or ':' that ended it
+    char const* const keywordBegin = p;
+    while (p < end && IsBlank(*p))
+        ++p;
+    char const* const keywordText = p;
+    p = FindStop(FixedStops<'/', ':'>(), p, end, token);
+    if (IsLineEnd(p, end))
+        return SplitByTokens(*this, token, length, option, translation);
+    if (p == keywordBegin) {
+        option[0] = 0;
+        return false; // nothing after the first word, or a '/' or ':' at once
+    }
+    StoreStripped(option, keywordText, p);
+    if (p == end)
+        return true; // no translation follows
+    // A '/' anywhere in the token lets the translation be read.
+    if (*p == ':' && memchr(token, '/', length) == NULL)
+        return true;
+    ++p;
+    char const* const translationBegin = p;
+    while (p < end && IsBlank(*p))
+        ++p;
+    char const* const translationText = p;
+    p = FindStop(FixedStops<':'>(), p, end, token);
+    if (IsLineEnd(p, end))
+        return SplitByTokens(*this, token, length, option, translation);
+    if (p != translationBegin)
+        StoreStripped(translation, translationText, p);
     return true;
 }
 
@@ -252,30 +584,47 @@ unsigned long PPDX::GetPostscriptString(PPDStream& stream, char* buffer, unsigne
 {
     if (buffer == NULL || limit < 2)
         return 0;
+    // The string's first part lies in the stream's range: from the byte after
+    // the first '"' up to the next '"', or to the end of the range, where it
+    // goes on on the following lines.
     char c;
-    bool opened = false;
-    while (stream.GetChar(c)) {
-        if (c == '"') {
-            opened = true;
-            break;
-        }
-    }
-    if (!opened)
+    char const* cursor = stream.Cursor();
+    char const* end = stream.End();
+    char const* open = cursor != NULL && cursor < end
+                           ? static_cast<char const*>(memchr(cursor, '"', (size_t)(end - cursor)))
+                           : NULL;
+    if (open == NULL) {
+        if (cursor != NULL)
+            stream.Skip((long)(end - cursor));
+        stream.GetChar(c); // the read that finds the end of the range
         return 0;
-    unsigned long n = 0;
-    while (stream.GetChar(c)) {
-        if (c == '"') {
-            if (n == 0)
-                return 0;
-            buffer[n++] = '\n';
-            return n;
-        }
-        buffer[n++] = c;
-        if (n >= limit - 1) {
-            buffer[limit - 1] = '\n';
-            return limit;
-        }
     }
+    char const* p = open + 1;
+    stream.Skip((long)(p - cursor));
+    // At most limit - 1 bytes of code, then the line feed that ends it.
+    size_t const left = (size_t)(end - p);
+    size_t const room = (size_t)limit - 1;
+    size_t const look = left < room ? left : room;
+    char const* close = static_cast<char const*>(memchr(p, '"', look));
+    if (close != NULL) {
+        size_t const n = (size_t)(close - p);
+        stream.Skip((long)n + 1);
+        if (n == 0)
+            return 0;
+        memcpy(buffer, p, n);
+        buffer[n] = '\n';
+        return (unsigned long)n + 1;
+    }
+    if (look == room) {
+        memcpy(buffer, p, room);
+        stream.Skip((long)room);
+        buffer[limit - 1] = '\n';
+        return limit;
+    }
+    unsigned long n = (unsigned long)left;
+    memcpy(buffer, p, left);
+    stream.Skip((long)left);
+    stream.GetChar(c); // the read that finds the end of the range
     // The string goes on on the following lines. They are read whole, so
     // that a line longer than a PPD allows is not cut into the job's code.
     if (mContinuationLine == NULL)
@@ -426,16 +775,12 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
         }
         // The line's bytes up to its end (LF, or a CR) within this range.
         size_t const left = (size_t)(end - cursor);
-        char const* lineFeed = static_cast<char const*>(memchr(cursor, '\n', left));
-        size_t span = lineFeed != NULL ? (size_t)(lineFeed - cursor) : left;
-        char const* carriageReturn = static_cast<char const*>(memchr(cursor, '\r', span));
-        if (carriageReturn != NULL)
-            span = (size_t)(carriageReturn - cursor);
+        size_t const span = (size_t)(FindLineEnd(cursor, end, mStream->Begin()) - cursor);
         if (stored < capacity - 1) {
             size_t copy = capacity - 1 - stored;
             if (copy > span)
                 copy = span;
-            memcpy(line + stored, cursor, copy);
+            CopyBytes(line + stored, cursor, copy);
             stored += copy;
         }
         total += span;
@@ -447,6 +792,11 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
         }
         any = true;
         bool const atCarriageReturn = cursor[span] == '\r';
+        if (atCarriageReturn && span + 1 < left) {
+            // A CR with its next byte in this range: a CR LF is taken whole.
+            mStream->Skip((long)span + (cursor[span + 1] == '\n' ? 2 : 1));
+            break;
+        }
         mStream->Skip((long)span + 1);
         if (atCarriageReturn && StreamPeekChar() == '\n') {
             char c;

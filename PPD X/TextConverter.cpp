@@ -238,6 +238,32 @@ namespace {
 // Texts up to this size (with their NUL) are converted in buffers on the stack.
 size_t const kShortText = 512;
 
+// A string of `count` ASCII bytes (1 to kShortText - 1) made from them as
+// they stand; NULL when the text is empty, longer or not all ASCII.
+CFStringRef CreateFromASCII(const UInt8* bytes, CFIndex count)
+{
+    if (count < 1 || (size_t)count >= kShortText)
+        return NULL;
+    // Widened and checked in the same pass.
+    UniChar units[kShortText];
+    UInt8 high = 0;
+    for (CFIndex i = 0; i < count; ++i) {
+        high |= bytes[i];
+        units[i] = bytes[i];
+    }
+    if (high >= 0x80)
+        return NULL;
+    return CFStringCreateWithCharacters(kCFAllocatorDefault, units, count);
+}
+
+// The string made, once a decoding buffer on the heap is freed.
+CFStringRef Finish(CFStringRef result, char* decoded, char const* decodedSpace)
+{
+    if (decoded != NULL && decoded != decodedSpace)
+        free(decoded);
+    return result;
+}
+
 } // namespace
 
 __CFString const* TextConverter::ConvertToCFString(char const* text, long)
@@ -245,23 +271,33 @@ __CFString const* TextConverter::ConvertToCFString(char const* text, long)
     if (text == NULL)
         return CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingMacRoman);
     size_t length = strlen(text);
-    // A translation fits a PPD line; only a longer text needs the heap.
-    char workSpace[kShortText], decodedSpace[kShortText];
-    bool const onHeap = length + 1 > sizeof workSpace;
-    char* work = onHeap ? static_cast<char*>(malloc(length + 1)) : workSpace;
-    if (work == NULL)
-        return CFStringCreateWithCString(kCFAllocatorDefault, "Out Of Memory", kCFStringEncodingMacRoman);
-    memcpy(work, text, length + 1);
-    char* decoded = onHeap ? static_cast<char*>(malloc(length + 1)) : decodedSpace;
-    if (decoded == NULL) {
-        free(work);
-        return CFStringCreateWithCString(kCFAllocatorDefault, "Out Of Memory", kCFStringEncodingMacRoman);
+    // Most translations hold no <hex> part: their bytes are used as they
+    // stand. The others are decoded, on the stack when they fit a PPD line.
+    char decodedSpace[kShortText];
+    char* decoded = NULL;
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(text);
+    CFIndex count = (CFIndex)length;
+    if (memchr(text, '<', length) != NULL) {
+        decoded = length + 1 > sizeof decodedSpace ? static_cast<char*>(malloc(length + 1)) : decodedSpace;
+        if (decoded == NULL)
+            return CFStringCreateWithCString(kCFAllocatorDefault, "Out Of Memory", kCFStringEncodingMacRoman);
+        // The decoding only reads its input.
+        DehexBufferFill(const_cast<char*>(text), decoded);
+        count = (CFIndex)strlen(decoded);
+        bytes = reinterpret_cast<const UInt8*>(decoded);
     }
-    DehexBufferFill(work, decoded);
-    CFIndex count = (CFIndex)strlen(decoded);
-    const UInt8* bytes = reinterpret_cast<const UInt8*>(decoded);
+    char const* const source = reinterpret_cast<char const*>(bytes);
 
     CFStringRef result = NULL;
+    bool const throughConverter = mSourceEncoding == kTextEncodingISOLatin2 ||
+                                  mSourceEncoding == kTextEncodingISOLatin5 || mSourceEncoding == kTextEncodingShiftJIS;
+    if (!throughConverter) {
+        // In every encoding read directly, ASCII bytes are the characters of
+        // the same codes: such a text (the usual translation) needs no decoder.
+        result = CreateFromASCII(bytes, count);
+        if (result != NULL)
+            return Finish(result, decoded, decodedSpace);
+    }
     switch (mSourceEncoding) {
     case kTextEncodingISOLatin1:
     case kTextEncodingMacRoman:
@@ -289,7 +325,7 @@ __CFString const* TextConverter::ConvertToCFString(char const* text, long)
         if (units == NULL)
             break;
         ByteCount read = 0, produced = 0;
-        OSStatus status = ConvertFromTextToUnicode(mToUnicode, (ByteCount)count, decoded, 0, 0, NULL, NULL, NULL,
+        OSStatus status = ConvertFromTextToUnicode(mToUnicode, (ByteCount)count, source, 0, 0, NULL, NULL, NULL,
                                                    size, &read, &produced, units);
         if (status == noErr)
             result = CFStringCreateWithCharacters(kCFAllocatorDefault, units, (CFIndex)(produced / sizeof(UniChar)));
@@ -303,11 +339,7 @@ __CFString const* TextConverter::ConvertToCFString(char const* text, long)
         result = CFStringCreateWithBytes(kCFAllocatorDefault, bytes, count, kCFStringEncodingMacRoman, false);
         break;
     }
-    if (onHeap) {
-        free(work);
-        free(decoded);
-    }
-    return result;
+    return Finish(result, decoded, decodedSpace);
 }
 
 OSStatus TextConverter::resetOutputHandle(char** handle, char** writePosition, unsigned long newSize)

@@ -2,38 +2,6 @@
 
 #include <cstddef>
 
-PPDStream::PPDStream()
-    : mBegin(NULL), mEnd(NULL), mCursor(NULL), mStatus(kPPDStreamGood)
-{
-}
-
-PPDStream::PPDStream(char const* bytes, long length)
-    : mBegin(NULL), mEnd(NULL), mCursor(NULL), mStatus(kPPDStreamGood)
-{
-    Setup(bytes, length);
-}
-
-PPDStream::PPDStream(PPDStream const& other)
-    : mBegin(other.mBegin), mEnd(other.mEnd), mCursor(other.mCursor), mStatus(other.mStatus)
-{
-}
-
-PPDStream::~PPDStream()
-{
-}
-
-void PPDStream::Setup(char const* bytes, long length)
-{
-    if (bytes == NULL || length < 1) {
-        mStatus = kPPDStreamBad;
-        return;
-    }
-    mBegin = bytes;
-    mCursor = bytes;
-    mEnd = bytes + length;
-    mStatus = kPPDStreamGood;
-}
-
 void PPDStream::SkipWhiteSpace()
 {
     while (mCursor != NULL && mCursor < mEnd && (*mCursor == ' ' || *mCursor == '\t'))

@@ -8,6 +8,8 @@
 
 #include <MacTypes.h>
 
+#include <cstddef>
+
 enum {
     kPPDStreamGood = 0,
     kPPDStreamBad = 1,
@@ -18,13 +20,30 @@ enum {
 
 class PPDStream {
 public:
-    PPDStream();
-    PPDStream(char const* bytes, long length);
-    PPDStream(PPDStream const& other);
-    virtual ~PPDStream();
+    // A stream is made for every line read: making one costs no call.
+    PPDStream() : mBegin(NULL), mEnd(NULL), mCursor(NULL), mStatus(kPPDStreamGood) {}
+    PPDStream(char const* bytes, long length) : mBegin(NULL), mEnd(NULL), mCursor(NULL), mStatus(kPPDStreamGood)
+    {
+        Setup(bytes, length);
+    }
+    PPDStream(PPDStream const& other)
+        : mBegin(other.mBegin), mEnd(other.mEnd), mCursor(other.mCursor), mStatus(other.mStatus)
+    {
+    }
+    virtual ~PPDStream() {}
 
     // NULL bytes or a length below 1: status 1, range unchanged.
-    void Setup(char const* bytes, long length);
+    void Setup(char const* bytes, long length)
+    {
+        if (bytes == NULL || length < 1) {
+            mStatus = kPPDStreamBad;
+            return;
+        }
+        mBegin = bytes;
+        mCursor = bytes;
+        mEnd = bytes + length;
+        mStatus = kPPDStreamGood;
+    }
     // At the end: stores 0xFF, status 2, false.
     bool GetChar(char& c)
     {

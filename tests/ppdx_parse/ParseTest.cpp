@@ -545,6 +545,55 @@ TEST_F(ParseTest, LookUpsByNameFindTheFirstOfThatName)
     delete ppd;
 }
 
+// An option line's part before its ':' splits into the option keyword (after
+// the first blank) and the translation (after the first '/'), each without
+// the blanks around it; a line with no option keyword adds no item.
+TEST_F(ParseTest, OptionLinesSplitIntoKeywordAndTranslation)
+{
+    struct Case {
+        char const* line;        // the option line, before its ':'
+        char const* keyword;     // the item's keyword; NULL: no item
+        char const* translation; // its name
+    } const cases[] = {
+        {"*NVColorMode CMYK/Colour", "CMYK", "Colour"},
+        {"*NVColorMode   CMYK  /  Colour  ", "CMYK", "Colour"},
+        {"*NVColorMode CMYK", "CMYK", ""},
+        {"*NVColorMode CMYK/", "CMYK", ""},
+        {"*NVColorMode /Colour", NULL, NULL},  // the blank ends the first word
+        {"*NVColorMode  /Colour", "", "Colour"}, // a blank before the '/'
+        {"*NVColorMode \t/Colour", "", "Colour"},
+        {"*NVColorMode\tA4 Big/Big A4", "A4 Big", "Big A4"},
+        {"*NVColorMode", NULL, NULL},
+        {"*NVColorMode/Trans Mode x", "Mode x", ""},
+        {"*NVColorModeX Y/Z", "Y", "Z"},
+        {"*NVColorMode A/B/C", "A", "B/C"},
+        {"*NVColorMode  \t ", NULL, NULL}, // the blanks end the line's token
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string block = "*%NUVFlags *NVColorMode: Command\n"
+                            "*%NUVGroup *NVColorMode: RZColor\n"
+                            "*OpenUI *NVColorMode/Colour Mode: PickOne\n"
+                            "*DefaultNVColorMode: Plain\n"
+                            "*NVColorMode Plain/Plain: \"plain\"\n";
+        block += std::string(c.line) + ": \"code\"\n*CloseUI: *NVColorMode\n";
+        NUVPPD* ppd = ParseText(Header() + Layout() + block, kParseAll);
+        CNTL_TYPE type;
+        PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(ppd->GetControls()->First(type));
+        ASSERT_NE(nullptr, popup);
+        ASSERT_EQ(c.keyword ? 2 : 1, popup->ItemCount());
+        if (c.keyword != NULL) {
+            popup->FirstItem();
+            _PopupItem* item = popup->NextItem();
+            ASSERT_NE(nullptr, item);
+            EXPECT_STREQ(c.keyword, *item->mKeyword);
+            EXPECT_EQ(c.translation, UTF8(item->mLocalName));
+            EXPECT_EQ("code\n", ItemCode(item));
+        }
+        delete ppd;
+    }
+}
+
 TEST_F(ParseTest, KeysBeginningWithDef)
 {
     std::string text = Header() + Layout() +

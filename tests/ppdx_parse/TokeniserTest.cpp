@@ -4,7 +4,9 @@
 
 #include <string.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "PPDStream.h"
 #include "PPDX.h"
@@ -27,6 +29,10 @@ public:
         char line[256];
         bool tooLong;
         return NextStreamLine(line, sizeof line, &tooLong) ? line : "(end)";
+    }
+    bool NextStreamLineForTest(char* line, unsigned long capacity, bool* tooLong)
+    {
+        return NextStreamLine(line, capacity, tooLong);
     }
 
 private:
@@ -300,4 +306,267 @@ TEST(TokeniserTest, LongContinuationLinesAreReadWhole)
     EXPECT_EQ("*After", t.NextLine());
     ASSERT_NE(nullptr, t.GetErrors()->First());
     EXPECT_EQ(kPPDXErrLineTooLong, t.GetErrors()->First()->Code());
+}
+
+namespace {
+
+// The tokeniser's rules read one byte at a time, as a model to hold the real
+// one against: a token ends at LF, at a CR not followed by LF, at a
+// delimiter (each consumed), at the end of the range, or after 255 stored
+// bytes; a CR before an LF is taken off; then the blanks at both ends of the
+// C string are stripped.
+bool IsModelDelimiter(char c, char const* delimiters)
+{
+    for (; delimiters != NULL && *delimiters != 0; ++delimiters)
+        if (*delimiters == c)
+            return true;
+    return false;
+}
+
+bool ModelToken(PPDStream& s, char* token, char const* delimiters, bool strip)
+{
+    unsigned long n = 0;
+    bool lineFeed = false;
+    while (n < 255) {
+        char c;
+        if (!s.GetChar(c))
+            break;
+        if (c == '\n') {
+            lineFeed = true;
+            break;
+        }
+        if (c == '\r') {
+            if (s.PeekChar() == '\n' && !IsModelDelimiter('\r', delimiters)) {
+                token[n++] = c;
+                continue;
+            }
+            break;
+        }
+        if (IsModelDelimiter(c, delimiters))
+            break;
+        token[n++] = c;
+    }
+    token[n] = 0;
+    if (lineFeed && n > 0 && token[n - 1] == '\r')
+        token[--n] = 0;
+    if (n == 0)
+        return false;
+    if (strip) {
+        size_t skip = 0;
+        while (token[skip] == ' ' || token[skip] == '\t')
+            ++skip;
+        memmove(token, token + skip, strlen(token + skip) + 1);
+        for (size_t i = strlen(token); i > 1 && (token[i - 1] == ' ' || token[i - 1] == '\t'); --i)
+            token[i - 1] = 0;
+    }
+    return true;
+}
+
+// The same rules for whole lines from a stream in memory.
+bool ModelLine(PPDStream& s, char* line, unsigned long capacity, bool* tooLong)
+{
+    unsigned long stored = 0, total = 0;
+    bool any = false;
+    char c;
+    while (s.GetChar(c)) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            if (s.PeekChar() == '\n')
+                s.GetChar(c);
+            break;
+        }
+        if (stored < capacity - 1)
+            line[stored++] = c;
+        ++total;
+    }
+    line[stored] = 0;
+    *tooLong = any && total > 254;
+    return any;
+}
+
+// Texts made of the bytes that matter to the tokeniser, in runs of every
+// length around the 16-byte steps and the 255-byte limit.
+std::vector<std::string> ScanTexts()
+{
+    static char const kBytes[] = {'a', 'b', ' ', '\t', ':', '/', '|', '"', ';', '(', ')', '\r', '\n', '\0', '\xff', '<'};
+    std::vector<std::string> texts;
+    unsigned long seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 6364136223846793005ul + 1442695040888963407ul;
+        return (unsigned)(seed >> 33);
+    };
+    for (int length = 0; length <= 70; ++length)
+        for (int round = 0; round < 12; ++round) {
+            std::string text;
+            for (int i = 0; i < length; ++i) {
+                // Mostly letters, so that runs of plain bytes occur.
+                unsigned r = next() % 40;
+                text += r < 16 ? kBytes[r] : (char)('a' + r % 26);
+            }
+            texts.push_back(text);
+        }
+    for (int length : {240, 253, 254, 255, 256, 257, 270, 300, 600}) {
+        texts.push_back(std::string(length, 'x'));
+        texts.push_back(std::string(length, ' '));
+        texts.push_back(std::string(length - 1, 'y') + "\r\n" + "tail");
+        texts.push_back(" \t" + std::string(length, 'z') + ":rest\n");
+        texts.push_back(std::string(length - 2, ' ') + "ab:cd");
+        texts.push_back(std::string(length, 'w') + "\r");
+    }
+    texts.push_back(std::string("ab\0cd\r\n", 7));
+    texts.push_back(std::string(" \0 x :y", 7));
+    texts.push_back("\r\r\n\n\r");
+    return texts;
+}
+
+char const* const kDelimiterSets[] = {" \t:", "/:", ":", "|:\"", ";()", "\n\r", " \t", NULL, "", "\r", "a:", "x\t/"};
+
+} // namespace
+
+// Every way a token can end, in texts of every length, holds to the model:
+// the token, the result, where the stream stands and its status.
+TEST(TokeniserTest, TokensFollowTheByteRules)
+{
+    Tokeniser t;
+    for (std::string const& text : ScanTexts()) {
+        // A buffer of the text's exact size, so that a read past its end shows.
+        std::unique_ptr<char[]> bytes(new char[text.size() + 1]);
+        memcpy(bytes.get(), text.data(), text.size());
+        for (char const* delimiters : kDelimiterSets)
+            for (bool strip : {true, false}) {
+                PPDStream real(bytes.get(), (long)text.size());
+                PPDStream model(bytes.get(), (long)text.size());
+                for (int step = 0; step < 400; ++step) {
+                    char got[256], want[256];
+                    memset(got, 'G', sizeof got);
+                    bool const gotOk = t.NextToken(real, got, delimiters, strip);
+                    bool const wantOk = ModelToken(model, want, delimiters, strip);
+                    ASSERT_EQ(wantOk, gotOk) << "text of " << text.size() << " bytes, set "
+                                             << (delimiters ? delimiters : "(none)") << ", step " << step;
+                    if (wantOk) {
+                        ASSERT_STREQ(want, got) << "step " << step;
+                    }
+                    ASSERT_EQ(model.Cursor(), real.Cursor()) << "step " << step;
+                    ASSERT_EQ(model.Status(), real.Status()) << "step " << step;
+                    if (model.Cursor() == NULL || model.Cursor() >= model.End())
+                        break;
+                }
+            }
+    }
+}
+
+// Lines read from a stream in memory hold to the model too, at every
+// buffer size a caller gives.
+TEST(TokeniserTest, LinesFollowTheByteRules)
+{
+    for (std::string const& text : ScanTexts()) {
+        Tokeniser t(text);
+        std::unique_ptr<char[]> bytes(new char[text.size() + 1]);
+        memcpy(bytes.get(), text.data(), text.size());
+        PPDStream model(bytes.get(), (long)text.size());
+        for (int step = 0; step < 400; ++step) {
+            static unsigned long const kCapacities[] = {256, 256, 7, 1, 20, 4096};
+            unsigned long const capacity = kCapacities[step % 6];
+            char got[4096], want[4096];
+            bool gotLong = false, wantLong = false;
+            bool const gotOk = t.NextStreamLineForTest(got, capacity, &gotLong);
+            bool const wantOk = text.empty() ? false : ModelLine(model, want, capacity, &wantLong);
+            ASSERT_EQ(wantOk, gotOk) << "text of " << text.size() << " bytes, step " << step;
+            if (!wantOk)
+                break;
+            ASSERT_STREQ(want, got) << "step " << step;
+            ASSERT_EQ(wantLong, gotLong) << "step " << step;
+        }
+    }
+}
+
+// The part of a PostScript string on its first line holds to the byte rules
+// too: code from after the first '"' to the next, cut at the caller's limit
+// (its last byte then a line feed); running out of the range with no more
+// lines drops the code. Where the stream stands and its status agree.
+TEST(TokeniserTest, PostScriptFirstLinesFollowTheByteRules)
+{
+    std::vector<std::string> texts = ScanTexts();
+    for (std::string const& quoted : {std::string("\"\""), std::string("x\"ab\"y"), std::string("\"" + std::string(50, 'c') + "\"")})
+        texts.push_back(quoted);
+    for (std::string const& text : texts) {
+        std::unique_ptr<char[]> bytes(new char[text.size() + 1]);
+        memcpy(bytes.get(), text.data(), text.size());
+        for (unsigned long limit : {2ul, 3ul, 5ul, 17ul, 4096ul}) {
+            Tokeniser t;
+            PPDStream real(bytes.get(), (long)text.size());
+            PPDStream model(bytes.get(), (long)text.size());
+            std::string want;
+            unsigned long wantLength = 0;
+            char c;
+            bool opened = false;
+            while (model.GetChar(c))
+                if (c == '"') {
+                    opened = true;
+                    break;
+                }
+            if (opened) {
+                bool closed = false;
+                while (!closed && model.GetChar(c)) {
+                    if (c == '"') {
+                        closed = true;
+                        wantLength = want.empty() ? 0 : want.size() + 1;
+                        if (!want.empty())
+                            want += '\n';
+                        break;
+                    }
+                    want += c;
+                    if (want.size() >= limit - 1) {
+                        want += '\n';
+                        wantLength = limit;
+                        closed = true;
+                    }
+                }
+                if (!closed) {
+                    want.clear();
+                    wantLength = 0; // no more lines: the code is dropped
+                }
+            }
+            std::vector<char> buffer(limit, 'G');
+            unsigned long const got = t.GetPostscriptString(real, buffer.data(), limit);
+            ASSERT_EQ(wantLength, got) << "text of " << text.size() << " bytes, limit " << limit;
+            ASSERT_EQ(want.substr(0, wantLength), std::string(buffer.data(), got)) << "limit " << limit;
+            ASSERT_EQ(model.Cursor(), real.Cursor()) << "limit " << limit;
+            ASSERT_EQ(model.Status(), real.Status()) << "limit " << limit;
+        }
+    }
+}
+
+// An option line's token splits as its three tokens read it: the first word,
+// the option keyword, and the translation when the token holds a '/'.
+TEST(TokeniserTest, OptionTokensSplitAsTheirTokensRead)
+{
+    std::vector<std::string> tokens;
+    for (std::string const& text : ScanTexts())
+        tokens.push_back(std::string(text.c_str())); // up to a NUL, as a C string
+    for (char const* token : {"*K A/B", "*K A", "*K  A /B ", "*K:A/B", "*K A:B/C", "*K/x A", "*K A/B:C", "*K A/ B/C",
+                              "*K \tA\t/\tB\t", "*K A/B\r\nC", "*K A\r/B", "*K\nA/B", "K", " K A/B", "*K  ", "*K /B"})
+        tokens.push_back(token);
+    for (int length : {253, 254, 255, 256, 300})
+        tokens.push_back("*K " + std::string(length, 'o') + "/" + std::string(20, 't'));
+    Tokeniser t;
+    for (std::string const& token : tokens) {
+        char gotOption[256], wantOption[256], gotTranslation[256], wantTranslation[256];
+        strcpy(gotOption, "untouched");
+        strcpy(wantOption, "untouched");
+        strcpy(gotTranslation, "untouched");
+        strcpy(wantTranslation, "untouched");
+        bool const got = t.SplitOptionToken(token.c_str(), gotOption, gotTranslation);
+        wantTranslation[0] = 0;
+        PPDStream part(token.c_str(), (long)token.size());
+        char word[256];
+        bool const want = t.NextToken(part, word, " \t:", true) && t.NextToken(part, wantOption, "/:", true);
+        if (want && strchr(token.c_str(), '/') != NULL && !t.NextToken(part, wantTranslation, ":", true))
+            wantTranslation[0] = 0;
+        ASSERT_EQ(want, got) << "token of " << token.size() << " bytes: " << token.substr(0, 40);
+        ASSERT_STREQ(wantOption, gotOption) << token.substr(0, 40);
+        ASSERT_STREQ(wantTranslation, gotTranslation) << token.substr(0, 40);
+    }
 }

@@ -33,7 +33,7 @@ std::string UTF8(__CFString const* string)
 {
     if (string == NULL)
         return "(null)";
-    char buffer[512];
+    char buffer[2048];
     if (!CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8))
         return "(unconvertible)";
     return buffer;
@@ -126,6 +126,59 @@ TEST(TextConverterTest, TranslationsInEveryEncoding)
         EXPECT_EQ(c.utf8, UTF8(s)) << c.encoding << " " << c.text;
         if (s != NULL)
             CFRelease(s);
+    }
+}
+
+// Translations with and without <hex> parts, short and longer than a PPD
+// line: the string holds the decoded bytes up to the first NUL among them.
+TEST(TextConverterTest, TranslationsOfEveryLengthWithAndWithoutHex)
+{
+    std::string const longText(600, 'x');
+    struct Case {
+        std::string text;
+        std::string utf8;
+    } const cases[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"a>b", "a>b"},
+        {"ab<00>cd", "ab"},
+        {"<41", "<41"},
+        {longText, longText},
+        {longText + "<41>", longText + "A"},
+        {"<41>" + longText + "<e9>", "A" + longText + "\xc3\xa9"},
+        {longText + "<4", longText + "<4"},
+    };
+    for (auto const& c : cases) {
+        HeaderOnly ppd;
+        ppd.Header("*LanguageEncoding: ISOLatin1");
+        ppd.Header("*LanguageVersion: English");
+        ASSERT_NE(nullptr, ppd.Converter());
+        __CFString const* s = ppd.Converter()->ConvertToCFString(c.text.c_str(), 256);
+        EXPECT_EQ(c.utf8, UTF8(s)) << c.text.substr(0, 20) << " (" << c.text.size() << " bytes)";
+        if (s != NULL)
+            CFRelease(s);
+    }
+    // Plain ASCII is the same string in every encoding, whichever way it is made.
+    std::string ascii;
+    for (int b = 1; b < 0x80; ++b)
+        ascii += (char)b;
+    for (char const* encoding : {"ISOLatin1", "MacStandard", "WindowsANSI", "UTF-8", "ISOLatin2", "ISOLatin5", "None"}) {
+        for (std::string const& text : {ascii, std::string("x"), std::string(510, 'y'), std::string(511, 'z')}) {
+            HeaderOnly ppd;
+            testing::internal::CaptureStdout();
+            ppd.Header((std::string("*LanguageEncoding: ") + encoding).c_str());
+            ppd.Header("*LanguageVersion: English");
+            testing::internal::GetCapturedStdout();
+            ASSERT_NE(nullptr, ppd.Converter());
+            __CFString const* s = ppd.Converter()->ConvertToCFString(text.c_str(), 256);
+            CFStringRef plain = CFStringCreateWithBytes(kCFAllocatorDefault, (UInt8 const*)text.data(),
+                                                        (CFIndex)text.size(), kCFStringEncodingASCII, false);
+            ASSERT_NE(nullptr, s) << encoding;
+            EXPECT_TRUE(CFEqual(s, plain)) << encoding << " " << text.size();
+            EXPECT_EQ(CFStringGetLength(plain), CFStringGetLength(s));
+            CFRelease(s);
+            CFRelease(plain);
+        }
     }
 }
 
