@@ -160,6 +160,11 @@ Boolean FetchEnded(void*)
     return false;
 }
 
+Boolean ControlEnabled(void* context)
+{
+    return IsControlEnabled(static_cast<ControlRef>(context));
+}
+
 Boolean SheetShown(void* context)
 {
     WindowRef dialog = static_cast<WindowRef>(context);
@@ -466,7 +471,14 @@ protected:
         }
         ControlRef settings = HarnessFindControl(mDialog, 'Cntl', 108);
         EXPECT_NE(settings, (ControlRef)NULL);
-        if (settings == NULL || !IsControlEnabled(settings))
+        if (settings == NULL)
+            return NULL;
+        // Choosing expert colour fetches its features again on the worker
+        // thread; the button is enabled when that fetch has ended, which on a
+        // busy machine is after more than one pass of the loop.
+        bool enabled = HarnessPumpUntil(ControlEnabled, settings, 30.0);
+        EXPECT_TRUE(enabled) << c.name << ": the settings button was never enabled";
+        if (!enabled)
             return NULL;
         HarnessClickControl(settings);
         if (!HarnessPumpUntil(SheetShown, mDialog, 10.0))
