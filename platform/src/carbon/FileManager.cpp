@@ -108,34 +108,69 @@ std::string Canonical(std::string const& path)
 
 // The status and canonical form of an existing path, as stat() and then
 // Canonical() give them, from one descriptor: the look-up of the path, the
-// status and the kernel's name of it come from the same open. False with
+// status and the kernel's name of it come from the same open. st may be NULL
+// when only the entry's being there is asked. keep, when not NULL, receives
+// the O_PATH descriptor the look was made through, for the caller to open
+// the entry from and close (-1 when the look went the long way). False with
 // errno set when the path names nothing stat() could reach.
-bool StatAndCanonical(std::string const& path, struct stat& st, std::string& canonical)
+bool StatAndCanonical(std::string const& path, struct stat* st, std::string& canonical, int* keep = NULL)
 {
+    if (keep != NULL)
+        *keep = -1;
     int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
     if (fd >= 0) {
         char resolved[PATH_MAX];
-        bool statted = fstat(fd, &st) == 0;
+        bool statted = st == NULL || fstat(fd, st) == 0;
         bool found = statted && CanonicalOfDescriptor(fd, resolved);
-        close(fd);
-        if (found) {
+        if (found)
             canonical = resolved;
-            return true;
-        }
-        if (statted) {
+        else if (statted)
             canonical = Canonical(path);
+        if (statted && keep != NULL)
+            *keep = fd;
+        else
+            close(fd);
+        if (statted)
             return true;
-        }
     } else if (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ELOOP ||
                errno == ENAMETOOLONG) {
         // The walk of the path failed: stat() walks it the same way.
         return false;
     }
     // No descriptor to be had (none free, or no O_PATH): the long way.
-    if (stat(path.c_str(), &st) != 0)
+    struct stat own;
+    if (stat(path.c_str(), st != NULL ? st : &own) != 0)
         return false;
     canonical = Canonical(path);
     return true;
+}
+
+// Opens for reading or writing (flags) the regular file looked at through
+// the O_PATH descriptor `looked` (whose status is st), as that descriptor
+// names it: what is opened is what was looked at, even when the path has
+// changed since. -1 with errno set when it cannot be opened.
+int OpenLooked(int looked, struct stat const& st, std::string const& path, int flags)
+{
+    char link[64];
+    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", looked);
+    int fd = open(link, flags | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    // No descriptor table to open it from: by the path, without waiting on
+    // whatever may have taken its place, and only when it still is the file.
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat now;
+    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        close(fd);
+        errno = ENOENT;
+        return -1;
+    }
+    int mode = fcntl(fd, F_GETFL);
+    if (mode != -1)
+        fcntl(fd, F_SETFL, mode & ~O_NONBLOCK);
+    return fd;
 }
 
 // Callers hold the lock.
@@ -381,9 +416,8 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef)
     OSErr err = PathOfSpec(*source, path);
     if (err != noErr)
         return err;
-    struct stat st;
     std::string canonical;
-    if (!StatAndCanonical(path, st, canonical))
+    if (!StatAndCanonical(path, NULL, canonical))
         return StatusOfErrno(errno);
     carbonfiles::MakeRef(canonical, *newRef);
     return noErr;
@@ -394,9 +428,10 @@ OSErr FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory)
     if (path == NULL || ref == NULL || path[0] == '\0')
         return paramErr;
     std::string text(reinterpret_cast<char const*>(path));
+    // The entry's kind is only looked at when asked for.
     struct stat st;
     std::string canonical;
-    if (!StatAndCanonical(text, st, canonical))
+    if (!StatAndCanonical(text, isDirectory != NULL ? &st : NULL, canonical))
         return StatusOfErrno(errno);
     carbonfiles::MakeRef(canonical, *ref);
     if (isDirectory != NULL)
@@ -571,27 +606,46 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum)
     OSErr err = PathOfSpec(*spec, path);
     if (err != noErr)
         return err;
-    // A folder has no data fork. The descriptor says what was opened, so the
-    // path is walked once; a folder that cannot be opened still is a folder.
-    bool writable = permission != fsRdPerm;
-    int fd = open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    // The current permission is whatever the file allows.
-    if (fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        writable = false;
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    if (fd < 0) {
+    // Looked at before anything is opened: opening a FIFO or a device waits
+    // or acts on it.
+    int looked = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (looked < 0) {
         int error = errno;
-        if (error == EISDIR || IsDirectory(path))
+        if (error != ENOENT && error != ENOTDIR && error != EACCES && error != ELOOP && error != ENAMETOOLONG &&
+            IsDirectory(path))
             return fnfErr;
         return StatusOfErrno(error);
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        return fnfErr;
+    if (fstat(looked, &st) != 0) {
+        close(looked);
+        return ioErr;
     }
-    SInt16 ref = carbonfiles::NewRefNum();
+    err = carbonfiles::OpenDataForkOfLooked(looked, st, path, permission, *refNum);
+    close(looked);
+    return err;
+}
+
+namespace carbonfiles {
+
+OSErr OpenDataForkOfLooked(int looked, struct stat const& st, std::string const& path, SInt8 permission,
+                           SInt16& refNum)
+{
+    // A folder has no data fork; nor is anything but a regular file opened.
+    if (S_ISDIR(st.st_mode))
+        return fnfErr;
+    if (!S_ISREG(st.st_mode))
+        return permErr;
+    bool writable = permission != fsRdPerm;
+    int fd = OpenLooked(looked, st, path, writable ? O_RDWR : O_RDONLY);
+    // The current permission is whatever the file allows.
+    if (fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        writable = false;
+        fd = OpenLooked(looked, st, path, O_RDONLY);
+    }
+    if (fd < 0)
+        return StatusOfErrno(errno);
+    SInt16 ref = NewRefNum();
     if (ref == 0) {
         close(fd);
         return -42;  // tmfoErr: too many files open
@@ -600,9 +654,37 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum)
     std::lock_guard<std::mutex> guard(t.mLock);
     Fork fork = {fd, writable};
     t.mForks[ref] = fork;
-    *refNum = ref;
+    refNum = ref;
     return noErr;
 }
+
+OSErr SpecOfURLPath(std::string const& path, FSSpec& spec, bool open, SInt8 permission, SInt16& refNum,
+                    OSErr& openStatus)
+{
+    struct stat st;
+    std::string canonical;
+    int looked = -1;
+    if (!StatAndCanonical(path, open ? &st : NULL, canonical, open ? &looked : NULL)) {
+        OSErr err = StatusOfErrno(errno);
+        openStatus = err;
+        return err;
+    }
+    // The descriptor that found the entry shows it is there: no second look.
+    OSErr err = SpecOfExistingPath(canonical, spec, true);
+    if (open) {
+        if (err != noErr)
+            openStatus = err;
+        else if (looked >= 0)
+            openStatus = OpenDataForkOfLooked(looked, st, canonical, permission, refNum);
+        else
+            openStatus = FSpOpenDF(&spec, permission, &refNum);
+    }
+    if (looked >= 0)
+        close(looked);
+    return err;
+}
+
+}  // namespace carbonfiles
 
 namespace {
 
