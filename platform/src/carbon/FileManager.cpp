@@ -70,13 +70,31 @@ std::string Join(std::string const& dir, std::string const& name)
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+// The name under /proc of an open descriptor (fd >= 0).
+void LinkOfDescriptor(int fd, char (&link)[32])
+{
+    static char const kPrefix[] = "/proc/self/fd/";
+    std::memcpy(link, kPrefix, sizeof(kPrefix) - 1);
+    char digits[12];
+    int count = 0;
+    unsigned value = static_cast<unsigned>(fd);
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    char* out = link + sizeof(kPrefix) - 1;
+    while (count > 0)
+        *out++ = digits[--count];
+    *out = '\0';
+}
+
 // The canonical path of what an open descriptor names, as the kernel keeps
 // it: one lookup of the whole path instead of one per component. False when
 // the answer is not a plain path of a file that is still there.
 bool CanonicalOfDescriptor(int fd, char (&resolved)[PATH_MAX])
 {
-    char link[64];
-    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    char link[32];
+    LinkOfDescriptor(fd, link);
     ssize_t length = readlink(link, resolved, sizeof(resolved) - 1);
     if (length <= 0 || resolved[0] != '/')
         return false;
@@ -151,8 +169,8 @@ bool StatAndCanonical(std::string const& path, struct stat* st, std::string& can
 // changed since. -1 with errno set when it cannot be opened.
 int OpenLooked(int looked, struct stat const& st, std::string const& path, int flags)
 {
-    char link[64];
-    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", looked);
+    char link[32];
+    LinkOfDescriptor(looked, link);
     int fd = open(link, flags | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0 || errno != ENOENT)
         return fd;
@@ -237,6 +255,34 @@ bool ValidName(std::string const& name)
            name.find('\0') == std::string::npos;
 }
 
+// Fills the FSSpec of `name` in the directory `id`, giving a long name its
+// alias. Callers hold the lock and have checked the name.
+void FillSpecLocked(Tables& t, SInt32 id, std::string const& name, FSSpec& spec)
+{
+    // A name of 63 bytes or less is kept as it is, whether or not it is an
+    // alias given here.
+    std::string const* stored = &name;
+    std::string alias;
+    if (name.size() > 63) {
+        auto known = t.mAliasOf.find(std::make_pair(id, name));
+        if (known != t.mAliasOf.end()) {
+            stored = &known->second;
+        } else {
+            char suffix[16];
+            std::snprintf(suffix, sizeof(suffix), "#%08X", static_cast<unsigned>(t.mAliases.size()));
+            alias = name.substr(0, 54) + suffix;
+            t.mAliases[std::make_pair(id, alias)] = name;
+            t.mAliasOf[std::make_pair(id, name)] = alias;
+            stored = &alias;
+        }
+    }
+    std::memset(&spec, 0, sizeof(spec));
+    spec.vRefNum = kVolumeRefNum;
+    spec.parID = id;
+    spec.name[0] = static_cast<UInt8>(stored->size());
+    std::memcpy(spec.name + 1, stored->data(), stored->size());
+}
+
 // knownDirectory: the caller has just reached an entry inside the directory,
 // so it is one and need not be looked at again.
 OSErr MakeSpec(SInt16 vRefNum, SInt32 dirID, std::string const& name, FSSpec& spec, bool knownDirectory = false)
@@ -250,26 +296,7 @@ OSErr MakeSpec(SInt16 vRefNum, SInt32 dirID, std::string const& name, FSSpec& sp
     std::string dir;
     if (!DirectoryPathLocked(t, dirID, dir) || (!knownDirectory && !IsDirectory(dir)))
         return dirNFErr;
-    SInt32 id = DirectoryIdLocked(t, dir);
-    std::string stored = name;
-    auto alias = t.mAliases.find(std::make_pair(id, name));
-    if (alias == t.mAliases.end() && name.size() > 63) {
-        auto known = t.mAliasOf.find(std::make_pair(id, name));
-        if (known != t.mAliasOf.end()) {
-            stored = known->second;
-        } else {
-            char suffix[16];
-            std::snprintf(suffix, sizeof(suffix), "#%08X", static_cast<unsigned>(t.mAliases.size()));
-            stored = name.substr(0, 54) + suffix;
-            t.mAliases[std::make_pair(id, stored)] = name;
-            t.mAliasOf[std::make_pair(id, name)] = stored;
-        }
-    }
-    std::memset(&spec, 0, sizeof(spec));
-    spec.vRefNum = kVolumeRefNum;
-    spec.parID = id;
-    spec.name[0] = static_cast<UInt8>(stored.size());
-    std::memcpy(spec.name + 1, stored.data(), stored.size());
+    FillSpecLocked(t, DirectoryIdLocked(t, dir), name, spec);
     return noErr;
 }
 
@@ -351,14 +378,24 @@ OSErr SpecOfExistingPath(std::string const& path, FSSpec& spec, bool exists)
         return noErr;
     }
     std::string dir = ParentOf(path);
-    SInt32 id;
-    {
-        Tables& t = TheTables();
-        std::lock_guard<std::mutex> guard(t.mLock);
-        id = DirectoryIdLocked(t, dir);
+    std::string leaf = LeafOf(path);
+    if (!exists) {
+        SInt32 id;
+        {
+            Tables& t = TheTables();
+            std::lock_guard<std::mutex> guard(t.mLock);
+            id = DirectoryIdLocked(t, dir);
+        }
+        return MakeSpec(kVolumeRefNum, id, leaf, spec);
     }
-    // To reach the entry, stat() had to look it up in that folder.
-    return MakeSpec(kVolumeRefNum, id, LeafOf(path), spec, exists);
+    // To reach the entry, stat() had to look it up in that folder: the
+    // folder is there and its id is the one it is named by.
+    if (!ValidName(leaf))
+        return bdNamErr;
+    Tables& t = TheTables();
+    std::lock_guard<std::mutex> guard(t.mLock);
+    FillSpecLocked(t, DirectoryIdLocked(t, dir), leaf, spec);
+    return noErr;
 }
 
 SInt16 NewRefNum()
