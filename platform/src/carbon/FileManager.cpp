@@ -17,9 +17,15 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <atomic>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+#if defined(SYS_openat2) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define NUV_HAVE_OPENAT2 1
+#endif
 
 namespace {
 
@@ -107,9 +113,65 @@ bool CanonicalOfDescriptor(int fd, char (&resolved)[PATH_MAX])
     return true;
 }
 
+// An absolute path with no empty, "." or ".." component and no '/' at its
+// end: once it is walked without meeting a symbolic link, it is the path the
+// kernel gives for what it names.
+bool LooksCanonical(std::string const& path)
+{
+    size_t const size = path.size();
+    if (size < 2 || size >= PATH_MAX || path[0] != '/' || path[size - 1] == '/')
+        return false;
+    char const* text = path.data();
+    if (std::memchr(text, '\0', size) != NULL)
+        return false;
+    for (size_t i = 0; i < size; ++i) {
+        if (text[i] != '/')
+            continue;
+        // The component after this slash.
+        char const* start = text + i + 1;
+        size_t left = size - i - 1;
+        if (left == 0 || start[0] == '/')
+            return false;
+        if (start[0] == '.' && (left == 1 || start[1] == '/' || (start[1] == '.' && (left == 2 || start[2] == '/'))))
+            return false;
+    }
+    return true;
+}
+
+// An O_PATH descriptor of a path that looks canonical, opened without
+// following any symbolic link: when it opens, the path is canonical as it
+// stands and needs no asking after. -1 otherwise (a link on the way, no
+// such entry, or no way to forbid links): the caller then takes the long way,
+// which gives every failure its own answer.
+int OpenCanonical(std::string const& path)
+{
+#ifdef NUV_HAVE_OPENAT2
+    static std::atomic<bool> unsupported(false);
+    if (unsupported.load(std::memory_order_relaxed) || !LooksCanonical(path))
+        return -1;
+    struct open_how how;
+    std::memset(&how, 0, sizeof(how));
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how));
+    if (fd >= 0)
+        return static_cast<int>(fd);
+    if (errno == ENOSYS || errno == E2BIG || errno == EPERM)
+        unsupported.store(true, std::memory_order_relaxed);
+#else
+    (void)path;
+#endif
+    return -1;
+}
+
 // Canonical form of an existing path; the path itself when it does not exist.
 std::string Canonical(std::string const& path)
 {
+    int known = OpenCanonical(path);
+    if (known >= 0) {
+        close(known);
+        return path;
+    }
     char resolved[PATH_MAX];
     int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
     if (fd >= 0) {
@@ -135,6 +197,18 @@ bool StatAndCanonical(std::string const& path, struct stat* st, std::string& can
 {
     if (keep != NULL)
         *keep = -1;
+    int known = OpenCanonical(path);
+    if (known >= 0) {
+        if (st == NULL || fstat(known, st) == 0) {
+            canonical = path;
+            if (keep != NULL)
+                *keep = known;
+            else
+                close(known);
+            return true;
+        }
+        close(known);
+    }
     int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
     if (fd >= 0) {
         char resolved[PATH_MAX];
