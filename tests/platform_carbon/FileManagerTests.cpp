@@ -212,6 +212,34 @@ TEST_F(FileManager, EverySpellingOfAPathGivesTheOneReference)
         ASSERT_EQ(FSRefMakePath(&ref, back, sizeof(back)), noErr);
         EXPECT_STREQ(reinterpret_cast<char*>(back), real);
     }
+    // Names that begin with dots are names like any other; a folder may be
+    // spelt with a '/' at its end.
+    for (std::string const leaf : {"..odd.ppd", ".hidden", "...", "a.", "x..y"}) {
+        SCOPED_TRACE(leaf);
+        std::string named = mDir + "/real/" + leaf;
+        FILE* g = std::fopen(named.c_str(), "w");
+        ASSERT_NE(g, nullptr);
+        std::fclose(g);
+        ASSERT_NE(realpath(named.c_str(), real), nullptr);
+        for (std::string const& spelling : {named, mDir + "/linked/" + leaf, "real/./" + leaf}) {
+            FSRef ref;
+            ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(spelling.c_str()), &ref, nullptr), noErr);
+            UInt8 back[4096];
+            ASSERT_EQ(FSRefMakePath(&ref, back, sizeof(back)), noErr);
+            EXPECT_STREQ(reinterpret_cast<char*>(back), real);
+        }
+    }
+    ASSERT_NE(realpath((mDir + "/real").c_str(), real), nullptr);
+    for (std::string const& spelling : {mDir + "/real/", mDir + "/linked/", mDir + "/real//", mDir + "/real/."}) {
+        SCOPED_TRACE(spelling);
+        FSRef ref;
+        Boolean directory = false;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(spelling.c_str()), &ref, &directory), noErr);
+        EXPECT_TRUE(directory);
+        UInt8 back[4096];
+        ASSERT_EQ(FSRefMakePath(&ref, back, sizeof(back)), noErr);
+        EXPECT_STREQ(reinterpret_cast<char*>(back), real);
+    }
     // A link to nothing, or through a file, names nothing.
     ASSERT_EQ(symlink("nowhere", (mDir + "/dangling").c_str()), 0);
     FSRef ref;
