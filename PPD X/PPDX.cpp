@@ -153,7 +153,9 @@ void PPDX::BuildFromSettings(Settings& settings, __CFURL const* url)
         mFile = new PPDFile(spec.vRefNum, spec.parID, name);
         if (!mFile->valid() || !mFile->exists()) {
             delete mFile;
-            mFile = new PPDFile(url);
+            // The check of the file's start follows: the look that finds
+            // the file opens it too.
+            mFile = new PPDFile(url, mAcceptedNames != NULL);
         }
     }
 
@@ -356,7 +358,7 @@ bool PPDX::ValidateFileName(__CFURL const* url, __CFArray const* names, PPDFile*
         return true;
     if (file != NULL)
         return ValidateAgainstPCFilename(names, file);
-    PPDFile own(url);
+    PPDFile own(url, true);
     return ValidateAgainstPCFilename(names, &own);
 }
 

@@ -4,23 +4,50 @@
 
 PPDFile::PPDFile(short volume, long directory, char* name)
     : FileMac(volume, directory, name), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0),
-      mFirstPieceEnded(false)
+      mFirstPieceEnded(false), mOpenedAhead(false)
 {
     mValid = false;
 }
 
 PPDFile::PPDFile(unsigned char)
-    : FileMac(), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0), mFirstPieceEnded(false)
+    : FileMac(), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0), mFirstPieceEnded(false),
+      mOpenedAhead(false)
 {
     mValid = false;
 }
 
 PPDFile::PPDFile(__CFURL const* url)
-    : FileMac(), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0), mFirstPieceEnded(false)
+    : FileMac(), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0), mFirstPieceEnded(false),
+      mOpenedAhead(false)
 {
-    FSRef ref;
-    bool found = url != NULL && CFURLGetFSRef(url, &ref) &&
-                 FSGetCatalogInfo(&ref, kFSCatInfoNone, NULL, NULL, &mSpec, NULL) == noErr;
+    FindFile(url, false);
+}
+
+PPDFile::PPDFile(__CFURL const* url, bool openForRead)
+    : FileMac(), mFirstPiece(NULL), mFirstPieceTemporary(true), mFirstPieceCount(0), mFirstPieceEnded(false),
+      mOpenedAhead(false)
+{
+    FindFile(url, openForRead);
+}
+
+void PPDFile::FindFile(__CFURL const* url, bool openForRead)
+{
+    // The specification and the fork come from one look at the file, as
+    // CFURLGetFSRef, FSGetCatalogInfo and FSpOpenDF give them one by one.
+    bool found = false;
+    if (url != NULL && openForRead) {
+        SInt16 refNum = -1;
+        OSErr opened = noErr;
+        found = NUVCFURLGetFSSpecAndOpenDF(url, fsRdPerm, &mSpec, &refNum, &opened);
+        if (found) {
+            mOpenedAhead = true;
+            mError = opened;
+            mDataForkOpen = opened == noErr;
+            mDataRefNum = mDataForkOpen ? refNum : -1;
+        }
+    } else if (url != NULL) {
+        found = NUVCFURLGetFSSpec(url, &mSpec);
+    }
     if (!found) {
         static unsigned char const kNoName[1] = {0};
         FSMakeFSSpec(0, 0, kNoName, &mSpec);
@@ -81,8 +108,24 @@ void PPDFile::DropFirstPiece()
         closeDataFork();
 }
 
+short PPDFile::openDataFork(char permission)
+{
+    if (mOpenedAhead && permission == fsRdPerm) {
+        mOpenedAhead = false;
+        return mError;
+    }
+    if (mOpenedAhead) {
+        // Not the fork asked for: it is closed and the file opened anew.
+        mOpenedAhead = false;
+        if (mDataForkOpen)
+            closeDataFork();
+    }
+    return FileMac::openDataFork(permission);
+}
+
 short PPDFile::closeDataFork()
 {
+    mOpenedAhead = false;
     ReleaseFirstPiece();
     return FileMac::closeDataFork();
 }

@@ -12,6 +12,11 @@ public:
     PPDFile(unsigned char unused);
     // The file the URL names; an empty FSSpec when it names none.
     PPDFile(__CFURL const* url);
+    // The same, and with openForRead the data fork opened read-only from the
+    // one look at the file that finds it: the first openDataFork(fsRdPerm)
+    // takes that fork (or the status its opening gave) instead of opening
+    // the file again, for a read of its start that follows at once.
+    PPDFile(__CFURL const* url, bool openForRead);
     virtual ~PPDFile();
 
     // Opens the data fork read-only and reads the first piece a chunked
@@ -33,15 +38,22 @@ public:
     // Closing the fork gives back the piece read from it: the fork's
     // position no longer follows it.
     virtual short closeDataFork();
+    // Takes the fork opened by the constructor when there is one, else
+    // opens it.
+    virtual short openDataFork(char permission);
 
 private:
     void ReleaseFirstPiece();
+    void FindFile(__CFURL const* url, bool openForRead);
 
     Handle mFirstPiece;
     bool mFirstPieceTemporary;
     unsigned long mFirstPieceCount;
     // The read of the piece met the end of the file.
     bool mFirstPieceEnded;
+    // The constructor opened the data fork read-only (or tried to: the
+    // status is in mError) and no one has taken it yet.
+    bool mOpenedAhead;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,6 +212,34 @@ TEST_F(FileManager, EverySpellingOfAPathGivesTheOneReference)
         ASSERT_EQ(FSRefMakePath(&ref, back, sizeof(back)), noErr);
         EXPECT_STREQ(reinterpret_cast<char*>(back), real);
     }
+    // Names that begin with dots are names like any other; a folder may be
+    // spelt with a '/' at its end.
+    for (std::string const leaf : {"..odd.ppd", ".hidden", "...", "a.", "x..y"}) {
+        SCOPED_TRACE(leaf);
+        std::string named = mDir + "/real/" + leaf;
+        FILE* g = std::fopen(named.c_str(), "w");
+        ASSERT_NE(g, nullptr);
+        std::fclose(g);
+        ASSERT_NE(realpath(named.c_str(), real), nullptr);
+        for (std::string const& spelling : {named, mDir + "/linked/" + leaf, "real/./" + leaf}) {
+            FSRef ref;
+            ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(spelling.c_str()), &ref, nullptr), noErr);
+            UInt8 back[4096];
+            ASSERT_EQ(FSRefMakePath(&ref, back, sizeof(back)), noErr);
+            EXPECT_STREQ(reinterpret_cast<char*>(back), real);
+        }
+    }
+    ASSERT_NE(realpath((mDir + "/real").c_str(), real), nullptr);
+    for (std::string const& spelling : {mDir + "/real/", mDir + "/linked/", mDir + "/real//", mDir + "/real/."}) {
+        SCOPED_TRACE(spelling);
+        FSRef ref;
+        Boolean directory = false;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(spelling.c_str()), &ref, &directory), noErr);
+        EXPECT_TRUE(directory);
+        UInt8 back[4096];
+        ASSERT_EQ(FSRefMakePath(&ref, back, sizeof(back)), noErr);
+        EXPECT_STREQ(reinterpret_cast<char*>(back), real);
+    }
     // A link to nothing, or through a file, names nothing.
     ASSERT_EQ(symlink("nowhere", (mDir + "/dangling").c_str()), 0);
     FSRef ref;
@@ -252,9 +281,10 @@ TEST_F(FileManager, NamesAreCheckedAndLongNamesAliased)
 }
 
 // Every kind of entry gives the same answers whichever call names it: the
-// path, its reference and specification, the data fork and the Finder
-// information. A file that goes away between two calls is missing for the
-// second.
+// path, its reference and specification (also from a URL in one look), the
+// data fork and the Finder information. Only a regular file's data fork is
+// ever opened: a FIFO or a device is refused without being opened. A file
+// that goes away between two calls is missing for the second.
 TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
 {
     bool root = geteuid() == 0;
@@ -277,6 +307,12 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
     ASSERT_EQ(symlink("folder", (mDir + "/folder-link").c_str()), 0);
     ASSERT_EQ(symlink("nowhere", (mDir + "/dangling.ppd").c_str()), 0);
     ASSERT_EQ(symlink("loop.ppd", (mDir + "/loop.ppd").c_str()), 0);
+    ASSERT_EQ(mkfifo((mDir + "/fifo.ppd").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", (mDir + "/device.ppd").c_str()), 0);
+    // Someone holds the FIFO open for writing, so that opening it for reading
+    // would not wait but succeed.
+    int writer = open((mDir + "/fifo.ppd").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
 
     struct Case {
         char const* path;   // below the test's folder
@@ -300,6 +336,9 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
         {"locked.ppd", false, noErr, false, "locked.ppd", lockedOpen, lockedOpen, noErr},
         {"shut", false, noErr, true, "shut", fnfErr, fnfErr, fnfErr},
         {"closed/inner.ppd", true, noErr, false, "inner.ppd", noErr, noErr, noErr},
+        // Not regular files: there, but without a data fork to read.
+        {"fifo.ppd", false, noErr, false, "fifo.ppd", permErr, permErr, noErr},
+        {"device.ppd", false, noErr, false, "null", permErr, permErr, noErr},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.path);
@@ -313,6 +352,31 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
             nullptr, reinterpret_cast<UInt8 const*>(path.c_str()), static_cast<CFIndex>(path.size()), false);
         FSRef fromURL;
         EXPECT_EQ(bool(CFURLGetFSRef(url, &fromURL)), c.makeRef == noErr);
+        FSSpec oneLook;
+        EXPECT_EQ(bool(NUVCFURLGetFSSpec(url, &oneLook)), c.makeRef == noErr);
+        for (SInt8 permission : {SInt8(fsRdPerm), SInt8(fsCurPerm)}) {
+            FSSpec withFork;
+            SInt16 fork = 0;
+            OSErr opened = noErr;
+            EXPECT_EQ(bool(NUVCFURLGetFSSpecAndOpenDF(url, permission, &withFork, &fork, &opened)),
+                      c.makeRef == noErr);
+            if (c.makeRef != noErr) {
+                EXPECT_EQ(opened, c.makeRef);
+                continue;
+            }
+            EXPECT_EQ(std::memcmp(&withFork, &oneLook, sizeof(FSSpec)), 0);
+            EXPECT_EQ(opened, permission == fsRdPerm ? c.openRead : c.openCurrent);
+            // Read only what is a file: a FIFO opened by mistake would wait.
+            if (opened == noErr && c.openRead == noErr) {
+                char bytes[8];
+                SInt32 count = sizeof(bytes);
+                EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
+                EXPECT_EQ(std::string(bytes, count), "abc");
+            }
+            if (opened == noErr) {
+                EXPECT_EQ(FSClose(fork), noErr);
+            }
+        }
         CFRelease(url);
         if (c.makeRef == noErr) {
             EXPECT_EQ(directory, c.directory);
@@ -325,6 +389,7 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
             FSSpec only;
             ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &only, nullptr), noErr);
             EXPECT_EQ(std::memcmp(&only, &spec, sizeof(FSSpec)), 0);
+            EXPECT_EQ(std::memcmp(&oneLook, &spec, sizeof(FSSpec)), 0);
             FSRef again;
             ASSERT_EQ(FSpMakeFSRef(&spec, &again), noErr);
             EXPECT_EQ(std::memcmp(&again, &ref, sizeof(FSRef)), 0);
@@ -359,11 +424,13 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
         SInt16 fork = 0;
         OSErr opened = FSpOpenDF(&spec, fsRdPerm, &fork);
         EXPECT_EQ(opened, c.openRead);
-        if (opened == noErr) {
+        if (opened == noErr && c.openRead == noErr) {
             char bytes[8];
             SInt32 count = sizeof(bytes);
             EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
             EXPECT_EQ(std::string(bytes, count), "abc");
+        }
+        if (opened == noErr) {
             EXPECT_EQ(FSClose(fork), noErr);
         }
         opened = FSpOpenDF(&spec, fsCurPerm, &fork);
@@ -375,8 +442,17 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
         EXPECT_EQ(FSpGetFInfo(&spec, &finder), c.finderInfo);
     }
 
+    EXPECT_EQ(close(writer), 0);
+
     // Gone between two calls: the second finds nothing.
     std::string path = mDir + "/file.ppd";
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<UInt8 const*>(path.c_str()), static_cast<CFIndex>(path.size()), false);
+    FSSpec looked;
+    SInt16 lookedFork = 0;
+    OSErr lookedOpen = ioErr;
+    ASSERT_TRUE(NUVCFURLGetFSSpecAndOpenDF(url, fsRdPerm, &looked, &lookedFork, &lookedOpen));
+    ASSERT_EQ(lookedOpen, noErr);
     FSRef ref;
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<UInt8 const*>(path.c_str()), &ref, nullptr), noErr);
     FSSpec spec;
@@ -390,6 +466,18 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
     EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &second), fnfErr);
     FInfo finder;
     EXPECT_EQ(FSpGetFInfo(&spec, &finder), fnfErr);
+    FSSpec gone;
+    EXPECT_FALSE(NUVCFURLGetFSSpec(url, &gone));
+    EXPECT_FALSE(NUVCFURLGetFSSpecAndOpenDF(url, fsRdPerm, &gone, &second, &lookedOpen));
+    EXPECT_EQ(lookedOpen, fnfErr);
+    CFRelease(url);
+    {
+        char bytes[8];
+        SInt32 count = sizeof(bytes);
+        EXPECT_EQ(FSRead(lookedFork, &count, bytes), eofErr);
+        EXPECT_EQ(std::string(bytes, count), "abc");
+        EXPECT_EQ(FSClose(lookedFork), noErr);
+    }
     // What was opened before stays readable to the end.
     char bytes[8];
     SInt32 count = sizeof(bytes);

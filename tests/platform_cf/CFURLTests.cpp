@@ -77,6 +77,43 @@ TEST(CFURL, FileSystemPaths)
     CFRelease(rel);
 }
 
+// A file URL's path, with its escapes decoded, whatever else the URL holds;
+// a URL naming another host names no file here.
+TEST(CFURL, FileURLStringsGiveTheirPaths)
+{
+    struct { const char* url; const char* path; } const cases[] = {
+        { "file:///tmp/a%20b", "/tmp/a b" },
+        { "file:///tmp/%41%62", "/tmp/Ab" },
+        { "file:///tmp/caf%C3%A9", "/tmp/caf\xC3\xA9" },
+        { "file:///tmp/dir/", "/tmp/dir" },
+        { "file:///", "/" },
+        { "file:///tmp/x?q=1", "/tmp/x" },
+        { "file:///tmp/x#part", "/tmp/x" },
+        { "file:///tmp/x%3Fy%23z", "/tmp/x?y#z" },
+        { "file://localhost/tmp/x", "/tmp/x" },
+        { "file:/tmp/x", "/tmp/x" },
+        { "file://other.example/tmp/x", nullptr },
+        { "http:///tmp/x", nullptr },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        CFStringRef s = CFStringCreateWithCString(NULL, c.url, kCFStringEncodingASCII);
+        CFURLRef u = CFURLCreateWithString(NULL, s, NULL);
+        CFRelease(s);
+        ASSERT_NE(u, nullptr);
+        UInt8 buf[256];
+        for (Boolean resolve : { Boolean(true), Boolean(false) }) {
+            bool made = CFURLGetFileSystemRepresentation(u, resolve, buf, sizeof buf);
+            EXPECT_EQ(made, c.path != nullptr);
+            if (made && c.path != nullptr) {
+                EXPECT_STREQ((char*)buf, c.path);
+            }
+        }
+        EXPECT_EQ(Take(CFURLCopyFileSystemPath(u, kCFURLPOSIXPathStyle)), c.path ? c.path : "<null>");
+        CFRelease(u);
+    }
+}
+
 TEST(CFURL, StringsAndResolution)
 {
     CFURLRef base = CFURLCreateWithString(NULL, CFSTR("http://host.example:8080/a/b/c?q=1"), NULL);

@@ -1,7 +1,9 @@
 // The document base and the document: the "*PCFileName" check, validity,
 // the reference count, saving and rebuilding from a Settings store.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "PPDFile.h"
 #include "PPDTestSupport.h"
@@ -385,7 +387,9 @@ std::string CopyOf(std::string const& from, std::string const& to)
 // Every kind of entry a PPD's URL or specification may name: with an
 // accepted name the check and the parse read the file once, and the
 // document is the one made without the check; a file that cannot be read
-// refuses the name, and without names the parse reports it unreadable.
+// refuses the name, and without names the parse reports it unreadable; so
+// does a restore from a state saved for the file. A FIFO or a device is
+// never opened for reading.
 // A file that goes away after its specification was made is missing; one
 // that changes between two documents is read anew.
 TEST(DocumentTest, EveryKindOfFileGivesTheSameDocumentWithAndWithoutTheCheck)
@@ -401,6 +405,12 @@ TEST(DocumentTest, EveryKindOfFileGivesTheSameDocumentWithAndWithoutTheCheck)
     ASSERT_EQ(0, mkdir((dir + "/folder.ppd").c_str(), 0755));
     ASSERT_EQ(0, symlink("file.ppd", (dir + "/link.ppd").c_str()));
     ASSERT_EQ(0, symlink("nowhere.ppd", (dir + "/dangling.ppd").c_str()));
+    ASSERT_EQ(0, mkfifo((dir + "/fifo.ppd").c_str(), 0600));
+    ASSERT_EQ(0, symlink("/dev/null", (dir + "/device.ppd").c_str()));
+    // Held open for writing, so that opening the FIFO for reading would not
+    // wait but succeed.
+    int writer = open((dir + "/fifo.ppd").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_LE(0, writer);
     bool const root = geteuid() == 0;
 
     Outcome const parsed = {true, true, {{29, false, "*NVOrphan"}}};
@@ -418,9 +428,19 @@ TEST(DocumentTest, EveryKindOfFileGivesTheSameDocumentWithAndWithoutTheCheck)
         {"dangling.ppd", refused, unreadable},
         // Root reads a file without read permission all the same.
         {"locked.ppd", root ? parsed : refused, root ? parsed : unreadable},
+        {"fifo.ppd", refused, unreadable},
+        {"device.ppd", refused, unreadable},
     };
     CFArrayRef names = Names({"ARDEX.PPD"});
     CFArrayRef others = Names({"OTHER.PPD"});
+    // A state saved for the sample, restored over each entry.
+    Settings saved;
+    {
+        CFURLRef url = URL(dir + "/file.ppd");
+        NUVPPD sample(url, kParseAll, NULL);
+        ASSERT_TRUE(sample.Save(saved));
+        CFRelease(url);
+    }
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir + "/" + c.name;
@@ -445,8 +465,13 @@ TEST(DocumentTest, EveryKindOfFileGivesTheSameDocumentWithAndWithoutTheCheck)
             NUVPPD refusedRebuild(store, url, others);
             EXPECT_FALSE(refusedRebuild.IsValidPrinterName());
         }
+        NUVPPD restored(saved, url, names);
+        EXPECT_EQ(c.withNames.validName, restored.IsValidPrinterName());
+        EXPECT_EQ(c.withNames.validPPD, restored.IsValidPPD());
         CFRelease(url);
     }
+
+    EXPECT_EQ(0, close(writer));
 
     // Gone after its specification was made.
     FSRef ref;
@@ -461,6 +486,13 @@ TEST(DocumentTest, EveryKindOfFileGivesTheSameDocumentWithAndWithoutTheCheck)
     ASSERT_EQ(0, unlink(going.c_str()));
     NUVPPD goneChecked(spec, kParseAll, names);
     EXPECT_EQ(refused, OutcomeOf(goneChecked));
+    {
+        CFURLRef goneURL = URL(going);
+        NUVPPD goneRestored(saved, goneURL, names);
+        EXPECT_FALSE(goneRestored.IsValidPrinterName());
+        EXPECT_FALSE(PPDX::ValidateFileName(goneURL, names, NULL));
+        CFRelease(goneURL);
+    }
     NUVPPD gonePlain(spec, kParseAll, NULL);
     EXPECT_EQ(unreadable, OutcomeOf(gonePlain)) << Describe(Errors(&gonePlain));
 

@@ -146,6 +146,8 @@ NUV_EXPORT OSErr PBHGetFInfoSync(HParmBlkPtr paramBlock);
 
 // Opens the data fork; fsRdPerm opens read-only, fsCurPerm read/write when
 // the file allows it and read-only otherwise, any other permission read/write.
+// A folder gives fnfErr; a FIFO, a device or a socket gives permErr and is
+// never opened (opening one may wait, or act on it).
 NUV_EXPORT OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
 // Reads up to *count bytes from the fork's position; at end of file *count
 // holds the bytes read and the result is eofErr. fnOpnErr for a fork that is
@@ -158,6 +160,15 @@ NUV_EXPORT OSErr FSClose(SInt16 refNum);
 // False for a URL that is not a file URL or names no existing file.
 NUV_EXPORT Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
 NUV_EXPORT CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef);
+// The FSSpec CFURLGetFSRef and then FSGetCatalogInfo give for the URL, from
+// one look at the entry; false, *spec untouched, when the URL names none.
+NUV_EXPORT Boolean NUVCFURLGetFSSpec(CFURLRef url, FSSpec* spec);
+// The same, and the entry's data fork opened from that look as FSpOpenDF
+// opens *spec: *opened gets FSpOpenDF's status (*refNum the fork when it is
+// noErr). When the URL names nothing, false and *opened the status
+// FSPathMakeRef gives its path (paramErr for a URL without one).
+NUV_EXPORT Boolean NUVCFURLGetFSSpecAndOpenDF(CFURLRef url, SInt8 permission, FSSpec* spec, SInt16* refNum,
+                                              OSErr* opened);
 
 NUV_EXTERN_C_END
 

@@ -6,6 +6,7 @@
 #include <Carbon/Files.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace carbonfiles {
 
@@ -21,6 +22,20 @@ OSErr SpecOfPath(std::string const& path, FSSpec& spec);
 // The same, for a canonical path that stat() has just found (exists true):
 // its directory is not looked at again.
 OSErr SpecOfExistingPath(std::string const& path, FSSpec& spec, bool exists);
+
+// Opens the data fork of the entry looked at through the O_PATH descriptor
+// `looked` (whose status is st, reached by path), as FSpOpenDF opens it: a
+// folder gives fnfErr, anything else that is not a regular file permErr
+// without being opened; the file is opened from the descriptor itself.
+OSErr OpenDataForkOfLooked(int looked, struct stat const& st, std::string const& path, SInt8 permission,
+                           SInt16& refNum);
+// The FSSpec of the entry an absolute or relative path names, as
+// FSPathMakeRef and then FSGetCatalogInfo give it, from one look at the
+// entry; the status FSPathMakeRef gives when it names none. With open, the
+// entry's data fork is opened from the same look as FSpOpenDF opens the
+// FSSpec (its status in openStatus, the look's status when there is none).
+OSErr SpecOfURLPath(std::string const& path, FSSpec& spec, bool open, SInt8 permission, SInt16& refNum,
+                    OSErr& openStatus);
 
 // A reference number not in use by an open fork or resource file.
 SInt16 NewRefNum();

@@ -17,9 +17,15 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <atomic>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+#if defined(SYS_openat2) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define NUV_HAVE_OPENAT2 1
+#endif
 
 namespace {
 
@@ -70,13 +76,31 @@ std::string Join(std::string const& dir, std::string const& name)
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+// The name under /proc of an open descriptor (fd >= 0).
+void LinkOfDescriptor(int fd, char (&link)[32])
+{
+    static char const kPrefix[] = "/proc/self/fd/";
+    std::memcpy(link, kPrefix, sizeof(kPrefix) - 1);
+    char digits[12];
+    int count = 0;
+    unsigned value = static_cast<unsigned>(fd);
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    char* out = link + sizeof(kPrefix) - 1;
+    while (count > 0)
+        *out++ = digits[--count];
+    *out = '\0';
+}
+
 // The canonical path of what an open descriptor names, as the kernel keeps
 // it: one lookup of the whole path instead of one per component. False when
 // the answer is not a plain path of a file that is still there.
 bool CanonicalOfDescriptor(int fd, char (&resolved)[PATH_MAX])
 {
-    char link[64];
-    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    char link[32];
+    LinkOfDescriptor(fd, link);
     ssize_t length = readlink(link, resolved, sizeof(resolved) - 1);
     if (length <= 0 || resolved[0] != '/')
         return false;
@@ -89,9 +113,65 @@ bool CanonicalOfDescriptor(int fd, char (&resolved)[PATH_MAX])
     return true;
 }
 
+// An absolute path with no empty, "." or ".." component and no '/' at its
+// end: once it is walked without meeting a symbolic link, it is the path the
+// kernel gives for what it names.
+bool LooksCanonical(std::string const& path)
+{
+    size_t const size = path.size();
+    if (size < 2 || size >= PATH_MAX || path[0] != '/' || path[size - 1] == '/')
+        return false;
+    char const* text = path.data();
+    if (std::memchr(text, '\0', size) != NULL)
+        return false;
+    for (size_t i = 0; i < size; ++i) {
+        if (text[i] != '/')
+            continue;
+        // The component after this slash.
+        char const* start = text + i + 1;
+        size_t left = size - i - 1;
+        if (left == 0 || start[0] == '/')
+            return false;
+        if (start[0] == '.' && (left == 1 || start[1] == '/' || (start[1] == '.' && (left == 2 || start[2] == '/'))))
+            return false;
+    }
+    return true;
+}
+
+// An O_PATH descriptor of a path that looks canonical, opened without
+// following any symbolic link: when it opens, the path is canonical as it
+// stands and needs no asking after. -1 otherwise (a link on the way, no
+// such entry, or no way to forbid links): the caller then takes the long way,
+// which gives every failure its own answer.
+int OpenCanonical(std::string const& path)
+{
+#ifdef NUV_HAVE_OPENAT2
+    static std::atomic<bool> unsupported(false);
+    if (unsupported.load(std::memory_order_relaxed) || !LooksCanonical(path))
+        return -1;
+    struct open_how how;
+    std::memset(&how, 0, sizeof(how));
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how));
+    if (fd >= 0)
+        return static_cast<int>(fd);
+    if (errno == ENOSYS || errno == E2BIG || errno == EPERM)
+        unsupported.store(true, std::memory_order_relaxed);
+#else
+    (void)path;
+#endif
+    return -1;
+}
+
 // Canonical form of an existing path; the path itself when it does not exist.
 std::string Canonical(std::string const& path)
 {
+    int known = OpenCanonical(path);
+    if (known >= 0) {
+        close(known);
+        return path;
+    }
     char resolved[PATH_MAX];
     int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
     if (fd >= 0) {
@@ -108,34 +188,81 @@ std::string Canonical(std::string const& path)
 
 // The status and canonical form of an existing path, as stat() and then
 // Canonical() give them, from one descriptor: the look-up of the path, the
-// status and the kernel's name of it come from the same open. False with
+// status and the kernel's name of it come from the same open. st may be NULL
+// when only the entry's being there is asked. keep, when not NULL, receives
+// the O_PATH descriptor the look was made through, for the caller to open
+// the entry from and close (-1 when the look went the long way). False with
 // errno set when the path names nothing stat() could reach.
-bool StatAndCanonical(std::string const& path, struct stat& st, std::string& canonical)
+bool StatAndCanonical(std::string const& path, struct stat* st, std::string& canonical, int* keep = NULL)
 {
+    if (keep != NULL)
+        *keep = -1;
+    int known = OpenCanonical(path);
+    if (known >= 0) {
+        if (st == NULL || fstat(known, st) == 0) {
+            canonical = path;
+            if (keep != NULL)
+                *keep = known;
+            else
+                close(known);
+            return true;
+        }
+        close(known);
+    }
     int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
     if (fd >= 0) {
         char resolved[PATH_MAX];
-        bool statted = fstat(fd, &st) == 0;
+        bool statted = st == NULL || fstat(fd, st) == 0;
         bool found = statted && CanonicalOfDescriptor(fd, resolved);
-        close(fd);
-        if (found) {
+        if (found)
             canonical = resolved;
-            return true;
-        }
-        if (statted) {
+        else if (statted)
             canonical = Canonical(path);
+        if (statted && keep != NULL)
+            *keep = fd;
+        else
+            close(fd);
+        if (statted)
             return true;
-        }
     } else if (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ELOOP ||
                errno == ENAMETOOLONG) {
         // The walk of the path failed: stat() walks it the same way.
         return false;
     }
     // No descriptor to be had (none free, or no O_PATH): the long way.
-    if (stat(path.c_str(), &st) != 0)
+    struct stat own;
+    if (stat(path.c_str(), st != NULL ? st : &own) != 0)
         return false;
     canonical = Canonical(path);
     return true;
+}
+
+// Opens for reading or writing (flags) the regular file looked at through
+// the O_PATH descriptor `looked` (whose status is st), as that descriptor
+// names it: what is opened is what was looked at, even when the path has
+// changed since. -1 with errno set when it cannot be opened.
+int OpenLooked(int looked, struct stat const& st, std::string const& path, int flags)
+{
+    char link[32];
+    LinkOfDescriptor(looked, link);
+    int fd = open(link, flags | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    // No descriptor table to open it from: by the path, without waiting on
+    // whatever may have taken its place, and only when it still is the file.
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat now;
+    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        close(fd);
+        errno = ENOENT;
+        return -1;
+    }
+    int mode = fcntl(fd, F_GETFL);
+    if (mode != -1)
+        fcntl(fd, F_SETFL, mode & ~O_NONBLOCK);
+    return fd;
 }
 
 // Callers hold the lock.
@@ -202,6 +329,34 @@ bool ValidName(std::string const& name)
            name.find('\0') == std::string::npos;
 }
 
+// Fills the FSSpec of `name` in the directory `id`, giving a long name its
+// alias. Callers hold the lock and have checked the name.
+void FillSpecLocked(Tables& t, SInt32 id, std::string const& name, FSSpec& spec)
+{
+    // A name of 63 bytes or less is kept as it is, whether or not it is an
+    // alias given here.
+    std::string const* stored = &name;
+    std::string alias;
+    if (name.size() > 63) {
+        auto known = t.mAliasOf.find(std::make_pair(id, name));
+        if (known != t.mAliasOf.end()) {
+            stored = &known->second;
+        } else {
+            char suffix[16];
+            std::snprintf(suffix, sizeof(suffix), "#%08X", static_cast<unsigned>(t.mAliases.size()));
+            alias = name.substr(0, 54) + suffix;
+            t.mAliases[std::make_pair(id, alias)] = name;
+            t.mAliasOf[std::make_pair(id, name)] = alias;
+            stored = &alias;
+        }
+    }
+    std::memset(&spec, 0, sizeof(spec));
+    spec.vRefNum = kVolumeRefNum;
+    spec.parID = id;
+    spec.name[0] = static_cast<UInt8>(stored->size());
+    std::memcpy(spec.name + 1, stored->data(), stored->size());
+}
+
 // knownDirectory: the caller has just reached an entry inside the directory,
 // so it is one and need not be looked at again.
 OSErr MakeSpec(SInt16 vRefNum, SInt32 dirID, std::string const& name, FSSpec& spec, bool knownDirectory = false)
@@ -215,26 +370,7 @@ OSErr MakeSpec(SInt16 vRefNum, SInt32 dirID, std::string const& name, FSSpec& sp
     std::string dir;
     if (!DirectoryPathLocked(t, dirID, dir) || (!knownDirectory && !IsDirectory(dir)))
         return dirNFErr;
-    SInt32 id = DirectoryIdLocked(t, dir);
-    std::string stored = name;
-    auto alias = t.mAliases.find(std::make_pair(id, name));
-    if (alias == t.mAliases.end() && name.size() > 63) {
-        auto known = t.mAliasOf.find(std::make_pair(id, name));
-        if (known != t.mAliasOf.end()) {
-            stored = known->second;
-        } else {
-            char suffix[16];
-            std::snprintf(suffix, sizeof(suffix), "#%08X", static_cast<unsigned>(t.mAliases.size()));
-            stored = name.substr(0, 54) + suffix;
-            t.mAliases[std::make_pair(id, stored)] = name;
-            t.mAliasOf[std::make_pair(id, name)] = stored;
-        }
-    }
-    std::memset(&spec, 0, sizeof(spec));
-    spec.vRefNum = kVolumeRefNum;
-    spec.parID = id;
-    spec.name[0] = static_cast<UInt8>(stored.size());
-    std::memcpy(spec.name + 1, stored.data(), stored.size());
+    FillSpecLocked(t, DirectoryIdLocked(t, dir), name, spec);
     return noErr;
 }
 
@@ -316,14 +452,24 @@ OSErr SpecOfExistingPath(std::string const& path, FSSpec& spec, bool exists)
         return noErr;
     }
     std::string dir = ParentOf(path);
-    SInt32 id;
-    {
-        Tables& t = TheTables();
-        std::lock_guard<std::mutex> guard(t.mLock);
-        id = DirectoryIdLocked(t, dir);
+    std::string leaf = LeafOf(path);
+    if (!exists) {
+        SInt32 id;
+        {
+            Tables& t = TheTables();
+            std::lock_guard<std::mutex> guard(t.mLock);
+            id = DirectoryIdLocked(t, dir);
+        }
+        return MakeSpec(kVolumeRefNum, id, leaf, spec);
     }
-    // To reach the entry, stat() had to look it up in that folder.
-    return MakeSpec(kVolumeRefNum, id, LeafOf(path), spec, exists);
+    // To reach the entry, stat() had to look it up in that folder: the
+    // folder is there and its id is the one it is named by.
+    if (!ValidName(leaf))
+        return bdNamErr;
+    Tables& t = TheTables();
+    std::lock_guard<std::mutex> guard(t.mLock);
+    FillSpecLocked(t, DirectoryIdLocked(t, dir), leaf, spec);
+    return noErr;
 }
 
 SInt16 NewRefNum()
@@ -381,9 +527,8 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef)
     OSErr err = PathOfSpec(*source, path);
     if (err != noErr)
         return err;
-    struct stat st;
     std::string canonical;
-    if (!StatAndCanonical(path, st, canonical))
+    if (!StatAndCanonical(path, NULL, canonical))
         return StatusOfErrno(errno);
     carbonfiles::MakeRef(canonical, *newRef);
     return noErr;
@@ -394,9 +539,10 @@ OSErr FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory)
     if (path == NULL || ref == NULL || path[0] == '\0')
         return paramErr;
     std::string text(reinterpret_cast<char const*>(path));
+    // The entry's kind is only looked at when asked for.
     struct stat st;
     std::string canonical;
-    if (!StatAndCanonical(text, st, canonical))
+    if (!StatAndCanonical(text, isDirectory != NULL ? &st : NULL, canonical))
         return StatusOfErrno(errno);
     carbonfiles::MakeRef(canonical, *ref);
     if (isDirectory != NULL)
@@ -571,27 +717,46 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum)
     OSErr err = PathOfSpec(*spec, path);
     if (err != noErr)
         return err;
-    // A folder has no data fork. The descriptor says what was opened, so the
-    // path is walked once; a folder that cannot be opened still is a folder.
-    bool writable = permission != fsRdPerm;
-    int fd = open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    // The current permission is whatever the file allows.
-    if (fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        writable = false;
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    if (fd < 0) {
+    // Looked at before anything is opened: opening a FIFO or a device waits
+    // or acts on it.
+    int looked = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (looked < 0) {
         int error = errno;
-        if (error == EISDIR || IsDirectory(path))
+        if (error != ENOENT && error != ENOTDIR && error != EACCES && error != ELOOP && error != ENAMETOOLONG &&
+            IsDirectory(path))
             return fnfErr;
         return StatusOfErrno(error);
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        return fnfErr;
+    if (fstat(looked, &st) != 0) {
+        close(looked);
+        return ioErr;
     }
-    SInt16 ref = carbonfiles::NewRefNum();
+    err = carbonfiles::OpenDataForkOfLooked(looked, st, path, permission, *refNum);
+    close(looked);
+    return err;
+}
+
+namespace carbonfiles {
+
+OSErr OpenDataForkOfLooked(int looked, struct stat const& st, std::string const& path, SInt8 permission,
+                           SInt16& refNum)
+{
+    // A folder has no data fork; nor is anything but a regular file opened.
+    if (S_ISDIR(st.st_mode))
+        return fnfErr;
+    if (!S_ISREG(st.st_mode))
+        return permErr;
+    bool writable = permission != fsRdPerm;
+    int fd = OpenLooked(looked, st, path, writable ? O_RDWR : O_RDONLY);
+    // The current permission is whatever the file allows.
+    if (fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        writable = false;
+        fd = OpenLooked(looked, st, path, O_RDONLY);
+    }
+    if (fd < 0)
+        return StatusOfErrno(errno);
+    SInt16 ref = NewRefNum();
     if (ref == 0) {
         close(fd);
         return -42;  // tmfoErr: too many files open
@@ -600,9 +765,37 @@ OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum)
     std::lock_guard<std::mutex> guard(t.mLock);
     Fork fork = {fd, writable};
     t.mForks[ref] = fork;
-    *refNum = ref;
+    refNum = ref;
     return noErr;
 }
+
+OSErr SpecOfURLPath(std::string const& path, FSSpec& spec, bool open, SInt8 permission, SInt16& refNum,
+                    OSErr& openStatus)
+{
+    struct stat st;
+    std::string canonical;
+    int looked = -1;
+    if (!StatAndCanonical(path, open ? &st : NULL, canonical, open ? &looked : NULL)) {
+        OSErr err = StatusOfErrno(errno);
+        openStatus = err;
+        return err;
+    }
+    // The descriptor that found the entry shows it is there: no second look.
+    OSErr err = SpecOfExistingPath(canonical, spec, true);
+    if (open) {
+        if (err != noErr)
+            openStatus = err;
+        else if (looked >= 0)
+            openStatus = OpenDataForkOfLooked(looked, st, canonical, permission, refNum);
+        else
+            openStatus = FSpOpenDF(&spec, permission, &refNum);
+    }
+    if (looked >= 0)
+        close(looked);
+    return err;
+}
+
+}  // namespace carbonfiles
 
 namespace {
 

@@ -168,20 +168,43 @@ bool ValidURLString(const std::string& s)
     return true;
 }
 
-bool PercentDecode(const std::string& s, std::string& out)
+int HexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes s from `from` on into out; false for a '%' without two hex digits
+// after it. The runs between escapes are copied whole.
+bool PercentDecode(const std::string& s, size_t from, std::string& out)
 {
     out.clear();
-    for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == '%') {
-            if (i + 2 >= s.size() || !isxdigit((unsigned char)s[i + 1]) || !isxdigit((unsigned char)s[i + 2]))
-                return false;
-            out.push_back((char)strtol(s.substr(i + 1, 2).c_str(), NULL, 16));
-            i += 2;
-        } else {
-            out.push_back(s[i]);
+    size_t const size = s.size();
+    size_t i = from;
+    while (i < size) {
+        size_t escape = s.find('%', i);
+        if (escape == std::string::npos) {
+            out.append(s, i, size - i);
+            break;
         }
+        out.append(s, i, escape - i);
+        if (escape + 2 >= size)
+            return false;
+        int high = HexValue((unsigned char)s[escape + 1]);
+        int low = HexValue((unsigned char)s[escape + 2]);
+        if (high < 0 || low < 0)
+            return false;
+        out.push_back((char)(high * 16 + low));
+        i = escape + 3;
     }
     return true;
+}
+
+bool PercentDecode(const std::string& s, std::string& out)
+{
+    return PercentDecode(s, 0, out);
 }
 
 std::string PercentEncodePath(const std::string& bytes, bool keepSlash)
@@ -256,6 +279,19 @@ CFURLRef NewURL(const std::string& s, CFURLRef base)
 // The file path the URL names, escapes decoded; false for a non-file URL.
 bool FilePath(const __CFURL* u, bool resolve, std::string& path)
 {
+    // The usual form, an absolute file URL without host, query or fragment
+    // ("file:///..."), whose path is all that follows the "//".
+    if (!resolve || u->mBase == NULL) {
+        const std::string& whole = u->mString;
+        if (whole.compare(0, 8, "file:///") == 0 && whole.find('?', 8) == std::string::npos &&
+            whole.find('#', 8) == std::string::npos) {
+            if (!PercentDecode(whole, 7, path))
+                return false;
+            if (path.size() > 1 && path.back() == '/')
+                path.pop_back();
+            return !path.empty();
+        }
+    }
     std::string s = resolve ? u->Absolute() : u->mString;
     Parts p = Parse(s);
     if (resolve || !p.scheme.empty()) {
