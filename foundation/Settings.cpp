@@ -9,10 +9,6 @@ namespace {
 
 const SInt32 kLockMask = static_cast<SInt32>(0x80000000u);
 
-// Items up to this size are read through the stack: most texts of a saved
-// PPD state are names of a few dozen bytes, and a rebuild reads hundreds.
-const long kLocalItemBuffer = 256;
-
 CollectionTag TagOf(unsigned long const& tag)
 {
     return static_cast<CollectionTag>(tag);
@@ -379,16 +375,11 @@ CString* GetSettingsString(Settings& settings, unsigned long const& tag, long co
     long size = 0;
     if (settings.Peek(tag, id, value, size) != noErr || size <= 0)
         return NULL;
-    // The value is no C string of its own: it needs a NUL after it.
-    char local[kLocalItemBuffer + 1];
-    char* bytes = size <= kLocalItemBuffer ? local : new (std::nothrow) char[size + 1];
-    if (bytes == NULL)
-        return NULL;
-    memcpy(bytes, value, (size_t)size);
-    bytes[size] = '\0';
-    CString* text = new (std::nothrow) CString(bytes);
-    if (bytes != local)
-        delete[] bytes;
+    // The value is no C string of its own: the text is taken from its bytes
+    // up to the first NUL among them.
+    CString* text = new (std::nothrow) CString();
+    if (text != NULL)
+        text->AssignBytes(static_cast<char const*>(value), static_cast<unsigned long>(size));
     return text;
 }
 
