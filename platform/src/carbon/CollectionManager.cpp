@@ -28,9 +28,7 @@ static UInt64 KeyOf(CollectionTag tag, SInt32 id)
 }
 
 // Each key's position among the items: an open-addressing table (linear
-// probing, a power-of-two size, at most a quarter full: a rebuild asks for
-// many keys that are not there, and a sparse table ends those searches at
-// the first or second slot), so that a store read
+// probing, a power-of-two size, at most half full), so that a store read
 // back from its flattened form costs no allocation per key. A slot holds
 // only the position (plus one; 0 marks an empty slot): the key is the
 // item's own, so the table stays small and is cleared in one sweep. Keys are
@@ -39,8 +37,6 @@ class CollectionIndex {
 public:
     typedef std::vector<CollectionItem> Items;
     static const size_t kNone = ~static_cast<size_t>(0);
-    // Slots per key at least.
-    static const size_t kSpread = 4;
 
     size_t Find(Items const& items, UInt64 key) const
     {
@@ -60,7 +56,7 @@ public:
     void Reserve(Items const& items, size_t count)
     {
         size_t wanted = 16;
-        while (wanted / kSpread < count)
+        while (wanted / 2 < count)
             wanted *= 2;
         if (wanted > mSlots.size())
             Rehash(items, wanted);
@@ -70,7 +66,7 @@ public:
     // std::bad_alloc and is then unchanged.
     void Insert(Items const& items, size_t position)
     {
-        if ((mCount + 1) * kSpread > mSlots.size())
+        if ((mCount + 1) * 2 > mSlots.size())
             Reserve(items, mCount + 1);
         Place(mSlots, KeyAt(items, position), position);
         ++mCount;
