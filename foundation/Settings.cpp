@@ -9,6 +9,10 @@ namespace {
 
 const SInt32 kLockMask = static_cast<SInt32>(0x80000000u);
 
+// Translations up to this many UTF-16 units are copied through the stack;
+// the names of a PPD's options and choices are a few dozen at most.
+const size_t kLocalUnits = 128;
+
 CollectionTag TagOf(unsigned long const& tag)
 {
     return static_cast<CollectionTag>(tag);
@@ -389,6 +393,18 @@ __CFString const* GetSettingsCFString(Settings& settings, unsigned long const& t
     long size = 0;
     if (settings.Peek(tag, id, value, size) != noErr || size <= 0)
         return NULL;
-    // Read in place: the string is made from a copy of the bytes.
-    return ExtenalToCFString(static_cast<unsigned char*>(const_cast<void*>(value)), size);
+    unsigned char const* bytes = static_cast<unsigned char const*>(value);
+    // CFStringToExternal writes the host's byte order behind its mark: those
+    // units are the string's own, taken as they are. Any other form (the
+    // other order, no mark, an odd length) goes through the decoder.
+    UniChar mark = 0;
+    if (size >= 4 && size % 2 == 0)
+        std::memcpy(&mark, bytes, sizeof mark);
+    size_t const units = static_cast<size_t>(size) / 2 - 1;
+    if (mark != 0xFEFF || units > kLocalUnits)
+        return ExtenalToCFString(const_cast<unsigned char*>(bytes), size);
+    // The value need not be aligned for UniChar: copied first.
+    UniChar chars[kLocalUnits];
+    std::memcpy(chars, bytes + sizeof mark, units * sizeof(UniChar));
+    return CFStringCreateWithCharacters(kCFAllocatorDefault, chars, static_cast<CFIndex>(units));
 }
