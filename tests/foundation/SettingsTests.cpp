@@ -228,6 +228,34 @@ TEST(Settings, StoredTranslationsReadAsTheirBytesDecode)
     }
 }
 
+// Asking for the first of several kinds gives what probing each in turn gives.
+TEST(Settings, FirstOfSeveralTagsIsTheFirstThatProbes)
+{
+    Settings s;
+    AddText(s, 'PopC', 5001, "x");
+    AddText(s, 'BlnC', 5002, "x");
+    AddText(s, 'RngC', 5002, "x");
+    UInt32 const kinds[] = {'BlnC', 'JbNt', 'PopC', 'RngC'};
+    for (long id = 5000; id <= 5003; ++id) {
+        SCOPED_TRACE(id);
+        int expected = -1;
+        for (int i = 0; i < 4 && expected < 0; ++i) {
+            long size = 0;
+            if (s.Get(kinds[i], id, nullptr, size) == 0)
+                expected = i;
+        }
+        int which = 9;
+        OSStatus status = s.FindFirstTag(kinds, 4, id, which);
+        EXPECT_EQ(status, expected < 0 ? -5751 : 0);
+        EXPECT_EQ(which, expected < 0 ? 9 : expected);
+        EXPECT_EQ(s.LastError(), status);
+    }
+    Settings none((char**)nullptr);
+    int which = 9;
+    EXPECT_EQ(none.FindFirstTag(kinds, 4, 5001, which), kSettingsNoCollection);
+    EXPECT_EQ(which, 9);
+}
+
 TEST(Settings, WalksWithFirstAndNext)
 {
     Settings s;
