@@ -195,11 +195,26 @@ void NUVPPD::ResolveHeirarchy()
         }
     }
     if (mControls != NULL && mGroups != NULL) {
+        // The controls of one roll-down come one after the other, and placing
+        // a control changes no group: the group found for the last name is
+        // kept, and the groups are searched again only for another name.
+        char lastName[64];
+        bool lastKnown = false;
+        PPDXRollDown* lastRollDown = NULL;
         CNTL_TYPE type;
         for (PPDXControl* control = mControls->First(type); control != NULL; control = mControls->Next(type)) {
-            if (control->PendingParentName() == NULL)
+            char const* name = control->PendingParentName();
+            if (name == NULL)
                 continue;
-            PPDXRollDown* rollDown = dynamic_cast<PPDXRollDown*>(mGroups->Find(control->PendingParentName(), true));
+            size_t const length = strlen(name);
+            PPDXRollDown* rollDown = lastRollDown;
+            if (!lastKnown || length >= sizeof lastName || memcmp(name, lastName, length + 1) != 0) {
+                rollDown = dynamic_cast<PPDXRollDown*>(mGroups->Find(name, true));
+                lastKnown = length < sizeof lastName;
+                if (lastKnown)
+                    memcpy(lastName, name, length + 1);
+                lastRollDown = rollDown;
+            }
             control->ClearPendingParentName();
             if (rollDown != NULL) {
                 control->SetParent(rollDown);

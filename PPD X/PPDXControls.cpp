@@ -35,17 +35,11 @@ PPDXControls::PPDXControls(Settings& settings)
     for (SInt32 n = 0; n < count; ++n) {
         SInt32 const id = PPDStateEntryId(kPPDStateControls, n);
         long const itemId = id;
+        // The first kind, in this order, whose marker the entry has.
         UInt32 found = 0;
-        for (UInt32 marker : kMarkers) {
-            SInt32 size = 0;
-            short const status = PPDStateProbe(settings, marker, id, size);
-            if (status == 0) {
-                found = marker;
-                break;
-            }
-            if (status != -5751)
-                break;
-        }
+        int which = 0;
+        if (settings.FindFirstTag(kMarkers, (int)(sizeof kMarkers / sizeof kMarkers[0]), itemId, which) == 0)
+            found = kMarkers[which];
         PPDXControl* control = NULL;
         switch (found) {
         case kPPDTagBooleanMarker:

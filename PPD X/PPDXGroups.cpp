@@ -26,17 +26,11 @@ PPDXGroups::PPDXGroups(Settings& settings)
     for (SInt32 n = 0; n < count; ++n) {
         SInt32 const id = PPDStateEntryId(kPPDStateGroups, n);
         long const itemId = id;
+        // The first kind, in this order, whose marker the entry has.
         UInt32 found = 0;
-        for (UInt32 marker : kMarkers) {
-            SInt32 size = 0;
-            short const status = PPDStateProbe(settings, marker, id, size);
-            if (status == 0) {
-                found = marker;
-                break;
-            }
-            if (status != -5751)
-                break;
-        }
+        int which = 0;
+        if (settings.FindFirstTag(kMarkers, (int)(sizeof kMarkers / sizeof kMarkers[0]), itemId, which) == 0)
+            found = kMarkers[which];
         PPDXGroup* group = NULL;
         if (found == kPPDTagGroupMarker)
             group = new PPDXGroup(settings, itemId);

@@ -39,8 +39,11 @@ bool CString::Compose(char const* first, size_t firstLength, char const* second,
                       char const* third, size_t thirdLength)
 {
     size_t length = firstLength + secondLength + thirdLength;
+    // A short text goes straight into the inline buffer unless the current
+    // text lives there: then a piece may point into it.
     char local[kInlineSize];
-    char* target = length < kInlineSize ? local : static_cast<char*>(std::malloc(length + 1));
+    char* target = length < kInlineSize ? (mText == mInline ? local : mInline)
+                                        : static_cast<char*>(std::malloc(length + 1));
     if (target == NULL)
         return false;
     if (firstLength > 0)

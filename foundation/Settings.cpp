@@ -9,9 +9,9 @@ namespace {
 
 const SInt32 kLockMask = static_cast<SInt32>(0x80000000u);
 
-// Items up to this size are read through the stack: most texts of a saved
-// PPD state are names of a few dozen bytes, and a rebuild reads hundreds.
-const long kLocalItemBuffer = 256;
+// Translations up to this many UTF-16 units are copied through the stack;
+// the names of a PPD's options and choices are a few dozen at most.
+const size_t kLocalUnits = 128;
 
 CollectionTag TagOf(unsigned long const& tag)
 {
@@ -157,6 +157,19 @@ OSStatus Settings::Peek(unsigned long const& tag, long const& id, void const*& d
         data = value;
         size = itemSize;
     }
+    return mLastError;
+}
+
+OSStatus Settings::FindFirstTag(UInt32 const* tags, int count, long const& id, int& which)
+{
+    if (mCollection == NULL)
+        return mLastError = kSettingsNoCollection;
+    if (count < 0 || (tags == NULL && count > 0))
+        return mLastError = paramErr;
+    SInt32 found = 0;
+    mLastError = NUVFindFirstCollectionTag(mCollection, IdOf(id), tags, static_cast<SInt32>(count), &found);
+    if (mLastError == noErr)
+        which = static_cast<int>(found);
     return mLastError;
 }
 
@@ -379,16 +392,11 @@ CString* GetSettingsString(Settings& settings, unsigned long const& tag, long co
     long size = 0;
     if (settings.Peek(tag, id, value, size) != noErr || size <= 0)
         return NULL;
-    // The value is no C string of its own: it needs a NUL after it.
-    char local[kLocalItemBuffer + 1];
-    char* bytes = size <= kLocalItemBuffer ? local : new (std::nothrow) char[size + 1];
-    if (bytes == NULL)
-        return NULL;
-    memcpy(bytes, value, (size_t)size);
-    bytes[size] = '\0';
-    CString* text = new (std::nothrow) CString(bytes);
-    if (bytes != local)
-        delete[] bytes;
+    // The value is no C string of its own: the text is taken from its bytes
+    // up to the first NUL among them.
+    CString* text = new (std::nothrow) CString();
+    if (text != NULL)
+        text->AssignBytes(static_cast<char const*>(value), static_cast<unsigned long>(size));
     return text;
 }
 
@@ -398,6 +406,18 @@ __CFString const* GetSettingsCFString(Settings& settings, unsigned long const& t
     long size = 0;
     if (settings.Peek(tag, id, value, size) != noErr || size <= 0)
         return NULL;
-    // Read in place: the string is made from a copy of the bytes.
-    return ExtenalToCFString(static_cast<unsigned char*>(const_cast<void*>(value)), size);
+    unsigned char const* bytes = static_cast<unsigned char const*>(value);
+    // CFStringToExternal writes the host's byte order behind its mark: those
+    // units are the string's own, taken as they are. Any other form (the
+    // other order, no mark, an odd length) goes through the decoder.
+    UniChar mark = 0;
+    if (size >= 4 && size % 2 == 0)
+        std::memcpy(&mark, bytes, sizeof mark);
+    size_t const units = static_cast<size_t>(size) / 2 - 1;
+    if (mark != 0xFEFF || units > kLocalUnits)
+        return ExtenalToCFString(const_cast<unsigned char*>(bytes), size);
+    // The value need not be aligned for UniChar: copied first.
+    UniChar chars[kLocalUnits];
+    std::memcpy(chars, bytes + sizeof mark, units * sizeof(UniChar));
+    return CFStringCreateWithCharacters(kCFAllocatorDefault, chars, static_cast<CFIndex>(units));
 }

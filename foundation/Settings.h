@@ -38,6 +38,10 @@ public:
     // The stored value in place and its size in one look-up; valid until the
     // store next changes. -5751 for a missing item, outputs untouched.
     OSStatus Peek(unsigned long const& tag, long const& id, void const*& data, long& size);
+    // Which of `count` tags, tried in their order, has an item under the
+    // id: its 0-based place in `which`, in one call. -5751 (which untouched)
+    // when none has.
+    OSStatus FindFirstTag(UInt32 const* tags, int count, long const& id, int& which);
     // Replaces the value of an existing item in place; -5751 when missing.
     OSStatus Set(unsigned long const& tag, long const& id, void* data, long size);
     OSStatus Remove(unsigned long const& tag, long const& id);

@@ -79,38 +79,29 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
     if (mPostScript != NULL)
         mPostScriptLength = length;
 
-    // The flags, each followed by "|", read into one buffer with room for a
-    // last NUL; each piece is ended in place and copied from there.
-    SInt32 flagsLength = 0;
-    char local[256];
-    char* flags = NULL;
-    if (PPDStateProbe(settings, kPPDTagControlFlags, itemId, flagsLength) == 0 && flagsLength > 0) {
-        flags = (size_t)flagsLength < sizeof local ? local : (char*)malloc((size_t)flagsLength + 1);
-        long got = flagsLength;
-        unsigned long const key = kPPDTagControlFlags;
-        long const flagsId = itemId;
-        if (flags != NULL && (settings.Get(key, flagsId, flags, got) != 0 || got != flagsLength)) {
-            if (flags != local)
-                free(flags);
-            flags = NULL;
-        }
-    }
-    if (flags != NULL) {
+    // The flags, each followed by "|", read in place in one look-up; each
+    // piece is taken up to its first NUL.
+    void const* stored = NULL;
+    long storedLength = 0;
+    unsigned long const key = kPPDTagControlFlags;
+    long const flagsId = itemId;
+    if (settings.Peek(key, flagsId, stored, storedLength) == 0 && storedLength > 0) {
+        char const* flags = (char const*)stored;
+        SInt32 const flagsLength = (SInt32)storedLength;
         // The flag strings share one block, as many as there are pieces.
         SInt32 pieces = 1;
-        for (SInt32 i = 0; i < flagsLength; ++i)
-            if (flags[i] == '|')
-                ++pieces;
+        for (char const* bar = (char const*)memchr(flags, '|', (size_t)flagsLength); bar != NULL;
+             bar = (char const*)memchr(bar + 1, '|', (size_t)(flags + flagsLength - bar - 1)))
+            ++pieces;
         mFlagBlock = new CString[pieces];
         mFlagBlockCount = pieces;
         SInt32 used = 0;
         SInt32 start = 0;
         for (SInt32 i = 0; i <= flagsLength; ++i) {
             if (i == flagsLength || flags[i] == '|') {
-                flags[i] = 0;
                 if (i > start) {
                     CString* flag = &mFlagBlock[used];
-                    *flag = flags + start;
+                    flag->AssignBytes(flags + start, (unsigned long)(i - start));
                     // A piece that held only NULs is no flag.
                     if (!flag->Empty()) {
                         mControlFlags.PushBack(flag);
@@ -120,8 +111,6 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
                 start = i + 1;
             }
         }
-        if (flags != local)
-            free(flags);
         mFlagCursor = mControlFlags.Begin();
     }
 }

@@ -18,15 +18,14 @@ PPDXProperty::PPDXProperty(Settings& settings, long const& id)
     : PPDXElement(settings, id), mScrollPane(NULL), mShowInPrintProp(false), mShowInApp(false)
 {
     SInt32 const itemId = (SInt32)id;
-    SInt32 size = 0;
-    if (PPDStateProbe(settings, kPPDTagShowInPrintProp, itemId, size) != 0)
-        return;
-    if (size == 1) {
-        UInt8 byte = 0;
-        if (PPDStateGetExact(settings, kPPDTagShowInPrintProp, itemId, &byte, 1) != 0)
-            return;
+    // Missing or unreadable, the rest is not read either; another size
+    // leaves the flag alone.
+    UInt8 byte = 0;
+    short const status = PPDStateGetExact(settings, kPPDTagShowInPrintProp, itemId, &byte, 1);
+    if (status == 0)
         mShowInPrintProp = byte != 0;
-    }
+    else if (status != kPPDStateBadItem)
+        return;
     PPDStateReadBool(settings, kPPDTagShowInApp, itemId, mShowInApp);
 }
 

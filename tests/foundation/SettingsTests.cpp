@@ -149,6 +149,113 @@ TEST(Settings, FourByteNumbersAndStrings)
     CFRelease(name);
 }
 
+// A stored translation reads back as the string the general decoder makes of
+// its bytes, in every form: the host's order behind its mark (read as it
+// stands), the other order, no mark, odd lengths, a lone mark, texts longer
+// than fit on the stack, NUL and unpaired surrogate units, and values at odd
+// places in the store.
+TEST(Settings, StoredTranslationsReadAsTheirBytesDecode)
+{
+    auto units = [](std::u16string const& text, bool hostOrder, bool mark) {
+        std::string bytes;
+        std::u16string all = mark ? std::u16string(1, u'\uFEFF') + text : text;
+        for (char16_t unit : all) {
+            char pair[2];
+            std::memcpy(pair, &unit, 2);
+            if (!hostOrder)
+                std::swap(pair[0], pair[1]);
+            bytes.append(pair, 2);
+        }
+        return bytes;
+    };
+    std::u16string const longText(300, u'\u00E9');
+    std::u16string const justFits(128, u'x');
+    std::u16string const oneOver(129, u'y');
+    std::string const cases[] = {
+        units(u"Letter", true, true),
+        units(u"Letter", false, true),
+        units(u"Letter", true, false),
+        units(u"Ab", true, true) + "x",
+        units(u"", true, true),
+        units(u"", true, true) + "z",
+        units(u"A", true, true),
+        units(longText, true, true),
+        units(justFits, true, true),
+        units(oneOver, true, true),
+        units(std::u16string(u"a\0b", 3), true, true),
+        units(u"\xD800x\xDC00", true, true),
+        units(u"\u65E5\u672C", false, true),
+        "\xFF",
+    };
+    Settings s;
+    // One odd-sized item first, so that every value after it lies at an odd
+    // place in the store.
+    AddText(s, 'pad ', 0, "odd");
+    long id = 1;
+    for (std::string const& bytes : cases) {
+        ASSERT_EQ(s.Add('LcCF', id, (void*)bytes.data(), (long)bytes.size()), 0);
+        ++id;
+    }
+    // Read back from the flattened form, as a restore does.
+    char** flat = nullptr;
+    ASSERT_EQ(s.GetSettingsHandle(&flat), 0);
+    Settings back(flat);
+    DisposeHandle(flat);
+    ASSERT_TRUE(back.Valid());
+    id = 1;
+    for (std::string const& bytes : cases) {
+        SCOPED_TRACE(id);
+        CFStringRef expected = ExtenalToCFString((unsigned char*)bytes.data(), (long)bytes.size());
+        CFStringRef read = GetSettingsCFString(back, 'LcCF', id);
+        ASSERT_EQ(expected == nullptr, read == nullptr);
+        if (expected != nullptr) {
+            EXPECT_EQ(CFStringGetLength(read), CFStringGetLength(expected));
+            EXPECT_TRUE(CFEqual(read, expected));
+            std::vector<UniChar> a(CFStringGetLength(read)), b(CFStringGetLength(expected));
+            CFStringGetCharacters(read, CFRangeMake(0, (CFIndex)a.size()), a.data());
+            CFStringGetCharacters(expected, CFRangeMake(0, (CFIndex)b.size()), b.data());
+            EXPECT_EQ(a, b);
+            char ca[512] = "", cb[512] = "";
+            EXPECT_EQ(CFStringGetCString(read, ca, sizeof ca, kCFStringEncodingUTF8),
+                      CFStringGetCString(expected, cb, sizeof cb, kCFStringEncodingUTF8));
+            EXPECT_STREQ(ca, cb);
+            EXPECT_EQ(CFStringGetCStringPtr(read, kCFStringEncodingASCII) != nullptr,
+                      CFStringGetCStringPtr(expected, kCFStringEncodingASCII) != nullptr);
+            CFRelease(read);
+            CFRelease(expected);
+        }
+        ++id;
+    }
+}
+
+// Asking for the first of several kinds gives what probing each in turn gives.
+TEST(Settings, FirstOfSeveralTagsIsTheFirstThatProbes)
+{
+    Settings s;
+    AddText(s, 'PopC', 5001, "x");
+    AddText(s, 'BlnC', 5002, "x");
+    AddText(s, 'RngC', 5002, "x");
+    UInt32 const kinds[] = {'BlnC', 'JbNt', 'PopC', 'RngC'};
+    for (long id = 5000; id <= 5003; ++id) {
+        SCOPED_TRACE(id);
+        int expected = -1;
+        for (int i = 0; i < 4 && expected < 0; ++i) {
+            long size = 0;
+            if (s.Get(kinds[i], id, nullptr, size) == 0)
+                expected = i;
+        }
+        int which = 9;
+        OSStatus status = s.FindFirstTag(kinds, 4, id, which);
+        EXPECT_EQ(status, expected < 0 ? -5751 : 0);
+        EXPECT_EQ(which, expected < 0 ? 9 : expected);
+        EXPECT_EQ(s.LastError(), status);
+    }
+    Settings none((char**)nullptr);
+    int which = 9;
+    EXPECT_EQ(none.FindFirstTag(kinds, 4, 5001, which), kSettingsNoCollection);
+    EXPECT_EQ(which, 9);
+}
+
 TEST(Settings, WalksWithFirstAndNext)
 {
     Settings s;

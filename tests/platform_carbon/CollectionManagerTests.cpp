@@ -144,6 +144,53 @@ TEST(CollectionManager, ValueReadInPlaceMatchesTheCopy)
     DisposeCollection(c);
 }
 
+// The first tag found among several answers as one look-up per tag, in the
+// tags' order, would: the earliest listed tag that has the id, whichever was
+// added first, and nothing for tags without it, removed items or an empty list.
+TEST(CollectionManager, FirstOfSeveralTagsMatchesLookingEachUp)
+{
+    Collection c = NewCollection();
+    ASSERT_NE(c, nullptr);
+    Add(c, 'PopC', 5001, "\1");
+    Add(c, 'BlnC', 5002, "\1");
+    Add(c, 'RngC', 5002, "\1"); // two kinds under one id: the list decides
+    Add(c, 'SpcO', 5003, "");
+    Add(c, 'JbNt', 5004, "\1");
+    Add(c, 'PopC', 5004, "\1");
+    Add(c, 'BlnC', 5005, "\1");
+    ASSERT_EQ(RemoveCollectionItem(c, 'BlnC', 5005), noErr);
+    CollectionTag const kinds[] = {'BlnC', 'JbNt', 'PopC', 'RngC', 'SpcO'};
+    CollectionTag const reversed[] = {'SpcO', 'RngC', 'PopC', 'JbNt', 'BlnC'};
+    struct Case {
+        CollectionTag const* tags;
+        SInt32 count;
+    } const lists[] = {{kinds, 5}, {reversed, 5}, {kinds + 2, 1}, {kinds, 0}};
+    for (Case const& list : lists) {
+        for (SInt32 id = 5000; id <= 5006; ++id) {
+            SCOPED_TRACE(testing::Message() << "id " << id << " count " << list.count << " from "
+                                            << static_cast<UInt32>(list.tags[0]));
+            SInt32 expected = -1;
+            for (SInt32 i = 0; i < list.count && expected < 0; ++i) {
+                if (GetCollectionItem(c, list.tags[i], id, nullptr, nullptr) == noErr)
+                    expected = i;
+            }
+            SInt32 which = 77;
+            OSErr status = NUVFindFirstCollectionTag(c, id, list.tags, list.count, &which);
+            if (expected < 0) {
+                EXPECT_EQ(status, collectionItemNotFoundErr);
+                EXPECT_EQ(which, 77);
+            } else {
+                EXPECT_EQ(status, noErr);
+                EXPECT_EQ(which, expected);
+            }
+        }
+    }
+    SInt32 which = 0;
+    EXPECT_EQ(NUVFindFirstCollectionTag(nullptr, 5001, kinds, 5, &which), paramErr);
+    EXPECT_EQ(NUVFindFirstCollectionTag(c, 5001, nullptr, 2, &which), paramErr);
+    DisposeCollection(c);
+}
+
 TEST(CollectionManager, FlattenAndUnflattenMergeItems)
 {
     Collection source = NewCollection();

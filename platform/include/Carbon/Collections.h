@@ -55,6 +55,11 @@ NUV_EXPORT OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, S
 // untouched.
 NUV_EXPORT OSErr NUVGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, const void** itemData,
                                            SInt32* itemSize);
+// This platform's own: which of `count` tags, tried in their order, has an
+// item under the id; its 0-based place in *which. collectionItemNotFoundErr
+// (and *which untouched) when none has.
+NUV_EXPORT OSErr NUVFindFirstCollectionTag(Collection c, SInt32 id, const CollectionTag* tags, SInt32 count,
+                                           SInt32* which);
 NUV_EXPORT OSErr RemoveCollectionItem(Collection c, CollectionTag tag, SInt32 id);
 // Replaces the value of the item at the 1-based index, keeping key and place.
 NUV_EXPORT OSErr ReplaceIndexedCollectionItem(Collection c, SInt32 index, SInt32 itemSize,

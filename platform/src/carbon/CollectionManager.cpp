@@ -342,6 +342,20 @@ OSErr NUVGetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, cons
     return noErr;
 }
 
+OSErr NUVFindFirstCollectionTag(Collection c, SInt32 id, const CollectionTag* tags, SInt32 count, SInt32* which)
+{
+    if (c == NULL || (tags == NULL && count > 0))
+        return paramErr;
+    for (SInt32 i = 0; i < count; ++i) {
+        if (Find(c, tags[i], id, NULL) != NULL) {
+            if (which != NULL)
+                *which = i;
+            return noErr;
+        }
+    }
+    return collectionItemNotFoundErr;
+}
+
 OSErr RemoveCollectionItem(Collection c, CollectionTag tag, SInt32 id)
 {
     if (c == NULL)
