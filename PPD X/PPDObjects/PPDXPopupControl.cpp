@@ -12,7 +12,7 @@
 
 _PopupItem::_PopupItem()
     : mKeyword(NULL), mLocalName(NULL), mPostScript(NULL), mPSLength(0), mSelected(false), mDisplayName(NULL),
-      mKeptKeyword(), mPostScriptKept(false)
+      mKeptKeyword(), mKeptPostScript(NULL)
 {
 }
 
@@ -22,7 +22,7 @@ _PopupItem::~_PopupItem()
         delete mKeyword;
     if (mLocalName != NULL)
         CFRelease(mLocalName);
-    if (mPostScript != NULL && (!mPostScriptKept || mPostScript != KeptPostScript()))
+    if (mPostScript != NULL && mPostScript != mKeptPostScript)
         free(mPostScript);
     if (mDisplayName != NULL)
         free(mDisplayName);
@@ -54,11 +54,16 @@ _PopupItem* _PopupItem::WithPostScript(void const* bytes, long length)
     if (block == NULL)
         return NULL;
     _PopupItem* item = new (block) _PopupItem;
-    memcpy(item->KeptPostScript(), bytes, (size_t)length);
-    item->mPostScript = item->KeptPostScript();
-    item->mPSLength = (SInt32)length;
-    item->mPostScriptKept = true;
+    item->KeepPostScript(reinterpret_cast<unsigned char*>(item + 1), bytes, length);
     return item;
+}
+
+void _PopupItem::KeepPostScript(unsigned char* kept, void const* bytes, long length)
+{
+    memcpy(kept, bytes, (size_t)length);
+    mKeptPostScript = kept;
+    mPostScript = kept;
+    mPSLength = (SInt32)length;
 }
 
 CString* _PopupItem::KeepKeyword(char const* keyword)
@@ -122,7 +127,7 @@ char const* ItemKeyword(_PopupItem const* item)
 
 PPDXPopupControl::PPDXPopupControl()
     : PPDXControl(), mMultiSelect(false), mDefaultKeyword(NULL), mItems(), mItemCursor(mItems.Begin()),
-      mSelection((PNode*)NULL), mLocalNames()
+      mSelection((PNode*)NULL), mLocalNames(), mItemBlock(NULL), mItemBlockCount(0)
 {
     SetType(kPopupControl);
 }
@@ -132,7 +137,7 @@ PPDXPopupControl::PPDXPopupControl(char const* keyword, __CFString const* locali
                                    CString* defaultKeyword)
     : PPDXControl(keyword, localizedName, controlFlags, NULL, 0, visible), mMultiSelect(multiSelect),
       mDefaultKeyword(defaultKeyword), mItems(), mItemCursor(mItems.Begin()), mSelection((PNode*)NULL),
-      mLocalNames()
+      mLocalNames(), mItemBlock(NULL), mItemBlockCount(0)
 {
     SetType(kPopupControl);
     mItems.TakeOver(items);
@@ -143,7 +148,7 @@ PPDXPopupControl::PPDXPopupControl(char const* keyword, __CFString const* locali
 
 PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
     : PPDXControl(settings, id), mMultiSelect(false), mDefaultKeyword(NULL), mItems(), mItemCursor(mItems.Begin()),
-      mSelection((PNode*)NULL), mLocalNames()
+      mSelection((PNode*)NULL), mLocalNames(), mItemBlock(NULL), mItemBlockCount(0)
 {
     SetType(kPopupControl);
     SInt32 const itemId = (SInt32)id;
@@ -163,19 +168,48 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
             MarkDamaged();
             count = 0;
         }
+    }
+    if (count > 0) {
+        // All items and their PostScript share one block, sized once: the
+        // PostScript is read in place first, only to size it.
+        struct Stored {
+            void const* bytes;
+            long length;
+        };
+        enum { kLocalItems = 32 };
+        Stored local[kLocalItems];
+        Stored* stored = local;
+        if (count > kLocalItems) {
+            stored = (Stored*)malloc((size_t)count * sizeof(Stored));
+            if (stored == NULL)
+                throw std::bad_alloc();
+        }
+        size_t postScriptBytes = 0;
+        for (SInt32 k = 0; k < count; ++k) {
+            Stored& ps = stored[k];
+            if (settings.Peek(kPPDTagItemPostScript, PPDStatePopupItemId(itemId, k), ps.bytes, ps.length) != 0
+                || ps.length <= 0) {
+                ps.bytes = NULL;
+                ps.length = 0;
+            }
+            postScriptBytes += (size_t)ps.length;
+        }
+        mItemBlock = malloc((size_t)count * sizeof(_PopupItem) + postScriptBytes);
+        if (mItemBlock == NULL) {
+            if (stored != local)
+                free(stored);
+            throw std::bad_alloc();
+        }
+        mItemBlockCount = count;
+        _PopupItem* const items = static_cast<_PopupItem*>(mItemBlock);
+        unsigned char* room = reinterpret_cast<unsigned char*>(items + count);
         for (SInt32 k = 0; k < count; ++k) {
             SInt32 const at = PPDStatePopupItemId(itemId, k);
-            // The PostScript goes into the item's own block; it is read in
-            // place, before the other parts, only to size that block.
-            void const* postScript = NULL;
-            long postScriptLength = 0;
-            if (settings.Peek(kPPDTagItemPostScript, at, postScript, postScriptLength) != 0 || postScriptLength <= 0) {
-                postScript = NULL;
-                postScriptLength = 0;
+            _PopupItem* item = new (&items[k]) _PopupItem;
+            if (stored[k].length > 0) {
+                item->KeepPostScript(room, stored[k].bytes, stored[k].length);
+                room += stored[k].length;
             }
-            _PopupItem* item = _PopupItem::WithPostScript(postScript, postScriptLength);
-            if (item == NULL)
-                throw std::bad_alloc();
             {
                 void const* keyword = NULL;
                 long size = 0;
@@ -198,6 +232,8 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
             }
             mItems.PushBack(item);
         }
+        if (stored != local)
+            free(stored);
         mItemCursor = mItems.Begin();
     }
     if (choose != NULL && choose[0] != 0)
@@ -225,10 +261,18 @@ void PPDXPopupControl::DeleteItems()
 {
     // The cursors point into the list; they must not outlive its nodes.
     mSelection = PointerListItr((PNode*)NULL);
-    for (PointerListItr it = mItems.Begin(); it != mItems.End(); ++it)
-        delete (_PopupItem*)*it;
+    for (PointerListItr it = mItems.Begin(); it != mItems.End(); ++it) {
+        _PopupItem* item = (_PopupItem*)*it;
+        if (InItemBlock(item))
+            item->~_PopupItem();
+        else
+            delete item;
+    }
     mItems.MakeEmpty();
     mItemCursor = mItems.Begin();
+    free(mItemBlock);
+    mItemBlock = NULL;
+    mItemBlockCount = 0;
 }
 
 bool PPDXPopupControl::SelectionOnItem() const

@@ -45,10 +45,16 @@ struct _PopupItem {
     char* mDisplayName;
 
 private:
-    unsigned char* KeptPostScript() { return reinterpret_cast<unsigned char*>(this + 1); }
+    friend class PPDXPopupControl;
+
+    // Makes mPostScript a copy of the `length` bytes placed at `kept`, room
+    // the item does not own and never frees.
+    void KeepPostScript(unsigned char* kept, void const* bytes, long length);
 
     CString mKeptKeyword;
-    bool mPostScriptKept;  // made by WithPostScript with bytes
+    // The PostScript room that came with the item (its own block, or the
+    // block its popup made for all of its items); NULL when none.
+    unsigned char* mKeptPostScript;
 
     _PopupItem(_PopupItem const&) = delete;
     _PopupItem& operator=(_PopupItem const&) = delete;
@@ -97,6 +103,13 @@ private:
     void ForgetDefaultKeyword();
     long FrameItem(_PopupItem* item, unsigned char* out);
 
+    // True when `item` is one of those a restore placed in mItemBlock.
+    bool InItemBlock(_PopupItem const* item) const
+    {
+        _PopupItem const* first = static_cast<_PopupItem const*>(mItemBlock);
+        return mItemBlock != NULL && item >= first && item < first + mItemBlockCount;
+    }
+
     bool mMultiSelect;
     CString* mDefaultKeyword;
     PointerList mItems;
@@ -105,6 +118,10 @@ private:
     PointerList mLocalNames;  // CString* handed out by GetKeywordLocalName
     // The default keyword of a popup rebuilt from a saved state.
     CString mKeptDefaultKeyword;
+    // A restored popup's items, side by side in one malloc block followed by
+    // their PostScript; items added later are blocks of their own.
+    void* mItemBlock;
+    SInt32 mItemBlockCount;
 };
 
 #endif
