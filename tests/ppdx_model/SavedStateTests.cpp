@@ -510,6 +510,64 @@ TEST(SavedState, LongPopupsKeepTheirItemsApart)
     delete shortPopup;
 }
 
+TEST(SavedState, RestoredItemsKeepTheirOwnPostScript)
+{
+    // Items with and without PostScript, short and long popups: each restored
+    // item prints its own bytes, may have them replaced, and goes with its
+    // popup together with items added after the restore.
+    struct Case {
+        int items;
+        int selected;
+    };
+    Case const cases[] = {{1, 0}, {5, 3}, {32, 31}, {33, 32}, {150, 120}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.items);
+        auto body = [](int k) {
+            return k % 3 == 1 ? std::string() : std::string((size_t)(k % 7) * 40 + 1, (char)('a' + k % 26));
+        };
+        PointerList flags, items;
+        for (int k = 0; k < c.items; ++k) {
+            std::string const keyword = "Item" + std::to_string(k);
+            items.PushBack(MakeItem(keyword.c_str(), keyword.c_str(), body(k).c_str(), k == c.selected));
+        }
+        std::unique_ptr<PPDXPopupControl> popup(
+            new PPDXPopupControl("*Media", ScopedName("Media"), flags, true, true, items, NULL));
+        PPDXControls controls;
+        controls.Add(popup.get());
+        Settings store;
+        PPDXDisplayOptionScope all(kDisplayAll);
+        ASSERT_EQ(0, controls.Save(store));
+
+        std::unique_ptr<PPDXPopupControl> rebuilt(new PPDXPopupControl(store, 5001));
+        ASSERT_EQ(c.items, rebuilt->ItemCount());
+        int k = 0;
+        for (_PopupItem* item = rebuilt->FirstItem(); item; item = rebuilt->NextItem(), ++k) {
+            std::string const expected = body(k);
+            EXPECT_EQ(expected, std::string((char const*)item->mPostScript, (size_t)item->mPSLength));
+            EXPECT_EQ(expected.empty(), item->mPostScript == NULL);
+            EXPECT_EQ(k == c.selected, item->mSelected);
+        }
+        EXPECT_EQ(popup->PostScript(NULL), rebuilt->PostScript(NULL));
+
+        _PopupItem* first = rebuilt->FirstItem();
+        first->mPostScript = PSBytes("replaced\n");
+        first->mPSLength = 9;
+        rebuilt->AppendPopupItem(MakeItem("Added", "Added", "added\n"));
+        ASSERT_EQ(c.items + 1, rebuilt->ItemCount());
+        EXPECT_TRUE(rebuilt->SetKeywordSelect("Added", true));
+        EXPECT_TRUE(rebuilt->SetKeywordSelect("Item0", true));
+        std::string printed(TwoPassPostScript(*rebuilt));
+        EXPECT_NE(std::string::npos, printed.find("replaced\n"));
+        EXPECT_NE(std::string::npos, printed.find("added\n"));
+
+        // A rebuild lets the restored items go and keeps the new ones.
+        PointerList next;
+        next.PushBack(MakeItem("Item0", "Item0", "again\n"));
+        ASSERT_TRUE(rebuilt->Rebuild("Media", next, NULL));
+        EXPECT_EQ(Feature("*Media", "Item0", "again\n"), TwoPassPostScript(*rebuilt));
+    }
+}
+
 TEST(SavedState, ListsTooLongForTheRecordAreRefused)
 {
     PPDXProperties pages;
