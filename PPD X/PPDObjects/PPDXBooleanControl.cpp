@@ -1,6 +1,7 @@
 #include "PPDXBooleanControl.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "PPDXStateIO.h"
 #include "PPDXStateRecord.h"
@@ -9,7 +10,8 @@
 
 PPDXBooleanControl::PPDXBooleanControl()
     : PPDXControl(), mValue(false), mDefault(false), mTrueText(NULL), mFalseText(NULL), mTruePostScript(NULL),
-      mTrueLength(0), mFalsePostScript(NULL), mFalseLength(0)
+      mTrueLength(0), mFalsePostScript(NULL), mFalseLength(0), mKeptTrueText(), mKeptFalseText(),
+      mPostScriptBlock(NULL)
 {
     SetType(kBooleanControl);
 }
@@ -21,36 +23,63 @@ PPDXBooleanControl::PPDXBooleanControl(char const* keyword, __CFString const* lo
     : PPDXControl(keyword, localizedName, controlFlags, NULL, 0, visible), mValue(defaultValue),
       mDefault(defaultValue), mTrueText(trueText), mFalseText(falseText), mTruePostScript(truePostScript),
       mTrueLength(truePostScript && trueLength > 0 ? (SInt32)trueLength : 0), mFalsePostScript(falsePostScript),
-      mFalseLength(falsePostScript && falseLength > 0 ? (SInt32)falseLength : 0)
+      mFalseLength(falsePostScript && falseLength > 0 ? (SInt32)falseLength : 0), mKeptTrueText(),
+      mKeptFalseText(), mPostScriptBlock(NULL)
 {
     SetType(kBooleanControl);
 }
 
 PPDXBooleanControl::PPDXBooleanControl(Settings& settings, long const& id)
     : PPDXControl(settings, id), mValue(false), mDefault(false), mTrueText(NULL), mFalseText(NULL),
-      mTruePostScript(NULL), mTrueLength(0), mFalsePostScript(NULL), mFalseLength(0)
+      mTruePostScript(NULL), mTrueLength(0), mFalsePostScript(NULL), mFalseLength(0), mKeptTrueText(),
+      mKeptFalseText(), mPostScriptBlock(NULL)
 {
     SetType(kBooleanControl);
     SInt32 const itemId = (SInt32)id;
-    mTrueText = GetSettingsString(settings, kPPDTagBoolTrueText, itemId);
-    mFalseText = GetSettingsString(settings, kPPDTagBoolFalseText, itemId);
+    if (PPDStateReadText(settings, kPPDTagBoolTrueText, itemId, mKeptTrueText))
+        mTrueText = &mKeptTrueText;
+    if (PPDStateReadText(settings, kPPDTagBoolFalseText, itemId, mKeptFalseText))
+        mFalseText = &mKeptFalseText;
     PPDStateReadBool(settings, kPPDTagBoolValue, itemId, mValue);
     PPDStateReadBool(settings, kPPDTagBoolDefault, itemId, mDefault);
-    SInt32 length = 0;
-    mTruePostScript = PPDStateReadBytes(settings, kPPDTagBoolTruePS, itemId, length);
-    if (mTruePostScript != NULL)
-        mTrueLength = length;
-    mFalsePostScript = PPDStateReadBytes(settings, kPPDTagBoolFalsePS, itemId, length);
-    if (mFalsePostScript != NULL)
-        mFalseLength = length;
+    // Both bodies are read in place, then copied into one block.
+    void const* trueBytes = NULL;
+    long trueLength = 0;
+    if (settings.Peek(kPPDTagBoolTruePS, itemId, trueBytes, trueLength) != 0 || trueLength <= 0)
+        trueLength = 0;
+    void const* falseBytes = NULL;
+    long falseLength = 0;
+    if (settings.Peek(kPPDTagBoolFalsePS, itemId, falseBytes, falseLength) != 0 || falseLength <= 0)
+        falseLength = 0;
+    if (trueLength + falseLength > 0) {
+        mPostScriptBlock = (unsigned char*)malloc((size_t)(trueLength + falseLength));
+        if (mPostScriptBlock != NULL) {
+            if (trueLength > 0) {
+                mTruePostScript = mPostScriptBlock;
+                memcpy(mTruePostScript, trueBytes, (size_t)trueLength);
+                mTrueLength = (SInt32)trueLength;
+            }
+            if (falseLength > 0) {
+                mFalsePostScript = mPostScriptBlock + trueLength;
+                memcpy(mFalsePostScript, falseBytes, (size_t)falseLength);
+                mFalseLength = (SInt32)falseLength;
+            }
+        }
+    }
 }
 
 PPDXBooleanControl::~PPDXBooleanControl()
 {
-    delete mTrueText;
-    delete mFalseText;
-    free(mTruePostScript);
-    free(mFalsePostScript);
+    if (mTrueText != &mKeptTrueText)
+        delete mTrueText;
+    if (mFalseText != &mKeptFalseText)
+        delete mFalseText;
+    if (mPostScriptBlock != NULL) {
+        free(mPostScriptBlock);
+    } else {
+        free(mTruePostScript);
+        free(mFalsePostScript);
+    }
 }
 
 short PPDXBooleanControl::Save(Settings& settings, long const& id)

@@ -35,6 +35,12 @@ private:
     SInt32 mTrueLength;
     unsigned char* mFalsePostScript;
     SInt32 mFalseLength;
+    // A restored control keeps its texts in place and both PostScript
+    // bodies in one malloc block; the texts and bodies handed over at
+    // construction are blocks of their own.
+    CString mKeptTrueText;
+    CString mKeptFalseText;
+    unsigned char* mPostScriptBlock;
 };
 
 #endif
