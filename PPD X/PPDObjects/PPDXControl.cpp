@@ -1,5 +1,6 @@
 #include "PPDXControl.h"
 
+#include <new>
 #include <stdlib.h>
 #include <string.h>
 
@@ -46,7 +47,7 @@ static char const kEndFeature[] = "%%EndFeature\n";
 PPDXControl::PPDXControl()
     : PPDXElement(), mType(kUnknownControl), mOrder(0), mControlFlags(),
       mFlagCursor(mControlFlags.Begin()), mPostScript(NULL), mPostScriptLength(0), mValid(true),
-      mFlagBlock(NULL), mFlagBlockCount(0)
+      mFlagBlock(NULL), mFlagBlockCount(0), mPartsBlock(NULL)
 {
 }
 
@@ -55,7 +56,7 @@ PPDXControl::PPDXControl(char const* keyword, __CFString const* localizedName, P
     : PPDXElement(keyword, localizedName, visible), mType(kUnknownControl), mOrder(0), mControlFlags(),
       mFlagCursor(mControlFlags.Begin()), mPostScript(postScript),
       mPostScriptLength(postScript ? (SInt32)postScriptLength : 0), mValid(true),
-      mFlagBlock(NULL), mFlagBlockCount(0)
+      mFlagBlock(NULL), mFlagBlockCount(0), mPartsBlock(NULL)
 {
     // The flag strings become the control's; their nodes move with them.
     mControlFlags.TakeOver(controlFlags);
@@ -67,34 +68,62 @@ PPDXControl::PPDXControl(char const* keyword, __CFString const* localizedName, P
 PPDXControl::PPDXControl(Settings& settings, long const& id)
     : PPDXElement(settings, id), mType(kUnknownControl), mOrder(0), mControlFlags(),
       mFlagCursor(mControlFlags.Begin()), mPostScript(NULL), mPostScriptLength(0), mValid(true),
-      mFlagBlock(NULL), mFlagBlockCount(0)
+      mFlagBlock(NULL), mFlagBlockCount(0), mPartsBlock(NULL)
 {
     SInt32 const itemId = (SInt32)id;
     SInt16 order = 0;
     if (PPDStateGetExact(settings, kPPDTagOrder, itemId, &order, (SInt32)sizeof(order)) == 0)
         mOrder = order;
 
-    SInt32 length = 0;
-    mPostScript = PPDStateReadBytes(settings, kPPDTagPostScript, itemId, length);
-    if (mPostScript != NULL)
-        mPostScriptLength = length;
-
-    // The flags, each followed by "|", read in place in one look-up; each
-    // piece is taken up to its first NUL.
+    // The PostScript and the flags (each followed by "|") are read in place,
+    // then copied into one block: the flag strings, as many as there are
+    // pieces, followed by the PostScript.
+    void const* postScript = NULL;
+    long postScriptLength = 0;
+    if (settings.Peek(kPPDTagPostScript, itemId, postScript, postScriptLength) != 0 || postScriptLength <= 0)
+        postScriptLength = 0;
     void const* stored = NULL;
     long storedLength = 0;
     unsigned long const key = kPPDTagControlFlags;
     long const flagsId = itemId;
+    SInt32 pieces = 0;
     if (settings.Peek(key, flagsId, stored, storedLength) == 0 && storedLength > 0) {
+        pieces = 1;
+        char const* flags = (char const*)stored;
+        for (char const* bar = (char const*)memchr(flags, '|', (size_t)storedLength); bar != NULL;
+             bar = (char const*)memchr(bar + 1, '|', (size_t)(flags + storedLength - bar - 1)))
+            ++pieces;
+    }
+    if (pieces > 0 || postScriptLength > 0) {
+        size_t const flagBytes = (size_t)pieces * sizeof(CString);
+        mPartsBlock = malloc(flagBytes + (size_t)postScriptLength);
+        if (mPartsBlock != NULL) {
+            if (pieces > 0) {
+                mFlagBlock = static_cast<CString*>(mPartsBlock);
+                for (SInt32 i = 0; i < pieces; ++i)
+                    new (&mFlagBlock[i]) CString();
+                mFlagBlockCount = pieces;
+            }
+            if (postScriptLength > 0)
+                mPostScript = static_cast<unsigned char*>(mPartsBlock) + flagBytes;
+        } else {
+            // No room for the one block: the parts as blocks of their own.
+            if (pieces > 0) {
+                mFlagBlock = new CString[pieces];
+                mFlagBlockCount = pieces;
+            }
+            if (postScriptLength > 0)
+                mPostScript = (unsigned char*)malloc((size_t)postScriptLength);
+        }
+        if (mPostScript != NULL) {
+            memcpy(mPostScript, postScript, (size_t)postScriptLength);
+            mPostScriptLength = (SInt32)postScriptLength;
+        }
+    }
+
+    if (pieces > 0) {
         char const* flags = (char const*)stored;
         SInt32 const flagsLength = (SInt32)storedLength;
-        // The flag strings share one block, as many as there are pieces.
-        SInt32 pieces = 1;
-        for (char const* bar = (char const*)memchr(flags, '|', (size_t)flagsLength); bar != NULL;
-             bar = (char const*)memchr(bar + 1, '|', (size_t)(flags + flagsLength - bar - 1)))
-            ++pieces;
-        mFlagBlock = new CString[pieces];
-        mFlagBlockCount = pieces;
         SInt32 used = 0;
         SInt32 start = 0;
         for (SInt32 i = 0; i <= flagsLength; ++i) {
@@ -123,6 +152,12 @@ PPDXControl::~PPDXControl()
             delete flag;
     }
     mControlFlags.MakeEmpty();
+    if (mPartsBlock != NULL) {
+        for (SInt32 i = 0; i < mFlagBlockCount; ++i)
+            mFlagBlock[i].~CString();
+        free(mPartsBlock);
+        return;
+    }
     delete[] mFlagBlock;
     if (mPostScript != NULL)
         free(mPostScript);

@@ -94,6 +94,9 @@ private:
     // flags handed over at construction are CStrings of their own.
     CString* mFlagBlock;
     SInt32 mFlagBlockCount;
+    // A restored control's flag array and PostScript, one malloc block;
+    // NULL when the control's parts are blocks of their own.
+    void* mPartsBlock;
 };
 
 #endif
