@@ -601,6 +601,37 @@ TEST(CFPropertyList, LongDataReadsAlikeWithAndWithoutTheShortcut)
     }
 }
 
+TEST(CFPropertyList, DataTextLongerThanAPieceReadsAsAWhole)
+{
+    // Long text is read a few thousand bytes at a time: a group, its
+    // padding, or a symbol after the padding may fall on either side of
+    // where one piece ends and the next begins.
+    std::mt19937 rng(11);
+    std::string bytes(3100, '\0');
+    for (char& b : bytes)
+        b = (char)(rng() & 0xFF);
+    for (size_t length = 3068; length <= 3074; length++) {
+        const std::string text = Encode(bytes.substr(0, length));
+        for (size_t lead = 0; lead < 40; lead++) {
+            std::string blanks(lead, ' ');
+            for (size_t i = 0; i < lead; i += 3)
+                blanks[i] = "\n\t\r"[i % 3];
+            std::string lines = blanks;
+            for (size_t at = 0; at < text.size(); at += 64)
+                lines += text.substr(at, 64) + (at % 128 ? "\n" : "\r\n\t");
+            SCOPED_TRACE(std::to_string(length) + " bytes after " + std::to_string(lead) + " blanks");
+            EXPECT_TRUE(DataText(lines) == bytes.substr(0, length));
+            // A symbol after the padding, and padding in the middle.
+            std::string after = lines + "QQ";
+            EXPECT_TRUE(DataText(after) == Decode(after));
+            std::string middle = lines;
+            middle[4096 - 20 + lead] = '=';
+            EXPECT_TRUE(DataText(middle) == Decode(middle));
+            ExpectReadBothWaysAlike(Wrap("<data>" + middle + "</data>"));
+        }
+    }
+}
+
 TEST(CFPropertyList, DamagedDocumentsNeverCrash)
 {
     // Every single-point damage of a real document either still reads or

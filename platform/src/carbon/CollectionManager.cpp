@@ -558,7 +558,15 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened)
                 merged[found].mLength = length;
                 merged[found].mAttributes = attributes;
             } else {
-                merged.push_back(CollectionItem{tag, id, attributes, length, offset});
+                // Filled in place: a whole item built aside and copied in
+                // costs more than the rest of the loop.
+                merged.emplace_back();
+                CollectionItem& item = merged.back();
+                item.mTag = tag;
+                item.mId = id;
+                item.mAttributes = attributes;
+                item.mLength = length;
+                item.mOffset = offset;
             }
         }
         if (pos != size)

@@ -182,6 +182,102 @@ __attribute__((target("avx2"))) void DecodeBlocks32(const UInt8*& from, const UI
     from = p;
     to = o;
 }
+
+// For each set of eight bytes to keep (a bit per byte), where they stand,
+// one after the other, and how many there are.
+struct KeepTable {
+    UInt8 mPlaces[256][8];
+    UInt8 mCount[256];
+};
+
+constexpr KeepTable MakeKeepTable()
+{
+    KeepTable table{};
+    for (int m = 0; m < 256; m++) {
+        int n = 0;
+        for (int i = 0; i < 8; i++) {
+            if (m & (1 << i))
+                table.mPlaces[m][n++] = (UInt8)i;
+        }
+        for (int i = n; i < 8; i++)
+            table.mPlaces[m][i] = 0x80;
+        table.mCount[m] = (UInt8)n;
+    }
+    return table;
+}
+
+constexpr KeepTable kKeep = MakeKeepTable();
+
+// Each blank stands at the entry of its low four bits; the other entries
+// hold a byte whose low four bits differ from their place, so that a byte
+// equals its entry only when it is a blank.
+#define NUV_BLANKS ' ', 0, 3, 2, 5, 4, 7, 6, 9, '\t', '\n', 10, 13, '\r', 15, 14
+
+// The bytes to keep of sixteen, stored one after the other at `o`; answers
+// the end of the copy. Eight bytes after it may be written.
+__attribute__((target("ssse3"))) inline UInt8* KeepBytes(__m128i in, unsigned keep, UInt8* o)
+{
+    const __m128i eight = _mm_set1_epi8(8);
+    unsigned low = keep & 0xFF, high = (keep >> 8) & 0xFF;
+    __m128i lowPlaces = _mm_loadl_epi64((const __m128i*)kKeep.mPlaces[low]);
+    __m128i highPlaces = _mm_add_epi8(_mm_loadl_epi64((const __m128i*)kKeep.mPlaces[high]), eight);
+    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(in, lowPlaces));
+    o += kKeep.mCount[low];
+    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(in, highPlaces));
+    return o + kKeep.mCount[high];
+}
+
+__attribute__((target("ssse3"))) UInt8* DropBlanks16(const UInt8* p, const UInt8* end, UInt8* to)
+{
+    const __m128i blanks = _mm_setr_epi8(NUV_BLANKS);
+    UInt8* o = to;
+    while (end - p >= 16) {
+        __m128i in = _mm_loadu_si128((const __m128i*)p);
+        unsigned keep = ~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_shuffle_epi8(blanks, in), in)) & 0xFFFF;
+        if (keep == 0xFFFF) {
+            _mm_storeu_si128((__m128i*)o, in);
+            o += 16;
+        } else {
+            o = KeepBytes(in, keep, o);
+        }
+        p += 16;
+    }
+    for (; p < end; p++) {
+        if (kBase64.mKind[*p] != kB64Blank)
+            *o++ = *p;
+    }
+    return o;
+}
+
+__attribute__((target("avx2"))) UInt8* DropBlanks32(const UInt8* p, const UInt8* end, UInt8* to)
+{
+    const __m256i blanks = _mm256_setr_epi8(NUV_BLANKS, NUV_BLANKS);
+    UInt8* o = to;
+    while (end - p >= 32) {
+        __m256i in = _mm256_loadu_si256((const __m256i*)p);
+        unsigned keep = ~(unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(blanks, in), in));
+        if (keep == 0xFFFFFFFFu) {
+            _mm256_storeu_si256((__m256i*)o, in);
+            o += 32;
+        } else {
+            o = KeepBytes(_mm256_castsi256_si128(in), keep & 0xFFFF, o);
+            o = KeepBytes(_mm256_extracti128_si256(in, 1), keep >> 16, o);
+        }
+        p += 32;
+    }
+    return DropBlanks16(p, end, o);
+}
+
+// Copies the text from `p` to `end` into `to` without its blanks and
+// answers the end of the copy. `to` needs room for every byte of the text
+// and eight bytes more. Saved text breaks its lines every few dozen
+// symbols; decoding it with the blanks gone runs in whole blocks, where
+// each line end would otherwise hold the decoder up while it finds where
+// the next line begins.
+UInt8* DropBlanks(const UInt8* p, const UInt8* end, UInt8* to)
+{
+    return BlockWidth() == 32 ? DropBlanks32(p, end, to) : DropBlanks16(p, end, to);
+}
 #endif
 
 // Decodes the text of a <data> element, whole or piece by piece as expat
@@ -266,6 +362,29 @@ struct Base64Stream {
         return p;
     }
 
+    // Decodes all of the text from `p` to `end` as Decode does; false when
+    // it stopped before the end. Where the processor can, the blanks go
+    // first, a piece at a time: they stand for nothing in the text, so what
+    // is decoded, and where it stops, is the same.
+    bool DecodeAll(const UInt8* p, const UInt8* end, UInt8* out)
+    {
+#ifdef NUV_BASE64_BLOCKS
+        if (BlockWidth() >= 16) {
+            const size_t kPiece = 4096;
+            UInt8 piece[kPiece + 8];
+            while (end - p > 0) {
+                size_t n = std::min((size_t)(end - p), kPiece);
+                UInt8* pieceEnd = DropBlanks(p, p + n, piece);
+                if (Decode(piece, pieceEnd, out) != pieceEnd)
+                    return false;
+                p += n;
+            }
+            return true;
+        }
+#endif
+        return Decode(p, end, out) == end;
+    }
+
     // One piece of the text as expat hands it over.
     void Feed(const UInt8* p, size_t n, std::vector<UInt8>& out)
     {
@@ -274,7 +393,7 @@ struct Base64Stream {
         size_t room = Room(n);
         if (out.size() < room)
             out.resize(std::max(room, out.size() * 2));
-        if (Decode(p, p + n, out.data()) != p + n)
+        if (!DecodeAll(p, p + n, out.data()))
             bad = true; // no Base64 at all
     }
 
@@ -980,6 +1099,14 @@ unsigned long HashSalt()
     return kSalt;
 }
 
+void End(Reader& r)
+{
+    if (r.parser) {
+        XML_ParserFree(r.parser);
+        r.parser = NULL;
+    }
+}
+
 bool Begin(Reader& r, CFOptionFlags mutabilityOption)
 {
     r.options = mutabilityOption > (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves
@@ -1059,7 +1186,7 @@ bool ReadInBulk(Reader& r, const char* bytes, size_t n)
         // text, no buffer).
         if (text != textEnd)
             out.resize(f.base64.Room((size_t)(textEnd - text)));
-        if (f.base64.Decode(text, textEnd, out.data()) != textEnd || f.base64.bad) {
+        if (!f.base64.DecodeAll(text, textEnd, out.data()) || f.base64.bad) {
             // An entity, a byte that is no Base64: expat reads it all.
             out.clear();
             f.base64 = Base64Stream();
@@ -1085,10 +1212,7 @@ CFPropertyListRef ReadPropertyList(CFDataRef xmlData, CFOptionFlags mutabilityOp
     if (bulk) {
         Reader r;
         bool read = Begin(r, mutabilityOption) && ReadInBulk(r, bytes, length);
-        if (r.parser) {
-            XML_ParserFree(r.parser);
-            r.parser = NULL;
-        }
+        End(r);
         if (read) {
             CFTypeRef root = r.root;
             r.root = NULL;
@@ -1110,8 +1234,7 @@ CFPropertyListRef ReadPropertyList(CFDataRef xmlData, CFOptionFlags mutabilityOp
     }
     if (r.error.empty() && (!r.stack.empty() || !r.root))
         r.error = "no property list value";
-    XML_ParserFree(r.parser);
-    r.parser = NULL;
+    End(r);
     if (!r.error.empty()) {
         if (errorString)
             *errorString = NUVCFStringCreateFromUTF8(r.error);
