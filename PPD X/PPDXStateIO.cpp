@@ -77,13 +77,23 @@ bool PPDStateReadSInt32(Settings& settings, UInt32 tag, SInt32 id, SInt32& value
     return true;
 }
 
-unsigned char* PPDStateReadBytes(Settings& settings, UInt32 tag, SInt32 id, SInt32& length)
+bool PPDStatePeekBytes(Settings& settings, UInt32 tag, SInt32 id, void const*& bytes, long& length)
 {
     unsigned long const key = tag;
     long const itemId = id;
+    if (settings.Peek(key, itemId, bytes, length) != 0 || length <= 0) {
+        bytes = NULL;
+        length = 0;
+        return false;
+    }
+    return true;
+}
+
+unsigned char* PPDStateReadBytes(Settings& settings, UInt32 tag, SInt32 id, SInt32& length)
+{
     void const* value = NULL;
     long size = 0;
-    if (settings.Peek(key, itemId, value, size) != 0 || size <= 0)
+    if (!PPDStatePeekBytes(settings, tag, id, value, size))
         return NULL;
     unsigned char* bytes = (unsigned char*)malloc((size_t)size);
     if (bytes == NULL)
@@ -95,11 +105,9 @@ unsigned char* PPDStateReadBytes(Settings& settings, UInt32 tag, SInt32 id, SInt
 
 bool PPDStateReadText(Settings& settings, UInt32 tag, SInt32 id, CString& text)
 {
-    unsigned long const key = tag;
-    long const itemId = id;
     void const* value = NULL;
     long size = 0;
-    if (settings.Peek(key, itemId, value, size) != 0 || size <= 0)
+    if (!PPDStatePeekBytes(settings, tag, id, value, size))
         return false;
     text.AssignBytes((char const*)value, (unsigned long)size);
     return true;

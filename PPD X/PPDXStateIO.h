@@ -25,6 +25,10 @@ short PPDStateGetExact(Settings& settings, UInt32 tag, SInt32 id, void* out, SIn
 // Convenience forms that leave the value alone unless the item is exact.
 bool PPDStateReadBool(Settings& settings, UInt32 tag, SInt32 id, bool& value);
 bool PPDStateReadSInt32(Settings& settings, UInt32 tag, SInt32 id, SInt32& value);
+// An item of 1 byte or more seen in place: true with its bytes and length;
+// false, with the length 0 and the bytes NULL, when it is missing, empty or
+// unreadable. The bytes stay the store's and last until it changes.
+bool PPDStatePeekBytes(Settings& settings, UInt32 tag, SInt32 id, void const*& bytes, long& length);
 // A new buffer (malloc) holding an item of 1 byte or more, its length in
 // `length`; NULL when the item is missing, empty or unreadable.
 unsigned char* PPDStateReadBytes(Settings& settings, UInt32 tag, SInt32 id, SInt32& length);

@@ -32,7 +32,7 @@ PPDFile::PPDFile(__CFURL const* url, bool openForRead)
 
 void PPDFile::FindFile(__CFURL const* url, bool openForRead)
 {
-    // The specification and the fork come from one look at the file, as
+    // The FSSpec and the fork come from one look at the file, as
     // CFURLGetFSRef, FSGetCatalogInfo and FSpOpenDF give them one by one.
     bool found = false;
     if (url != NULL && openForRead) {

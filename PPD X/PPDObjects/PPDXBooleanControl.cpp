@@ -45,12 +45,10 @@ PPDXBooleanControl::PPDXBooleanControl(Settings& settings, long const& id)
     // Both bodies are read in place, then copied into one block.
     void const* trueBytes = NULL;
     long trueLength = 0;
-    if (settings.Peek(kPPDTagBoolTruePS, itemId, trueBytes, trueLength) != 0 || trueLength <= 0)
-        trueLength = 0;
+    PPDStatePeekBytes(settings, kPPDTagBoolTruePS, itemId, trueBytes, trueLength);
     void const* falseBytes = NULL;
     long falseLength = 0;
-    if (settings.Peek(kPPDTagBoolFalsePS, itemId, falseBytes, falseLength) != 0 || falseLength <= 0)
-        falseLength = 0;
+    PPDStatePeekBytes(settings, kPPDTagBoolFalsePS, itemId, falseBytes, falseLength);
     if (trueLength + falseLength > 0) {
         mPostScriptBlock = (unsigned char*)malloc((size_t)(trueLength + falseLength));
         if (mPostScriptBlock != NULL) {

@@ -80,14 +80,11 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
     // pieces, followed by the PostScript.
     void const* postScript = NULL;
     long postScriptLength = 0;
-    if (settings.Peek(kPPDTagPostScript, itemId, postScript, postScriptLength) != 0 || postScriptLength <= 0)
-        postScriptLength = 0;
+    PPDStatePeekBytes(settings, kPPDTagPostScript, itemId, postScript, postScriptLength);
     void const* stored = NULL;
     long storedLength = 0;
-    unsigned long const key = kPPDTagControlFlags;
-    long const flagsId = itemId;
     SInt32 pieces = 0;
-    if (settings.Peek(key, flagsId, stored, storedLength) == 0 && storedLength > 0) {
+    if (PPDStatePeekBytes(settings, kPPDTagControlFlags, itemId, stored, storedLength)) {
         pieces = 1;
         char const* flags = (char const*)stored;
         for (char const* bar = (char const*)memchr(flags, '|', (size_t)storedLength); bar != NULL;

@@ -187,11 +187,7 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
         size_t postScriptBytes = 0;
         for (SInt32 k = 0; k < count; ++k) {
             Stored& ps = stored[k];
-            if (settings.Peek(kPPDTagItemPostScript, PPDStatePopupItemId(itemId, k), ps.bytes, ps.length) != 0
-                || ps.length <= 0) {
-                ps.bytes = NULL;
-                ps.length = 0;
-            }
+            PPDStatePeekBytes(settings, kPPDTagItemPostScript, PPDStatePopupItemId(itemId, k), ps.bytes, ps.length);
             postScriptBytes += (size_t)ps.length;
         }
         mItemBlock = malloc((size_t)count * sizeof(_PopupItem) + postScriptBytes);
@@ -213,7 +209,7 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
             {
                 void const* keyword = NULL;
                 long size = 0;
-                if (settings.Peek(kPPDTagItemKeyword, at, keyword, size) == 0 && size > 0)
+                if (PPDStatePeekBytes(settings, kPPDTagItemKeyword, at, keyword, size))
                     item->KeepKeyword((char const*)keyword, (unsigned long)size);
             }
             item->mLocalName = GetSettingsCFString(settings, kPPDTagItemCFName, at);

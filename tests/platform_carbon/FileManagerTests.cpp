@@ -12,6 +12,16 @@
 
 namespace {
 
+// What a fork holds from where it stands: a read of a few bytes, which must
+// reach the end of the fork.
+std::string ReadToEnd(SInt16 fork)
+{
+    char bytes[8];
+    SInt32 count = sizeof(bytes);
+    EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
+    return std::string(bytes, static_cast<size_t>(count));
+}
+
 static_assert(sizeof(FSSpec) == 70, "packed 70-byte record");
 static_assert(sizeof(FSRef) == 80, "opaque reference");
 
@@ -281,7 +291,7 @@ TEST_F(FileManager, NamesAreCheckedAndLongNamesAliased)
 }
 
 // Every kind of entry gives the same answers whichever call names it: the
-// path, its reference and specification (also from a URL in one look), the
+// path, its reference and FSSpec (also from a URL in one look), the
 // data fork and the Finder information. Only a regular file's data fork is
 // ever opened: a FIFO or a device is refused without being opened. A file
 // that goes away between two calls is missing for the second.
@@ -319,7 +329,7 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
         bool asRootOnly;    // the answer a user without root's rights gets differs
         OSErr makeRef;      // FSPathMakeRef, and CFURLGetFSRef's success
         Boolean directory;
-        char const* refLeaf; // the name the reference's specification carries
+        char const* refLeaf; // the name the FSSpec of the reference carries
         OSErr openRead;     // FSpOpenDF of the FSMakeFSSpec of the entry
         OSErr openCurrent;
         OSErr finderInfo;   // FSpGetFInfo
@@ -368,10 +378,7 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
             EXPECT_EQ(opened, permission == fsRdPerm ? c.openRead : c.openCurrent);
             // Read only what is a file: a FIFO opened by mistake would wait.
             if (opened == noErr && c.openRead == noErr) {
-                char bytes[8];
-                SInt32 count = sizeof(bytes);
-                EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
-                EXPECT_EQ(std::string(bytes, count), "abc");
+                EXPECT_EQ(ReadToEnd(fork), "abc");
             }
             if (opened == noErr) {
                 EXPECT_EQ(FSClose(fork), noErr);
@@ -407,7 +414,7 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
             if (FSPathMakeRef(reinterpret_cast<UInt8 const*>(folder.c_str()), &folderRef, nullptr) != noErr ||
                 FSGetCatalogInfo(&folderRef, kFSCatInfoNodeID, &folderInfo, nullptr, nullptr, nullptr) != noErr ||
                 folderInfo.nodeID == 0) {
-                // Not a folder: no specification names anything in it.
+                // Not a folder: no FSSpec names anything in it.
                 Str255 name;
                 PName(leaf, name);
                 FSSpec spec;
@@ -425,10 +432,7 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
         OSErr opened = FSpOpenDF(&spec, fsRdPerm, &fork);
         EXPECT_EQ(opened, c.openRead);
         if (opened == noErr && c.openRead == noErr) {
-            char bytes[8];
-            SInt32 count = sizeof(bytes);
-            EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
-            EXPECT_EQ(std::string(bytes, count), "abc");
+            EXPECT_EQ(ReadToEnd(fork), "abc");
         }
         if (opened == noErr) {
             EXPECT_EQ(FSClose(fork), noErr);
@@ -471,18 +475,10 @@ TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
     EXPECT_FALSE(NUVCFURLGetFSSpecAndOpenDF(url, fsRdPerm, &gone, &second, &lookedOpen));
     EXPECT_EQ(lookedOpen, fnfErr);
     CFRelease(url);
-    {
-        char bytes[8];
-        SInt32 count = sizeof(bytes);
-        EXPECT_EQ(FSRead(lookedFork, &count, bytes), eofErr);
-        EXPECT_EQ(std::string(bytes, count), "abc");
-        EXPECT_EQ(FSClose(lookedFork), noErr);
-    }
+    EXPECT_EQ(ReadToEnd(lookedFork), "abc");
+    EXPECT_EQ(FSClose(lookedFork), noErr);
     // What was opened before stays readable to the end.
-    char bytes[8];
-    SInt32 count = sizeof(bytes);
-    EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
-    EXPECT_EQ(std::string(bytes, count), "abc");
+    EXPECT_EQ(ReadToEnd(fork), "abc");
     EXPECT_EQ(FSClose(fork), noErr);
 
     // The folders are made searchable again for the clean-up.

@@ -384,13 +384,13 @@ std::string CopyOf(std::string const& from, std::string const& to)
 
 } // namespace
 
-// Every kind of entry a PPD's URL or specification may name: with an
+// Every kind of entry a PPD's URL or FSSpec may name: with an
 // accepted name the check and the parse read the file once, and the
 // document is the one made without the check; a file that cannot be read
 // refuses the name, and without names the parse reports it unreadable; so
 // does a restore from a state saved for the file. A FIFO or a device is
 // never opened for reading.
-// A file that goes away after its specification was made is missing; one
+// A file that goes away after its FSSpec was made is missing; one
 // that changes between two documents is read anew.
 TEST(DocumentTest, EveryKindOfFileGivesTheSameDocumentWithAndWithoutTheCheck)
 {
@@ -473,7 +473,7 @@ TEST(DocumentTest, EveryKindOfFileGivesTheSameDocumentWithAndWithoutTheCheck)
 
     EXPECT_EQ(0, close(writer));
 
-    // Gone after its specification was made.
+    // Gone after its FSSpec was made.
     FSRef ref;
     FSSpec spec;
     std::string going = dir + "/going.ppd";
