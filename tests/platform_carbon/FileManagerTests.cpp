@@ -290,11 +290,37 @@ TEST_F(FileManager, NamesAreCheckedAndLongNamesAliased)
     EXPECT_EQ(FSClose(fork), noErr);
 }
 
+// A FIFO nobody writes to and a device, each named by a path without links:
+// refused on every route, at once. Opening either for reading the usual way
+// would wait for a writer or act on the device.
+TEST_F(FileManager, SpecialFilesAreRefusedWithoutWaiting)
+{
+    std::string fifo = mDir + "/idle.ppd";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (std::string const& path : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<UInt8 const*>(path.c_str()), static_cast<CFIndex>(path.size()), false);
+        FSSpec oneLook;
+        ASSERT_TRUE(NUVCFURLGetFSSpec(url, &oneLook));
+        for (SInt8 permission : {SInt8(fsRdPerm), SInt8(fsCurPerm)}) {
+            FSSpec withFork;
+            SInt16 fork = 0;
+            OSErr opened = noErr;
+            EXPECT_TRUE(NUVCFURLGetFSSpecAndOpenDF(url, permission, &withFork, &fork, &opened));
+            EXPECT_EQ(opened, permErr);
+            EXPECT_EQ(std::memcmp(&withFork, &oneLook, sizeof(FSSpec)), 0);
+            EXPECT_EQ(FSpOpenDF(&oneLook, permission, &fork), permErr);
+        }
+        CFRelease(url);
+    }
+}
+
 // Every kind of entry gives the same answers whichever call names it: the
 // path, its reference and FSSpec (also from a URL in one look), the
 // data fork and the Finder information. Only a regular file's data fork is
-// ever opened: a FIFO or a device is refused without being opened. A file
-// that goes away between two calls is missing for the second.
+// ever kept open and read: a FIFO or a device is refused. A file that goes
+// away between two calls is missing for the second.
 TEST_F(FileManager, EveryKindOfEntryGivesTheSameAnswersOnEveryRoute)
 {
     bool root = geteuid() == 0;

@@ -166,7 +166,10 @@ NUV_EXPORT Boolean NUVCFURLGetFSSpec(CFURLRef url, FSSpec* spec);
 // The same, and the entry's data fork opened from that look as FSpOpenDF
 // opens *spec: *opened gets FSpOpenDF's status (*refNum the fork when it is
 // noErr). When the URL names nothing, false and *opened the status
-// FSPathMakeRef gives its path (paramErr for a URL without one).
+// FSPathMakeRef gives its path (paramErr for a URL without one). Read only,
+// by a path with no link, ".", ".." or empty component, the look is the
+// open itself: an entry that is not a regular file is opened without waiting
+// and closed again unread.
 NUV_EXPORT Boolean NUVCFURLGetFSSpecAndOpenDF(CFURLRef url, SInt8 permission, FSSpec* spec, SInt16* refNum,
                                               OSErr* opened);
 

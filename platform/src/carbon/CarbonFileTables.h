@@ -29,11 +29,17 @@ OSErr SpecOfExistingPath(std::string const& path, FSSpec& spec, bool exists);
 // without being opened; the file is opened from the descriptor itself.
 OSErr OpenDataForkOfLooked(int looked, struct stat const& st, std::string const& path, SInt8 permission,
                            SInt16& refNum);
+// Gives the open descriptor fd a fork reference number (in refNum); fd is
+// closed when none is free.
+OSErr AdoptFork(int fd, bool writable, SInt16& refNum);
 // The FSSpec of the entry an absolute or relative path names, as
 // FSPathMakeRef and then FSGetCatalogInfo give it, from one look at the
 // entry; the status FSPathMakeRef gives when it names none. With open, the
 // entry's data fork is opened from the same look as FSpOpenDF opens the
 // FSSpec (its status in openStatus, the look's status when there is none).
+// Opened for reading by a canonical path, the open itself is the look: an
+// entry that is not a regular file is then opened without waiting and
+// closed unread, with the answers FSpOpenDF gives.
 OSErr SpecOfURLPath(std::string const& path, FSSpec& spec, bool open, SInt8 permission, SInt16& refNum,
                     OSErr& openStatus);
 

@@ -164,6 +164,33 @@ int OpenCanonical(std::string const& path)
     return -1;
 }
 
+// A descriptor reading the entry a path that looks canonical names, opened
+// without following any symbolic link and without waiting: a FIFO opened
+// this way does not wait for a writer, and whatever is not a regular file is
+// closed again by the caller before anything is read. -1 otherwise (a link
+// on the way, an entry that cannot be opened so, no openat2): the caller
+// then looks before it opens, which gives every failure its own answer.
+int OpenCanonicalForReading(std::string const& path)
+{
+#ifdef NUV_HAVE_OPENAT2
+    static std::atomic<bool> unsupported(false);
+    if (unsupported.load(std::memory_order_relaxed) || !LooksCanonical(path))
+        return -1;
+    struct open_how how;
+    std::memset(&how, 0, sizeof(how));
+    how.flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how));
+    if (fd >= 0)
+        return static_cast<int>(fd);
+    if (errno == ENOSYS || errno == E2BIG)
+        unsupported.store(true, std::memory_order_relaxed);
+#else
+    (void)path;
+#endif
+    return -1;
+}
+
 // Canonical form of an existing path; the path itself when it does not exist.
 std::string Canonical(std::string const& path)
 {
@@ -756,6 +783,11 @@ OSErr OpenDataForkOfLooked(int looked, struct stat const& st, std::string const&
     }
     if (fd < 0)
         return StatusOfErrno(errno);
+    return AdoptFork(fd, writable, refNum);
+}
+
+OSErr AdoptFork(int fd, bool writable, SInt16& refNum)
+{
     SInt16 ref = NewRefNum();
     if (ref == 0) {
         close(fd);
@@ -773,6 +805,25 @@ OSErr SpecOfURLPath(std::string const& path, FSSpec& spec, bool open, SInt8 perm
                     OSErr& openStatus)
 {
     struct stat st;
+    // Read only, the one open can be the look: a path that is canonical as
+    // it stands names what the descriptor reads, and its status says
+    // whether that is a file to keep open.
+    if (open && permission == fsRdPerm) {
+        int fd = OpenCanonicalForReading(path);
+        if (fd >= 0 && fstat(fd, &st) == 0) {
+            OSErr err = SpecOfExistingPath(path, spec, true);
+            if (err != noErr || !S_ISREG(st.st_mode)) {
+                close(fd);
+                openStatus = err != noErr ? err : S_ISDIR(st.st_mode) ? OSErr(fnfErr) : OSErr(permErr);
+            } else {
+                // O_NONBLOCK changes nothing in reading a regular file.
+                openStatus = AdoptFork(fd, false, refNum);
+            }
+            return err;
+        }
+        if (fd >= 0)
+            close(fd);
+    }
     std::string canonical;
     int looked = -1;
     if (!StatAndCanonical(path, open ? &st : NULL, canonical, open ? &looked : NULL)) {
