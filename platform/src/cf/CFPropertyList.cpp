@@ -84,29 +84,106 @@ int BlockWidth()
 // The three bytes of each group of four, in order, at the bottom.
 #define NUV_BASE64_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
 
-// Blanks between blocks (the ends of lines) are skipped in place when they
-// stand between whole groups: a block that holds a byte that is no symbol is
-// still stored, and what leads it in whole groups of four symbols counts, as
-// each group's bytes come from its four symbols alone. `p` then stands at
-// the first group that is not whole; false unless it begins with a blank.
-inline bool SkipBlanks(const UInt8*& p, const UInt8* end)
+// A block of symbols is joined across the blanks in it: the symbols before
+// the first blank stay where they are and the bytes after the blanks move up
+// behind them, taken from the text with one more load. Loaded at 32 - n,
+// this gives a mask of n bytes of zero and the rest all ones, which
+// chooses the bytes from that load.
+struct JoinTable {
+    UInt8 mMask[64];
+};
+
+constexpr JoinTable MakeJoinTable()
 {
-    if (kBase64.mKind[*p] != kB64Blank)
-        return false;
-    do
-        p++;
-    while (p < end && kBase64.mKind[*p] == kB64Blank);
-    return true;
+    JoinTable table{};
+    for (int i = 32; i < 64; i++)
+        table.mMask[i] = 0xFF;
+    return table;
 }
 
-// Decodes blocks of sixteen text bytes into twelve bytes each as long as
-// they are symbols, and moves `from` and `to` past them. Each block stores
-// sixteen bytes while a whole block of text remains, so `o` needs room for
-// every byte of text as a symbol and four bytes more.
-__attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const UInt8* end, UInt8*& to)
+constexpr JoinTable kJoin = MakeJoinTable();
+
+// Where the sixteen bytes of `in` are no symbol: zero for a symbol.
+__attribute__((target("ssse3"))) inline __m128i NonSymbols16(__m128i in)
 {
     const __m128i low = _mm_setr_epi8(NUV_BASE64_LOW);
     const __m128i high = _mm_setr_epi8(NUV_BASE64_HIGH);
+    const __m128i slash = _mm_set1_epi8(0x2F);
+    __m128i highBits = _mm_and_si128(_mm_srli_epi32(in, 4), slash);
+    __m128i lowBits = _mm_and_si128(in, slash);
+    return _mm_and_si128(_mm_shuffle_epi8(low, lowBits), _mm_shuffle_epi8(high, highBits));
+}
+
+__attribute__((target("avx2"))) inline __m256i NonSymbols32(__m256i in)
+{
+    const __m256i low = _mm256_setr_epi8(NUV_BASE64_LOW, NUV_BASE64_LOW);
+    const __m256i high = _mm256_setr_epi8(NUV_BASE64_HIGH, NUV_BASE64_HIGH);
+    const __m256i slash = _mm256_set1_epi8(0x2F);
+    __m256i highBits = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
+    __m256i lowBits = _mm256_and_si256(in, slash);
+    return _mm256_and_si256(_mm256_shuffle_epi8(low, lowBits), _mm256_shuffle_epi8(high, highBits));
+}
+
+// Moves `q` past the blank it stands on and those after it; false unless it
+// stood on a blank.
+inline bool SkipBlanks(const UInt8*& q, const UInt8* end)
+{
+    if (kBase64.mKind[*q] != kB64Blank)
+        return false;
+    do
+        q++;
+    while (q < end && kBase64.mKind[*q] == kB64Blank);
+    return true;
+}
+
+// Makes `in`, sixteen bytes of text that end at `next`, sixteen symbols by
+// joining what follows each blank in it onto the symbols before it, and
+// moves `next` to where the symbols taken end. `bad` marks the bytes of `in`
+// that are no symbol. False when a byte is neither symbol nor blank, or the
+// text ends before the block is full; `in` and `next` then mean nothing.
+__attribute__((target("ssse3"))) inline bool JoinBlanks16(__m128i& in, __m128i bad, const UInt8*& next, const UInt8* end)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (;;) {
+        unsigned lead = (unsigned)__builtin_ctz(~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)));
+        const UInt8* q = next - 16 + lead;
+        if (!SkipBlanks(q, end) || (size_t)(end - q) < 16 - lead)
+            return false;
+        next = q + (16 - lead);
+        __m128i mask = _mm_loadu_si128((const __m128i*)(kJoin.mMask + 32 - lead));
+        __m128i more = _mm_loadu_si128((const __m128i*)(q - lead));
+        in = _mm_or_si128(_mm_andnot_si128(mask, in), _mm_and_si128(mask, more));
+        bad = NonSymbols16(in);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) == 0xFFFF)
+            return true;
+    }
+}
+
+__attribute__((target("avx2"))) inline bool JoinBlanks32(__m256i& in, __m256i bad, const UInt8*& next, const UInt8* end)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    for (;;) {
+        unsigned lead = (unsigned)__builtin_ctz(~(unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(bad, zero)));
+        const UInt8* q = next - 32 + lead;
+        if (!SkipBlanks(q, end) || (size_t)(end - q) < 32 - lead)
+            return false;
+        next = q + (32 - lead);
+        __m256i mask = _mm256_loadu_si256((const __m256i*)(kJoin.mMask + 32 - lead));
+        __m256i more = _mm256_loadu_si256((const __m256i*)(q - lead));
+        in = _mm256_blendv_epi8(in, more, mask);
+        bad = NonSymbols32(in);
+        if (_mm256_testz_si256(bad, bad))
+            return true;
+    }
+}
+
+// Decodes blocks of sixteen symbols into twelve bytes each, blanks between
+// them or not, and moves `from` and `to` past them. It stops before the
+// first block that holds a byte that is neither symbol nor blank, or that
+// the text ends in. Each block stores sixteen bytes, so `to` needs room for
+// every byte of text as a symbol and four bytes more.
+__attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const UInt8* end, UInt8*& to)
+{
     const __m128i shift = _mm_setr_epi8(NUV_BASE64_ADD);
     const __m128i order = _mm_setr_epi8(NUV_BASE64_ORDER);
     const __m128i slash = _mm_set1_epi8(0x2F);
@@ -117,166 +194,53 @@ __attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const U
     UInt8* o = to;
     while (end - p >= 16) {
         __m128i in = _mm_loadu_si128((const __m128i*)p);
+        const UInt8* next = p + 16;
+        __m128i bad = NonSymbols16(in);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) != 0xFFFF && !JoinBlanks16(in, bad, next, end))
+            break;
         __m128i highBits = _mm_and_si128(_mm_srli_epi32(in, 4), slash);
-        __m128i lowBits = _mm_and_si128(in, slash);
-        __m128i check = _mm_and_si128(_mm_shuffle_epi8(low, lowBits), _mm_shuffle_epi8(high, highBits));
         __m128i add = _mm_shuffle_epi8(shift, _mm_add_epi8(_mm_cmpeq_epi8(in, slash), highBits));
         __m128i values = _mm_add_epi8(in, add);
         // Six bits each: pairs into twelve, pairs of those into twenty-four.
         __m128i joined = _mm_madd_epi16(_mm_maddubs_epi16(values, pairs), quads);
         _mm_storeu_si128((__m128i*)o, _mm_shuffle_epi8(joined, order));
-        unsigned symbols = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(check, zero));
-        if (symbols == 0xFFFF) {
-            p += 16;
-            o += 12;
-            continue;
-        }
-        unsigned lead = (unsigned)__builtin_ctz(~symbols);
-        p += lead / 4 * 4;
-        o += lead / 4 * 3;
-        if (!SkipBlanks(p, end))
-            break;
+        p = next;
+        o += 12;
     }
     from = p;
     to = o;
 }
 
-// The same, thirty-two text bytes into twenty-four bytes at a time, with
-// eight bytes of room more.
+// The same, thirty-two symbols into twenty-four bytes at a time, with eight
+// bytes of room more.
 __attribute__((target("avx2"))) void DecodeBlocks32(const UInt8*& from, const UInt8* end, UInt8*& to)
 {
-    const __m256i low = _mm256_setr_epi8(NUV_BASE64_LOW, NUV_BASE64_LOW);
-    const __m256i high = _mm256_setr_epi8(NUV_BASE64_HIGH, NUV_BASE64_HIGH);
     const __m256i shift = _mm256_setr_epi8(NUV_BASE64_ADD, NUV_BASE64_ADD);
     const __m256i order = _mm256_setr_epi8(NUV_BASE64_ORDER, NUV_BASE64_ORDER);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     const __m256i slash = _mm256_set1_epi8(0x2F);
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i pairs = _mm256_set1_epi32(0x01400140);
     const __m256i quads = _mm256_set1_epi32(0x00011000);
     const UInt8* p = from;
     UInt8* o = to;
     while (end - p >= 32) {
         __m256i in = _mm256_loadu_si256((const __m256i*)p);
+        const UInt8* next = p + 32;
+        __m256i bad = NonSymbols32(in);
+        if (!_mm256_testz_si256(bad, bad) && !JoinBlanks32(in, bad, next, end))
+            break;
         __m256i highBits = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
-        __m256i lowBits = _mm256_and_si256(in, slash);
-        __m256i check = _mm256_and_si256(_mm256_shuffle_epi8(low, lowBits), _mm256_shuffle_epi8(high, highBits));
         __m256i add = _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(in, slash), highBits));
         __m256i values = _mm256_add_epi8(in, add);
         __m256i joined = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
         // Twelve bytes at the bottom of each half, then the halves joined.
         joined = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(joined, order), lanes);
         _mm256_storeu_si256((__m256i*)o, joined);
-        if (_mm256_testz_si256(check, check)) {
-            p += 32;
-            o += 24;
-            continue;
-        }
-        unsigned symbols = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(check, zero));
-        unsigned lead = (unsigned)__builtin_ctz(~symbols);
-        p += lead / 4 * 4;
-        o += lead / 4 * 3;
-        if (!SkipBlanks(p, end))
-            break;
+        p = next;
+        o += 24;
     }
     from = p;
     to = o;
-}
-
-// For each set of eight bytes to keep (a bit per byte), where they stand,
-// one after the other, and how many there are.
-struct KeepTable {
-    UInt8 mPlaces[256][8];
-    UInt8 mCount[256];
-};
-
-constexpr KeepTable MakeKeepTable()
-{
-    KeepTable table{};
-    for (int m = 0; m < 256; m++) {
-        int n = 0;
-        for (int i = 0; i < 8; i++) {
-            if (m & (1 << i))
-                table.mPlaces[m][n++] = (UInt8)i;
-        }
-        for (int i = n; i < 8; i++)
-            table.mPlaces[m][i] = 0x80;
-        table.mCount[m] = (UInt8)n;
-    }
-    return table;
-}
-
-constexpr KeepTable kKeep = MakeKeepTable();
-
-// Each blank stands at the entry of its low four bits; the other entries
-// hold a byte whose low four bits differ from their place, so that a byte
-// equals its entry only when it is a blank.
-#define NUV_BLANKS ' ', 0, 3, 2, 5, 4, 7, 6, 9, '\t', '\n', 10, 13, '\r', 15, 14
-
-// The bytes to keep of sixteen, stored one after the other at `o`; answers
-// the end of the copy. Eight bytes after it may be written.
-__attribute__((target("ssse3"))) inline UInt8* KeepBytes(__m128i in, unsigned keep, UInt8* o)
-{
-    const __m128i eight = _mm_set1_epi8(8);
-    unsigned low = keep & 0xFF, high = (keep >> 8) & 0xFF;
-    __m128i lowPlaces = _mm_loadl_epi64((const __m128i*)kKeep.mPlaces[low]);
-    __m128i highPlaces = _mm_add_epi8(_mm_loadl_epi64((const __m128i*)kKeep.mPlaces[high]), eight);
-    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(in, lowPlaces));
-    o += kKeep.mCount[low];
-    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(in, highPlaces));
-    return o + kKeep.mCount[high];
-}
-
-__attribute__((target("ssse3"))) UInt8* DropBlanks16(const UInt8* p, const UInt8* end, UInt8* to)
-{
-    const __m128i blanks = _mm_setr_epi8(NUV_BLANKS);
-    UInt8* o = to;
-    while (end - p >= 16) {
-        __m128i in = _mm_loadu_si128((const __m128i*)p);
-        unsigned keep = ~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_shuffle_epi8(blanks, in), in)) & 0xFFFF;
-        if (keep == 0xFFFF) {
-            _mm_storeu_si128((__m128i*)o, in);
-            o += 16;
-        } else {
-            o = KeepBytes(in, keep, o);
-        }
-        p += 16;
-    }
-    for (; p < end; p++) {
-        if (kBase64.mKind[*p] != kB64Blank)
-            *o++ = *p;
-    }
-    return o;
-}
-
-__attribute__((target("avx2"))) UInt8* DropBlanks32(const UInt8* p, const UInt8* end, UInt8* to)
-{
-    const __m256i blanks = _mm256_setr_epi8(NUV_BLANKS, NUV_BLANKS);
-    UInt8* o = to;
-    while (end - p >= 32) {
-        __m256i in = _mm256_loadu_si256((const __m256i*)p);
-        unsigned keep = ~(unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(blanks, in), in));
-        if (keep == 0xFFFFFFFFu) {
-            _mm256_storeu_si256((__m256i*)o, in);
-            o += 32;
-        } else {
-            o = KeepBytes(_mm256_castsi256_si128(in), keep & 0xFFFF, o);
-            o = KeepBytes(_mm256_extracti128_si256(in, 1), keep >> 16, o);
-        }
-        p += 32;
-    }
-    return DropBlanks16(p, end, o);
-}
-
-// Copies the text from `p` to `end` into `to` without its blanks and
-// answers the end of the copy. `to` needs room for every byte of the text
-// and eight bytes more. Saved text breaks its lines every few dozen
-// symbols; decoding it with the blanks gone runs in whole blocks, where
-// each line end would otherwise hold the decoder up while it finds where
-// the next line begins.
-UInt8* DropBlanks(const UInt8* p, const UInt8* end, UInt8* to)
-{
-    return BlockWidth() == 32 ? DropBlanks32(p, end, to) : DropBlanks16(p, end, to);
 }
 #endif
 
@@ -333,7 +297,11 @@ struct Base64Stream {
             }
             unsigned v = kBase64.mKind[*p];
             if (v == kB64Blank) {
-                p++;
+                // A run of blanks at once, so that the blocks are not tried
+                // again at each of them.
+                do
+                    p++;
+                while (p < end && kBase64.mKind[*p] == kB64Blank);
                 continue;
             }
             if (v == kB64Bad)
@@ -363,27 +331,8 @@ struct Base64Stream {
     }
 
     // Decodes all of the text from `p` to `end` as Decode does; false when
-    // it stopped before the end. Where the processor can, the blanks go
-    // first, a piece at a time: they stand for nothing in the text, so what
-    // is decoded, and where it stops, is the same.
-    bool DecodeAll(const UInt8* p, const UInt8* end, UInt8* out)
-    {
-#ifdef NUV_BASE64_BLOCKS
-        if (BlockWidth() >= 16) {
-            const size_t kPiece = 4096;
-            UInt8 piece[kPiece + 8];
-            while (end - p > 0) {
-                size_t n = std::min((size_t)(end - p), kPiece);
-                UInt8* pieceEnd = DropBlanks(p, p + n, piece);
-                if (Decode(piece, pieceEnd, out) != pieceEnd)
-                    return false;
-                p += n;
-            }
-            return true;
-        }
-#endif
-        return Decode(p, end, out) == end;
-    }
+    // it stopped before the end.
+    bool DecodeAll(const UInt8* p, const UInt8* end, UInt8* out) { return Decode(p, end, out) == end; }
 
     // One piece of the text as expat hands it over.
     void Feed(const UInt8* p, size_t n, std::vector<UInt8>& out)
