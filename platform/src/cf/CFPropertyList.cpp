@@ -346,24 +346,35 @@ struct Base64Stream {
             bad = true; // no Base64 at all
     }
 
-    // Completes the text; false when it was no valid Base64. `out` then
-    // holds exactly the decoded bytes.
-    bool Finish(std::vector<UInt8>& out)
+    // Whether the text read so far is whole and valid Base64.
+    bool Valid() const
     {
-        // Padding stands for the symbols missing from the last group.
-        if (bad || pad > 2 || (pad && (have + pad) % 4 != 0))
-            return false;
-        // A lone sixth-bit group cannot hold a byte.
-        if (have == 1)
-            return false;
-        if (have > 1 && out.size() < used + 2)
-            out.resize(used + 2);
+        // Padding stands for the symbols missing from the last group, and a
+        // lone sixth-bit group cannot hold a byte.
+        return !bad && pad <= 2 && (pad == 0 || (have + pad) % 4 == 0) && have != 1;
+    }
+
+    // Writes the bytes of a last group begun into `out`, which must hold
+    // `used` + 2 bytes, after Valid().
+    void Complete(UInt8* out)
+    {
         if (have == 2) {
             out[used++] = (UInt8)(acc >> 4);
         } else if (have == 3) {
             out[used++] = (UInt8)(acc >> 10);
             out[used++] = (UInt8)(acc >> 2);
         }
+    }
+
+    // Completes the text; false when it was no valid Base64. `out` then
+    // holds exactly the decoded bytes.
+    bool Finish(std::vector<UInt8>& out)
+    {
+        if (!Valid())
+            return false;
+        if (have > 1 && out.size() < used + 2)
+            out.resize(used + 2);
+        Complete(out.data());
         out.resize(used);
         // Growing by doubling may leave much more room than the bytes need.
         if (out.capacity() - used > used / 4 + 64)
@@ -1147,6 +1158,81 @@ bool ReadInBulk(Reader& r, const char* bytes, size_t n)
     return Succeeded(r, Parse(r, bytes + fed, n - fed, true));
 }
 
+bool IsBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A saved state is a document of one <data> element, as the writer writes
+// it: its declaration, <plist>, the element, and blanks between them. Such a
+// document, byte for byte in the writer's words, reads as that element's
+// bytes whatever expat would make of it, so it is read here without expat.
+// NULL for any other document, and for text that is not Base64 or holds no
+// bytes: the readers below then read it, with the errors they tell.
+CFTypeRef ReadLoneData(const char* bytes, size_t n, CFOptionFlags options)
+{
+    const char* p = bytes;
+    const char* end = bytes + n;
+    auto take = [&](const char* word) {
+        size_t length = strlen(word);
+        if ((size_t)(end - p) < length || memcmp(p, word, length) != 0)
+            return false;
+        p += length;
+        return true;
+    };
+    auto blanks = [&] {
+        while (p < end && IsBlankByte(*p))
+            p++;
+    };
+    if (!take("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))
+        return NULL;
+    blanks();
+    if (!take("<plist version=\"1.0\">"))
+        return NULL;
+    blanks();
+    if (!take("<data>"))
+        return NULL;
+    // The text is decoded up to the first byte that is no symbol, padding
+    // or blank, which must be the end tag's; room for the rest of the
+    // document holds it.
+    const UInt8* text = (const UInt8*)p;
+    const UInt8* rest = (const UInt8*)end;
+    Base64Stream base64;
+    size_t room = base64.Room((size_t)(rest - text));
+    __CFData* d = NULL;
+    const UInt8* close = NULL;
+    bool leaves = options >= (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves;
+    if (leaves) {
+        d = new __CFData;
+        d->mMutable = true;
+        d->mBytes.resize(room);
+        close = base64.Decode(text, rest, d->mBytes.data());
+    } else {
+        d = __CFData::NewInBlock(room);
+        if (!d)
+            return NULL;
+        close = base64.Decode(text, rest, d->Room());
+    }
+    p = (const char*)close;
+    bool read = close != text && take("</data>");
+    blanks();
+    read = read && take("</plist>");
+    blanks();
+    read = read && p == end && base64.Valid();
+    if (read && leaves)
+        read = base64.Finish(d->mBytes);
+    else if (read)
+        base64.Complete(d->Room());
+    if (!read || base64.used == 0) {
+        CFRelease(d);
+        return NULL;
+    }
+    if (leaves)
+        return d;
+    d->mExternalLength = (CFIndex)base64.used;
+    return d;
+}
+
 CFPropertyListRef ReadPropertyList(CFDataRef xmlData, CFOptionFlags mutabilityOption, CFStringRef* errorString, bool bulk)
 {
     if (errorString)
@@ -1159,6 +1245,8 @@ CFPropertyListRef ReadPropertyList(CFDataRef xmlData, CFOptionFlags mutabilityOp
     const char* bytes = (const char*)CFDataGetBytePtr(xmlData);
     size_t length = (size_t)CFDataGetLength(xmlData);
     if (bulk) {
+        if (CFTypeRef lone = ReadLoneData(bytes, length, mutabilityOption))
+            return lone;
         Reader r;
         bool read = Begin(r, mutabilityOption) && ReadInBulk(r, bytes, length);
         End(r);
