@@ -190,15 +190,23 @@ __attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const U
     const __m128i zero = _mm_setzero_si128();
     const __m128i pairs = _mm_set1_epi32(0x01400140);
     const __m128i quads = _mm_set1_epi32(0x00011000);
+    const __m128i low = _mm_setr_epi8(NUV_BASE64_LOW);
+    const __m128i high = _mm_setr_epi8(NUV_BASE64_HIGH);
     const UInt8* p = from;
     UInt8* o = to;
-    while (end - p >= 16) {
+    if (end - p < 16)
+        return;
+    const UInt8* last = end - 16;
+    while (p <= last) {
         __m128i in = _mm_loadu_si128((const __m128i*)p);
         const UInt8* next = p + 16;
-        __m128i bad = NonSymbols16(in);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) != 0xFFFF && !JoinBlanks16(in, bad, next, end))
-            break;
         __m128i highBits = _mm_and_si128(_mm_srli_epi32(in, 4), slash);
+        __m128i bad = _mm_and_si128(_mm_shuffle_epi8(low, _mm_and_si128(in, slash)), _mm_shuffle_epi8(high, highBits));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) != 0xFFFF) {
+            if (!JoinBlanks16(in, bad, next, end))
+                break;
+            highBits = _mm_and_si128(_mm_srli_epi32(in, 4), slash);
+        }
         __m128i add = _mm_shuffle_epi8(shift, _mm_add_epi8(_mm_cmpeq_epi8(in, slash), highBits));
         __m128i values = _mm_add_epi8(in, add);
         // Six bits each: pairs into twelve, pairs of those into twenty-four.
@@ -221,15 +229,23 @@ __attribute__((target("avx2"))) void DecodeBlocks32(const UInt8*& from, const UI
     const __m256i slash = _mm256_set1_epi8(0x2F);
     const __m256i pairs = _mm256_set1_epi32(0x01400140);
     const __m256i quads = _mm256_set1_epi32(0x00011000);
+    const __m256i low = _mm256_setr_epi8(NUV_BASE64_LOW, NUV_BASE64_LOW);
+    const __m256i high = _mm256_setr_epi8(NUV_BASE64_HIGH, NUV_BASE64_HIGH);
     const UInt8* p = from;
     UInt8* o = to;
-    while (end - p >= 32) {
+    if (end - p < 32)
+        return;
+    const UInt8* last = end - 32;
+    while (p <= last) {
         __m256i in = _mm256_loadu_si256((const __m256i*)p);
         const UInt8* next = p + 32;
-        __m256i bad = NonSymbols32(in);
-        if (!_mm256_testz_si256(bad, bad) && !JoinBlanks32(in, bad, next, end))
-            break;
         __m256i highBits = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
+        __m256i bad = _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(in, slash)), _mm256_shuffle_epi8(high, highBits));
+        if (!_mm256_testz_si256(bad, bad)) {
+            if (!JoinBlanks32(in, bad, next, end))
+                break;
+            highBits = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
+        }
         __m256i add = _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(in, slash), highBits));
         __m256i values = _mm256_add_epi8(in, add);
         __m256i joined = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
