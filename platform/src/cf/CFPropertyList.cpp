@@ -772,7 +772,12 @@ void XMLCALL OnEnd(void* ud, const XML_Char* name)
         // Decoded straight into the new object's bytes as the text came.
         __CFData* d = f.data;
         f.data = NULL;
-        if (!f.base64.Finish(d->mBytes)) {
+        bool valid = d->mInBlock ? f.base64.Valid() : f.base64.Finish(d->mBytes);
+        if (valid && d->mInBlock) {
+            f.base64.Complete(d->Room());
+            d->mExternalLength = (CFIndex)f.base64.used;
+        }
+        if (!valid) {
             CFRelease(d);
             r.Fail("bad Base64 in <data>");
             return;
@@ -796,6 +801,10 @@ void XMLCALL OnText(void* ud, const XML_Char* s, int len)
     }
     Frame& f = r.stack.back();
     if (f.data != NULL) {
+        // Data decoded into its own block has all its text already; expat
+        // goes on from its end tag.
+        if (f.data->mInBlock)
+            f.base64.bad = true;
         f.base64.Feed((const UInt8*)s, (size_t)len, f.data->mBytes);
         return;
     }
@@ -1157,6 +1166,23 @@ bool ReadInBulk(Reader& r, const char* bytes, size_t n)
             continue;
         const UInt8* text = (const UInt8*)bytes + textAt;
         const UInt8* textEnd = (const UInt8*)close;
+        if (text != textEnd && !MutableLeaves(r)) {
+            // Immutable data takes its bytes in its own block, which is not
+            // cleared before they are written. Text that holds no bytes, or
+            // does not decode, goes the way below.
+            __CFData* block = __CFData::NewInBlock(f.base64.Room((size_t)(textEnd - text)));
+            if (block && f.base64.DecodeAll(text, textEnd, block->Room()) && !f.base64.bad &&
+                (f.base64.used > 0 || f.base64.have > 1)) {
+                CFRelease(f.data);
+                f.data = block;
+                fed = (size_t)(close - bytes);
+                from = fed + kCloseLength;
+                continue;
+            }
+            if (block)
+                CFRelease(block);
+            f.base64 = Base64Stream();
+        }
         std::vector<UInt8>& out = f.data->mBytes;
         // Sized once from the text, as expat's pieces would have it (no
         // text, no buffer).
