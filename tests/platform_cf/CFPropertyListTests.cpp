@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -40,6 +41,12 @@ std::string Wrap(const std::string& body)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!DOCTYPE plist PUBLIC \"-//Example//DTD PLIST 1.0//EN\" \"http://example.invalid/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
+// A document in the writer's own words, as a saved state is written.
+std::string Written(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "</plist>\n";
 }
 
 TEST(CFPropertyList, RoundTripOfEveryType)
@@ -559,6 +566,59 @@ TEST(CFPropertyList, DataTextReadsAlikeWithAndWithoutTheShortcut)
         "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><plist><data>\nQUJD\n</data></plist>",
         std::string("\xFF\xFE<\0p\0l\0i\0s\0t\0>\0<\0d\0a\0t\0a\0>\0Q\0U\0J\0D\0<\0/\0d\0a\0t\0a\0>\0<\0/\0p\0l\0i\0s\0t\0>\0", 58),
         std::string("\xEF\xBB\xBF<plist><data>QUJD</data></plist>"),
+        // One <data> element in the writer's words, and all that differs
+        // from them a little.
+        Written("<data>\nQUJD\nRA==\n</data>\n"),
+        Written("<data>QUJD</data>"),
+        Written("<data>\r\nQUJD\r\n</data>\r\n") + "\r\n\t ",
+        Written("\t <data> QU JD </data> \t"),
+        Written("<data>QUJD\nRA=\n=</data>\n"),
+        Written("<data>QQ</data>\n"),
+        Written("<data>QUI</data>\n"),
+        Written("<data></data>\n"),
+        Written("<data>\n \t\r\n</data>\n"),
+        Written("<data>Q</data>\n"),
+        Written("<data>QUJDR</data>\n"),
+        Written("<data>QQ=</data>\n"),
+        Written("<data>Q===</data>\n"),
+        Written("<data>QQ==QQ==</data>\n"),
+        Written("<data>QQ==\nQ</data>\n"),
+        Written("<data>QU!D</data>\n"),
+        Written("<data>QUJD\xC3\xA9</data>\n"),
+        Written(std::string("<data>QU\0D</data>\n", 18)),
+        Written(std::string("<data>QUJD</data>\0", 18)),
+        Written("<data>Q&#85;JD</data>\n"),
+        Written("<data>QU<!-- a comment -->JD</data>\n"),
+        Written("<data><![CDATA[QUJD]]></data>\n"),
+        Written("<data>QUJD</data >\n"),
+        Written("<data >QUJD</data>\n"),
+        Written("<data>QUJD</datum>\n"),
+        Written("<data>QUJD</data>\n<data>QUI=</data>\n"),
+        Written("<data>QUJD</data>\n<string>x</string>\n"),
+        Written("<data>QUJD</data>x\n"),
+        Written("x<data>QUJD</data>\n"),
+        Written("<data>QUJD</data>\n") + "trailing\n",
+        Written("<data>QUJD</data>\n") + "<!-- after -->\n",
+        Written("<data>QUJD</data>\n") + "<plist/>",
+        Written("<data>QUJD</data>\n") + "\v",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<data>QUJD</data>\n</plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<data>QUJD</data>\n</plist >\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<data>QUJD</data>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<data>QUJD</data>\n</plist></plist>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<data>QUJD</data>\n</plist>\n<?pi?>",
+        " <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<data>QUJD</data>\n</plist>\n",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<data>QUJD</data>\n</plist>\n",
+        "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<plist version=\"1.0\">\n<data>QUJD</data>\n</plist>\n",
+        "<?xml version='1.0' encoding='UTF-8'?>\n<plist version=\"1.0\">\n<data>QUJD</data>\n</plist>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><data>QUJD</data></plist>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.1\">\n<data>QUJD</data>\n</plist>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist>\n<data>QUJD</data>\n</plist>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\" >\n<data>QUJD</data>\n</plist>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<data>QUJD</data>\n</plist>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<data>\nQUJD",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<data>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
     };
     for (const std::string& xml : cases) {
         SCOPED_TRACE(xml);
@@ -599,6 +659,79 @@ TEST(CFPropertyList, LongDataReadsAlikeWithAndWithoutTheShortcut)
             EXPECT_TRUE(DataText(damaged) == Decode(damaged));
         }
     }
+}
+
+TEST(CFPropertyList, WrittenDataReadsAlikeWithAndWithoutTheShortcut)
+{
+    // Data the writer wrote, long and short, reads back as it was, and as
+    // the plain way reads it.
+    std::mt19937 rng(5);
+    for (size_t length : {1u, 2u, 3u, 4u, 31u, 32u, 33u, 47u, 48u, 49u, 50u, 51u, 52u, 100u, 1000u, 20000u}) {
+        std::string bytes(length, '\0');
+        for (char& b : bytes)
+            b = (char)(rng() & 0xFF);
+        CFDataRef value = DataOf(bytes);
+        CFDataRef xml = CFPropertyListCreateXMLData(NULL, value);
+        ASSERT_NE(xml, nullptr);
+        const std::string doc((const char*)CFDataGetBytePtr(xml), CFDataGetLength(xml));
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        // In the writer's words: what stands around the element is Written's.
+        const size_t text = doc.find("<data>\n");
+        ASSERT_NE(text, std::string::npos);
+        EXPECT_EQ(Written(doc.substr(text, doc.size() - text - 9)), doc);
+        for (CFOptionFlags opt : { kCFPropertyListImmutable, kCFPropertyListMutableContainersAndLeaves }) {
+            CFPropertyListRef back = CFPropertyListCreateFromXMLData(NULL, xml, opt, NULL);
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(CFEqual(back, value));
+            // A copy of what was read holds the same bytes after the read
+            // is gone.
+            CFDataRef copy = CFDataCreateCopy(NULL, (CFDataRef)back);
+            CFRelease(back);
+            EXPECT_TRUE(CFEqual(copy, value));
+            CFRelease(copy);
+        }
+        ExpectReadBothWaysAlike(doc);
+        // The same with its lines ending in CR LF, and indented.
+        std::string crlf, indented;
+        for (char c : doc) {
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            indented += c == '\n' ? std::string("\n\t\t") : std::string(1, c);
+        }
+        ExpectReadBothWaysAlike(crlf);
+        ExpectReadBothWaysAlike(indented);
+        CFRelease(xml);
+        CFRelease(value);
+    }
+
+    // A short written document cut at every byte, and every byte of it
+    // replaced by one that matters to the reader.
+    CFDataRef value = DataOf("ABCDEFGH");
+    CFDataRef xml = CFPropertyListCreateXMLData(NULL, value);
+    const std::string doc((const char*)CFDataGetBytePtr(xml), CFDataGetLength(xml));
+    CFRelease(xml);
+    CFRelease(value);
+    for (size_t at = 0; at <= doc.size(); at++) {
+        SCOPED_TRACE("cut at " + std::to_string(at));
+        ExpectReadBothWaysAlike(doc.substr(0, at));
+        if (at == doc.size())
+            break;
+        for (char c : std::string("< >/=\"\n\tQ&!\0\xFF", 14)) {
+            std::string damaged = doc;
+            damaged[at] = c;
+            ExpectReadBothWaysAlike(damaged);
+        }
+    }
+
+    // The saved state kept as a fixture reads the same both ways.
+    FILE* f = fopen(NUV_FIXTURES_DIR "/state/ArdexSample.state", "rb");
+    ASSERT_NE(f, nullptr);
+    std::string state;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+        state.append(buf, n);
+    fclose(f);
+    ASSERT_FALSE(state.empty());
+    ExpectReadBothWaysAlike(state);
 }
 
 TEST(CFPropertyList, DataTextLongerThanAPieceReadsAsAWhole)

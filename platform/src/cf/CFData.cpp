@@ -1,9 +1,11 @@
 // CFData and CFMutableData.
 #include "cf/CFInternal.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -29,6 +31,19 @@ __CFData::~__CFData()
 {
     if (mExternal && mFreeExternal)
         free((void*)mExternal);
+}
+
+__CFData* __CFData::NewInBlock(size_t capacity)
+{
+    if (capacity > (size_t)PTRDIFF_MAX - sizeof(__CFData))
+        return NULL;
+    void* block = ::operator new(sizeof(__CFData) + capacity, std::nothrow);
+    if (block == NULL)
+        return NULL;
+    __CFData* d = new (block) __CFData;
+    d->mExternal = d->Room();
+    d->mInBlock = true;
+    return d;
 }
 
 Boolean __CFData::Equal(const CFObject* other) const
@@ -95,7 +110,9 @@ CFDataRef CFDataCreateCopy(CFAllocatorRef, CFDataRef theData)
     __CFData* src = AsData(theData);
     if (!src)
         return NULL;
-    if (!src->mMutable && !src->mExternal) {
+    // Bytes the object owns cannot change under a copy; bytes lent to it
+    // belong to the lender, so a copy takes its own.
+    if (!src->mMutable && (!src->mExternal || src->mInBlock)) {
         CFRetain(src);
         return src;
     }

@@ -59,8 +59,16 @@ private:
 };
 
 struct __CFData : public CFObject {
-    __CFData() : CFObject(kNUVCFTypeIDData), mMutable(false), mExternal(NULL), mExternalLength(0), mFreeExternal(false) {}
+    __CFData() : CFObject(kNUVCFTypeIDData), mMutable(false), mExternal(NULL), mExternalLength(0), mFreeExternal(false), mInBlock(false) {}
     ~__CFData() override;
+    // An immutable data whose bytes (up to `capacity`) live in the object's
+    // own block, so that it costs one allocation and its bytes are not
+    // cleared before they are written. Fill Room() and set mExternalLength.
+    // NULL when there is no memory for it.
+    static __CFData* NewInBlock(size_t capacity);
+    UInt8* Room() { return reinterpret_cast<UInt8*>(this + 1); }
+    // Every data's block comes from the global operator new, sized or not.
+    static void operator delete(void* block) { ::operator delete(block); }
     Boolean Equal(const CFObject* other) const override;
     CFHashCode Hash() const override;
     std::string Describe() const override;
@@ -70,10 +78,12 @@ struct __CFData : public CFObject {
 
     bool mMutable;
     std::vector<UInt8> mBytes;
-    // Bytes handed over by CFDataCreateWithBytesNoCopy.
+    // Bytes handed over by CFDataCreateWithBytesNoCopy, or those in the
+    // object's block.
     const UInt8* mExternal;
     CFIndex mExternalLength;
     bool mFreeExternal;
+    bool mInBlock;
 };
 
 struct __CFArray : public CFObject {

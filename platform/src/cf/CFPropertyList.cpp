@@ -84,199 +84,179 @@ int BlockWidth()
 // The three bytes of each group of four, in order, at the bottom.
 #define NUV_BASE64_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
 
-// Blanks between blocks (the ends of lines) are skipped in place when they
-// stand between whole groups: a block that holds a byte that is no symbol is
-// still stored, and what leads it in whole groups of four symbols counts, as
-// each group's bytes come from its four symbols alone. `p` then stands at
-// the first group that is not whole; false unless it begins with a blank.
-inline bool SkipBlanks(const UInt8*& p, const UInt8* end)
+// A block of symbols is joined across the blanks in it: the symbols before
+// the first blank stay where they are and the bytes after the blanks move up
+// behind them, taken from the text with one more load. Loaded at 32 - n,
+// this gives a mask of n bytes of zero and the rest all ones, which
+// chooses the bytes from that load.
+struct JoinTable {
+    UInt8 mMask[64];
+};
+
+constexpr JoinTable MakeJoinTable()
 {
-    if (kBase64.mKind[*p] != kB64Blank)
-        return false;
-    do
-        p++;
-    while (p < end && kBase64.mKind[*p] == kB64Blank);
-    return true;
+    JoinTable table{};
+    for (int i = 32; i < 64; i++)
+        table.mMask[i] = 0xFF;
+    return table;
 }
 
-// Decodes blocks of sixteen text bytes into twelve bytes each as long as
-// they are symbols, and moves `from` and `to` past them. Each block stores
-// sixteen bytes while a whole block of text remains, so `o` needs room for
-// every byte of text as a symbol and four bytes more.
-__attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const UInt8* end, UInt8*& to)
+constexpr JoinTable kJoin = MakeJoinTable();
+
+// Where the sixteen bytes of `in` are no symbol: zero for a symbol.
+__attribute__((target("ssse3"))) inline __m128i NonSymbols16(__m128i in)
 {
     const __m128i low = _mm_setr_epi8(NUV_BASE64_LOW);
     const __m128i high = _mm_setr_epi8(NUV_BASE64_HIGH);
+    const __m128i slash = _mm_set1_epi8(0x2F);
+    __m128i highBits = _mm_and_si128(_mm_srli_epi32(in, 4), slash);
+    __m128i lowBits = _mm_and_si128(in, slash);
+    return _mm_and_si128(_mm_shuffle_epi8(low, lowBits), _mm_shuffle_epi8(high, highBits));
+}
+
+__attribute__((target("avx2"))) inline __m256i NonSymbols32(__m256i in)
+{
+    const __m256i low = _mm256_setr_epi8(NUV_BASE64_LOW, NUV_BASE64_LOW);
+    const __m256i high = _mm256_setr_epi8(NUV_BASE64_HIGH, NUV_BASE64_HIGH);
+    const __m256i slash = _mm256_set1_epi8(0x2F);
+    __m256i highBits = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
+    __m256i lowBits = _mm256_and_si256(in, slash);
+    return _mm256_and_si256(_mm256_shuffle_epi8(low, lowBits), _mm256_shuffle_epi8(high, highBits));
+}
+
+// Moves `q` past the blank it stands on and those after it; false unless it
+// stood on a blank.
+inline bool SkipBlanks(const UInt8*& q, const UInt8* end)
+{
+    if (kBase64.mKind[*q] != kB64Blank)
+        return false;
+    do
+        q++;
+    while (q < end && kBase64.mKind[*q] == kB64Blank);
+    return true;
+}
+
+// Makes `in`, sixteen bytes of text that end at `next`, sixteen symbols by
+// joining what follows each blank in it onto the symbols before it, and
+// moves `next` to where the symbols taken end. `bad` marks the bytes of `in`
+// that are no symbol. False when a byte is neither symbol nor blank, or the
+// text ends before the block is full; `in` and `next` then mean nothing.
+__attribute__((target("ssse3"))) inline bool JoinBlanks16(__m128i& in, __m128i bad, const UInt8*& next, const UInt8* end)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (;;) {
+        unsigned lead = (unsigned)__builtin_ctz(~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)));
+        const UInt8* q = next - 16 + lead;
+        if (!SkipBlanks(q, end) || (size_t)(end - q) < 16 - lead)
+            return false;
+        next = q + (16 - lead);
+        __m128i mask = _mm_loadu_si128((const __m128i*)(kJoin.mMask + 32 - lead));
+        __m128i more = _mm_loadu_si128((const __m128i*)(q - lead));
+        in = _mm_or_si128(_mm_andnot_si128(mask, in), _mm_and_si128(mask, more));
+        bad = NonSymbols16(in);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) == 0xFFFF)
+            return true;
+    }
+}
+
+__attribute__((target("avx2"))) inline bool JoinBlanks32(__m256i& in, __m256i bad, const UInt8*& next, const UInt8* end)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    for (;;) {
+        unsigned lead = (unsigned)__builtin_ctz(~(unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(bad, zero)));
+        const UInt8* q = next - 32 + lead;
+        if (!SkipBlanks(q, end) || (size_t)(end - q) < 32 - lead)
+            return false;
+        next = q + (32 - lead);
+        __m256i mask = _mm256_loadu_si256((const __m256i*)(kJoin.mMask + 32 - lead));
+        __m256i more = _mm256_loadu_si256((const __m256i*)(q - lead));
+        in = _mm256_blendv_epi8(in, more, mask);
+        bad = NonSymbols32(in);
+        if (_mm256_testz_si256(bad, bad))
+            return true;
+    }
+}
+
+// Decodes blocks of sixteen symbols into twelve bytes each, blanks between
+// them or not, and moves `from` and `to` past them. It stops before the
+// first block that holds a byte that is neither symbol nor blank, or that
+// the text ends in. Each block stores sixteen bytes, so `to` needs room for
+// every byte of text as a symbol and four bytes more.
+__attribute__((target("ssse3"))) void DecodeBlocks16(const UInt8*& from, const UInt8* end, UInt8*& to)
+{
     const __m128i shift = _mm_setr_epi8(NUV_BASE64_ADD);
     const __m128i order = _mm_setr_epi8(NUV_BASE64_ORDER);
     const __m128i slash = _mm_set1_epi8(0x2F);
     const __m128i zero = _mm_setzero_si128();
     const __m128i pairs = _mm_set1_epi32(0x01400140);
     const __m128i quads = _mm_set1_epi32(0x00011000);
+    const __m128i low = _mm_setr_epi8(NUV_BASE64_LOW);
+    const __m128i high = _mm_setr_epi8(NUV_BASE64_HIGH);
     const UInt8* p = from;
     UInt8* o = to;
-    while (end - p >= 16) {
+    if (end - p < 16)
+        return;
+    const UInt8* last = end - 16;
+    while (p <= last) {
         __m128i in = _mm_loadu_si128((const __m128i*)p);
+        const UInt8* next = p + 16;
         __m128i highBits = _mm_and_si128(_mm_srli_epi32(in, 4), slash);
-        __m128i lowBits = _mm_and_si128(in, slash);
-        __m128i check = _mm_and_si128(_mm_shuffle_epi8(low, lowBits), _mm_shuffle_epi8(high, highBits));
+        __m128i bad = _mm_and_si128(_mm_shuffle_epi8(low, _mm_and_si128(in, slash)), _mm_shuffle_epi8(high, highBits));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) != 0xFFFF) {
+            if (!JoinBlanks16(in, bad, next, end))
+                break;
+            highBits = _mm_and_si128(_mm_srli_epi32(in, 4), slash);
+        }
         __m128i add = _mm_shuffle_epi8(shift, _mm_add_epi8(_mm_cmpeq_epi8(in, slash), highBits));
         __m128i values = _mm_add_epi8(in, add);
         // Six bits each: pairs into twelve, pairs of those into twenty-four.
         __m128i joined = _mm_madd_epi16(_mm_maddubs_epi16(values, pairs), quads);
         _mm_storeu_si128((__m128i*)o, _mm_shuffle_epi8(joined, order));
-        unsigned symbols = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(check, zero));
-        if (symbols == 0xFFFF) {
-            p += 16;
-            o += 12;
-            continue;
-        }
-        unsigned lead = (unsigned)__builtin_ctz(~symbols);
-        p += lead / 4 * 4;
-        o += lead / 4 * 3;
-        if (!SkipBlanks(p, end))
-            break;
+        p = next;
+        o += 12;
     }
     from = p;
     to = o;
 }
 
-// The same, thirty-two text bytes into twenty-four bytes at a time, with
-// eight bytes of room more.
+// The same, thirty-two symbols into twenty-four bytes at a time, with eight
+// bytes of room more.
 __attribute__((target("avx2"))) void DecodeBlocks32(const UInt8*& from, const UInt8* end, UInt8*& to)
 {
-    const __m256i low = _mm256_setr_epi8(NUV_BASE64_LOW, NUV_BASE64_LOW);
-    const __m256i high = _mm256_setr_epi8(NUV_BASE64_HIGH, NUV_BASE64_HIGH);
     const __m256i shift = _mm256_setr_epi8(NUV_BASE64_ADD, NUV_BASE64_ADD);
     const __m256i order = _mm256_setr_epi8(NUV_BASE64_ORDER, NUV_BASE64_ORDER);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     const __m256i slash = _mm256_set1_epi8(0x2F);
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i pairs = _mm256_set1_epi32(0x01400140);
     const __m256i quads = _mm256_set1_epi32(0x00011000);
+    const __m256i low = _mm256_setr_epi8(NUV_BASE64_LOW, NUV_BASE64_LOW);
+    const __m256i high = _mm256_setr_epi8(NUV_BASE64_HIGH, NUV_BASE64_HIGH);
     const UInt8* p = from;
     UInt8* o = to;
-    while (end - p >= 32) {
+    if (end - p < 32)
+        return;
+    const UInt8* last = end - 32;
+    while (p <= last) {
         __m256i in = _mm256_loadu_si256((const __m256i*)p);
+        const UInt8* next = p + 32;
         __m256i highBits = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
-        __m256i lowBits = _mm256_and_si256(in, slash);
-        __m256i check = _mm256_and_si256(_mm256_shuffle_epi8(low, lowBits), _mm256_shuffle_epi8(high, highBits));
+        __m256i bad = _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(in, slash)), _mm256_shuffle_epi8(high, highBits));
+        if (!_mm256_testz_si256(bad, bad)) {
+            if (!JoinBlanks32(in, bad, next, end))
+                break;
+            highBits = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
+        }
         __m256i add = _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(in, slash), highBits));
         __m256i values = _mm256_add_epi8(in, add);
         __m256i joined = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
         // Twelve bytes at the bottom of each half, then the halves joined.
         joined = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(joined, order), lanes);
         _mm256_storeu_si256((__m256i*)o, joined);
-        if (_mm256_testz_si256(check, check)) {
-            p += 32;
-            o += 24;
-            continue;
-        }
-        unsigned symbols = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(check, zero));
-        unsigned lead = (unsigned)__builtin_ctz(~symbols);
-        p += lead / 4 * 4;
-        o += lead / 4 * 3;
-        if (!SkipBlanks(p, end))
-            break;
+        p = next;
+        o += 24;
     }
     from = p;
     to = o;
-}
-
-// For each set of eight bytes to keep (a bit per byte), where they stand,
-// one after the other, and how many there are.
-struct KeepTable {
-    UInt8 mPlaces[256][8];
-    UInt8 mCount[256];
-};
-
-constexpr KeepTable MakeKeepTable()
-{
-    KeepTable table{};
-    for (int m = 0; m < 256; m++) {
-        int n = 0;
-        for (int i = 0; i < 8; i++) {
-            if (m & (1 << i))
-                table.mPlaces[m][n++] = (UInt8)i;
-        }
-        for (int i = n; i < 8; i++)
-            table.mPlaces[m][i] = 0x80;
-        table.mCount[m] = (UInt8)n;
-    }
-    return table;
-}
-
-constexpr KeepTable kKeep = MakeKeepTable();
-
-// Each blank stands at the entry of its low four bits; the other entries
-// hold a byte whose low four bits differ from their place, so that a byte
-// equals its entry only when it is a blank.
-#define NUV_BLANKS ' ', 0, 3, 2, 5, 4, 7, 6, 9, '\t', '\n', 10, 13, '\r', 15, 14
-
-// The bytes to keep of sixteen, stored one after the other at `o`; answers
-// the end of the copy. Eight bytes after it may be written.
-__attribute__((target("ssse3"))) inline UInt8* KeepBytes(__m128i in, unsigned keep, UInt8* o)
-{
-    const __m128i eight = _mm_set1_epi8(8);
-    unsigned low = keep & 0xFF, high = (keep >> 8) & 0xFF;
-    __m128i lowPlaces = _mm_loadl_epi64((const __m128i*)kKeep.mPlaces[low]);
-    __m128i highPlaces = _mm_add_epi8(_mm_loadl_epi64((const __m128i*)kKeep.mPlaces[high]), eight);
-    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(in, lowPlaces));
-    o += kKeep.mCount[low];
-    _mm_storel_epi64((__m128i*)o, _mm_shuffle_epi8(in, highPlaces));
-    return o + kKeep.mCount[high];
-}
-
-__attribute__((target("ssse3"))) UInt8* DropBlanks16(const UInt8* p, const UInt8* end, UInt8* to)
-{
-    const __m128i blanks = _mm_setr_epi8(NUV_BLANKS);
-    UInt8* o = to;
-    while (end - p >= 16) {
-        __m128i in = _mm_loadu_si128((const __m128i*)p);
-        unsigned keep = ~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_shuffle_epi8(blanks, in), in)) & 0xFFFF;
-        if (keep == 0xFFFF) {
-            _mm_storeu_si128((__m128i*)o, in);
-            o += 16;
-        } else {
-            o = KeepBytes(in, keep, o);
-        }
-        p += 16;
-    }
-    for (; p < end; p++) {
-        if (kBase64.mKind[*p] != kB64Blank)
-            *o++ = *p;
-    }
-    return o;
-}
-
-__attribute__((target("avx2"))) UInt8* DropBlanks32(const UInt8* p, const UInt8* end, UInt8* to)
-{
-    const __m256i blanks = _mm256_setr_epi8(NUV_BLANKS, NUV_BLANKS);
-    UInt8* o = to;
-    while (end - p >= 32) {
-        __m256i in = _mm256_loadu_si256((const __m256i*)p);
-        unsigned keep = ~(unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(blanks, in), in));
-        if (keep == 0xFFFFFFFFu) {
-            _mm256_storeu_si256((__m256i*)o, in);
-            o += 32;
-        } else {
-            o = KeepBytes(_mm256_castsi256_si128(in), keep & 0xFFFF, o);
-            o = KeepBytes(_mm256_extracti128_si256(in, 1), keep >> 16, o);
-        }
-        p += 32;
-    }
-    return DropBlanks16(p, end, o);
-}
-
-// Copies the text from `p` to `end` into `to` without its blanks and
-// answers the end of the copy. `to` needs room for every byte of the text
-// and eight bytes more. Saved text breaks its lines every few dozen
-// symbols; decoding it with the blanks gone runs in whole blocks, where
-// each line end would otherwise hold the decoder up while it finds where
-// the next line begins.
-UInt8* DropBlanks(const UInt8* p, const UInt8* end, UInt8* to)
-{
-    return BlockWidth() == 32 ? DropBlanks32(p, end, to) : DropBlanks16(p, end, to);
 }
 #endif
 
@@ -333,7 +313,11 @@ struct Base64Stream {
             }
             unsigned v = kBase64.mKind[*p];
             if (v == kB64Blank) {
-                p++;
+                // A run of blanks at once, so that the blocks are not tried
+                // again at each of them.
+                do
+                    p++;
+                while (p < end && kBase64.mKind[*p] == kB64Blank);
                 continue;
             }
             if (v == kB64Bad)
@@ -363,27 +347,8 @@ struct Base64Stream {
     }
 
     // Decodes all of the text from `p` to `end` as Decode does; false when
-    // it stopped before the end. Where the processor can, the blanks go
-    // first, a piece at a time: they stand for nothing in the text, so what
-    // is decoded, and where it stops, is the same.
-    bool DecodeAll(const UInt8* p, const UInt8* end, UInt8* out)
-    {
-#ifdef NUV_BASE64_BLOCKS
-        if (BlockWidth() >= 16) {
-            const size_t kPiece = 4096;
-            UInt8 piece[kPiece + 8];
-            while (end - p > 0) {
-                size_t n = std::min((size_t)(end - p), kPiece);
-                UInt8* pieceEnd = DropBlanks(p, p + n, piece);
-                if (Decode(piece, pieceEnd, out) != pieceEnd)
-                    return false;
-                p += n;
-            }
-            return true;
-        }
-#endif
-        return Decode(p, end, out) == end;
-    }
+    // it stopped before the end.
+    bool DecodeAll(const UInt8* p, const UInt8* end, UInt8* out) { return Decode(p, end, out) == end; }
 
     // One piece of the text as expat hands it over.
     void Feed(const UInt8* p, size_t n, std::vector<UInt8>& out)
@@ -397,24 +362,35 @@ struct Base64Stream {
             bad = true; // no Base64 at all
     }
 
-    // Completes the text; false when it was no valid Base64. `out` then
-    // holds exactly the decoded bytes.
-    bool Finish(std::vector<UInt8>& out)
+    // Whether the text read so far is whole and valid Base64.
+    bool Valid() const
     {
-        // Padding stands for the symbols missing from the last group.
-        if (bad || pad > 2 || (pad && (have + pad) % 4 != 0))
-            return false;
-        // A lone sixth-bit group cannot hold a byte.
-        if (have == 1)
-            return false;
-        if (have > 1 && out.size() < used + 2)
-            out.resize(used + 2);
+        // Padding stands for the symbols missing from the last group, and a
+        // lone sixth-bit group cannot hold a byte.
+        return !bad && pad <= 2 && (pad == 0 || (have + pad) % 4 == 0) && have != 1;
+    }
+
+    // Writes the bytes of a last group begun into `out`, which must hold
+    // `used` + 2 bytes, after Valid().
+    void Complete(UInt8* out)
+    {
         if (have == 2) {
             out[used++] = (UInt8)(acc >> 4);
         } else if (have == 3) {
             out[used++] = (UInt8)(acc >> 10);
             out[used++] = (UInt8)(acc >> 2);
         }
+    }
+
+    // Completes the text; false when it was no valid Base64. `out` then
+    // holds exactly the decoded bytes.
+    bool Finish(std::vector<UInt8>& out)
+    {
+        if (!Valid())
+            return false;
+        if (have > 1 && out.size() < used + 2)
+            out.resize(used + 2);
+        Complete(out.data());
         out.resize(used);
         // Growing by doubling may leave much more room than the bytes need.
         if (out.capacity() - used > used / 4 + 64)
@@ -796,7 +772,12 @@ void XMLCALL OnEnd(void* ud, const XML_Char* name)
         // Decoded straight into the new object's bytes as the text came.
         __CFData* d = f.data;
         f.data = NULL;
-        if (!f.base64.Finish(d->mBytes)) {
+        bool valid = d->mInBlock ? f.base64.Valid() : f.base64.Finish(d->mBytes);
+        if (valid && d->mInBlock) {
+            f.base64.Complete(d->Room());
+            d->mExternalLength = (CFIndex)f.base64.used;
+        }
+        if (!valid) {
             CFRelease(d);
             r.Fail("bad Base64 in <data>");
             return;
@@ -820,6 +801,10 @@ void XMLCALL OnText(void* ud, const XML_Char* s, int len)
     }
     Frame& f = r.stack.back();
     if (f.data != NULL) {
+        // Data decoded into its own block has all its text already; expat
+        // goes on from its end tag.
+        if (f.data->mInBlock)
+            f.base64.bad = true;
         f.base64.Feed((const UInt8*)s, (size_t)len, f.data->mBytes);
         return;
     }
@@ -1181,6 +1166,23 @@ bool ReadInBulk(Reader& r, const char* bytes, size_t n)
             continue;
         const UInt8* text = (const UInt8*)bytes + textAt;
         const UInt8* textEnd = (const UInt8*)close;
+        if (text != textEnd && !MutableLeaves(r)) {
+            // Immutable data takes its bytes in its own block, which is not
+            // cleared before they are written. Text that holds no bytes, or
+            // does not decode, goes the way below.
+            __CFData* block = __CFData::NewInBlock(f.base64.Room((size_t)(textEnd - text)));
+            if (block && f.base64.DecodeAll(text, textEnd, block->Room()) && !f.base64.bad &&
+                (f.base64.used > 0 || f.base64.have > 1)) {
+                CFRelease(f.data);
+                f.data = block;
+                fed = (size_t)(close - bytes);
+                from = fed + kCloseLength;
+                continue;
+            }
+            if (block)
+                CFRelease(block);
+            f.base64 = Base64Stream();
+        }
         std::vector<UInt8>& out = f.data->mBytes;
         // Sized once from the text, as expat's pieces would have it (no
         // text, no buffer).
@@ -1198,6 +1200,81 @@ bool ReadInBulk(Reader& r, const char* bytes, size_t n)
     return Succeeded(r, Parse(r, bytes + fed, n - fed, true));
 }
 
+bool IsBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A saved state is a document of one <data> element, as the writer writes
+// it: its declaration, <plist>, the element, and blanks between them. Such a
+// document, byte for byte in the writer's words, reads as that element's
+// bytes whatever expat would make of it, so it is read here without expat.
+// NULL for any other document, and for text that is not Base64 or holds no
+// bytes: the readers below then read it, with the errors they tell.
+CFTypeRef ReadLoneData(const char* bytes, size_t n, CFOptionFlags options)
+{
+    const char* p = bytes;
+    const char* end = bytes + n;
+    auto take = [&](const char* word) {
+        size_t length = strlen(word);
+        if ((size_t)(end - p) < length || memcmp(p, word, length) != 0)
+            return false;
+        p += length;
+        return true;
+    };
+    auto blanks = [&] {
+        while (p < end && IsBlankByte(*p))
+            p++;
+    };
+    if (!take("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))
+        return NULL;
+    blanks();
+    if (!take("<plist version=\"1.0\">"))
+        return NULL;
+    blanks();
+    if (!take("<data>"))
+        return NULL;
+    // The text is decoded up to the first byte that is no symbol, padding
+    // or blank, which must be the end tag's; room for the rest of the
+    // document holds it.
+    const UInt8* text = (const UInt8*)p;
+    const UInt8* rest = (const UInt8*)end;
+    Base64Stream base64;
+    size_t room = base64.Room((size_t)(rest - text));
+    __CFData* d = NULL;
+    const UInt8* close = NULL;
+    bool leaves = options >= (CFOptionFlags)kCFPropertyListMutableContainersAndLeaves;
+    if (leaves) {
+        d = new __CFData;
+        d->mMutable = true;
+        d->mBytes.resize(room);
+        close = base64.Decode(text, rest, d->mBytes.data());
+    } else {
+        d = __CFData::NewInBlock(room);
+        if (!d)
+            return NULL;
+        close = base64.Decode(text, rest, d->Room());
+    }
+    p = (const char*)close;
+    bool read = close != text && take("</data>");
+    blanks();
+    read = read && take("</plist>");
+    blanks();
+    read = read && p == end && base64.Valid();
+    if (read && leaves)
+        read = base64.Finish(d->mBytes);
+    else if (read)
+        base64.Complete(d->Room());
+    if (!read || base64.used == 0) {
+        CFRelease(d);
+        return NULL;
+    }
+    if (leaves)
+        return d;
+    d->mExternalLength = (CFIndex)base64.used;
+    return d;
+}
+
 CFPropertyListRef ReadPropertyList(CFDataRef xmlData, CFOptionFlags mutabilityOption, CFStringRef* errorString, bool bulk)
 {
     if (errorString)
@@ -1210,6 +1287,8 @@ CFPropertyListRef ReadPropertyList(CFDataRef xmlData, CFOptionFlags mutabilityOp
     const char* bytes = (const char*)CFDataGetBytePtr(xmlData);
     size_t length = (size_t)CFDataGetLength(xmlData);
     if (bulk) {
+        if (CFTypeRef lone = ReadLoneData(bytes, length, mutabilityOption))
+            return lone;
         Reader r;
         bool read = Begin(r, mutabilityOption) && ReadInBulk(r, bytes, length);
         End(r);
