@@ -37,6 +37,7 @@ public:
     OSStatus Get(unsigned long const& tag, long const& id, void* data, long& size);
     // The stored value in place and its size in one look-up; valid until the
     // store next changes. -5751 for a missing item, outputs untouched.
+    // Inline: a restore makes hundreds of these look-ups.
     OSStatus Peek(unsigned long const& tag, long const& id, void const*& data, long& size);
     // Which of `count` tags, tried in their order, has an item under the
     // id: its 0-based place in `which`, in one call. -5751 (which untouched)
@@ -71,6 +72,20 @@ private:
     Collection mCollection;
     SInt32 mIndex;
 };
+
+inline OSStatus Settings::Peek(unsigned long const& tag, long const& id, void const*& data, long& size)
+{
+    if (mCollection == NULL)
+        return mLastError = kSettingsNoCollection;
+    // A miss leaves data untouched, as it leaves size.
+    SInt32 itemSize;
+    OSStatus status = NUVGetCollectionItemBytes(mCollection, static_cast<CollectionTag>(tag), static_cast<SInt32>(id),
+                                                &data, &itemSize);
+    mLastError = status;
+    if (status == noErr)
+        size = itemSize;
+    return status;
+}
 
 // The string's external representation in UTF-16 with a byte-order mark, host
 // byte order; a new array (delete[]) and its length in bytes.
