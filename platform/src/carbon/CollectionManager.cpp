@@ -39,6 +39,12 @@ static UInt64 KeyOf(CollectionTag tag, SInt32 id)
     return (static_cast<UInt64>(tag) << 32) | static_cast<UInt32>(id);
 }
 
+static UInt32 GetU32(UInt8 const* p)
+{
+    return static_cast<UInt32>(p[0]) | (static_cast<UInt32>(p[1]) << 8) |
+           (static_cast<UInt32>(p[2]) << 16) | (static_cast<UInt32>(p[3]) << 24);
+}
+
 static CollectionTag TagOf(CollectionItem const& item)
 {
     return static_cast<CollectionTag>(item.mKey >> 32);
@@ -94,8 +100,8 @@ public:
         ++mCount;
     }
 
-    // Reads the items of a flattened block (`count` of them from `pos` on)
-    // into items[held...], whose room is made, and indexes them: a key held
+    // Reads the items of a flattened block (`count` of them, after its
+    // header) into items[held...], whose room is made, and indexes them: a key held
     // already (or named twice) has its item take the new value in its place,
     // and the length it had is added to `dead`. Each value stays where the
     // block holds it: at `base` plus its place in the block. False for an
@@ -117,12 +123,12 @@ public:
             if (size - pos < kFlatItemHeaderSize)
                 return false;
             UInt8 const* header = block + pos;
-            UInt32 length = ReadU32(header + 12);
+            UInt32 length = GetU32(header + 12);
             pos += kFlatItemHeaderSize;
             if (length > size - pos || length > 0x7FFFFFFFu)
                 return false;
-            UInt64 key = (static_cast<UInt64>(ReadU32(header)) << 32) | ReadU32(header + 4);
-            SInt32 attributes = static_cast<SInt32>(ReadU32(header + 8));
+            UInt64 key = (static_cast<UInt64>(GetU32(header)) << 32) | GetU32(header + 4);
+            SInt32 attributes = static_cast<SInt32>(GetU32(header + 8));
             size_t offset = base + pos;
             pos += length;
             size_t i = Home(key, shift);
@@ -155,15 +161,10 @@ public:
     }
 
 private:
-    static UInt32 ReadU32(UInt8 const* p)
-    {
-        return static_cast<UInt32>(p[0]) | (static_cast<UInt32>(p[1]) << 8) |
-               (static_cast<UInt32>(p[2]) << 16) | (static_cast<UInt32>(p[3]) << 24);
-    }
-
     // Multiplicative (Fibonacci) hashing: the top bits of the product, to
     // which every bit of the key contributes, so that tags (four letters)
-    // and ids (small numbers) that differ in few bits still spread.
+    // and ids (small numbers) that differ in few bits still spread. Only
+    // for a table that has slots (shift below 64).
     static size_t Home(UInt64 key, unsigned shift)
     {
         return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
@@ -236,7 +237,7 @@ inline CollectionItem* Find(Collection c, CollectionTag tag, SInt32 id, SInt32* 
     } else if (found + 1 < count && items[found + 1].mKey == key) {
         found += 1;
     } else if (found - 2 < count && items[found - 2].mKey == key) {
-        // found - 2 wraps round to a huge number below 2.
+        // Below 2, found - 2 wraps round to a number no count reaches.
         found -= 2;
     } else {
         found = c->mPositions.Find(c->mItems, key);
@@ -317,12 +318,6 @@ void PutU32(std::string& out, UInt32 v)
     char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
                      static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
     out.append(bytes, 4);
-}
-
-UInt32 GetU32(UInt8 const* p)
-{
-    return static_cast<UInt32>(p[0]) | (static_cast<UInt32>(p[1]) << 8) |
-           (static_cast<UInt32>(p[2]) << 16) | (static_cast<UInt32>(p[3]) << 24);
 }
 
 }  // namespace
