@@ -108,8 +108,9 @@ public:
     // item header or value that runs past `size` or does not end it exactly;
     // the items then hold some of the block, and the caller drops them. Room
     // for `count` more keys must have been reserved.
-    bool Merge(UInt8 const* block, size_t size, UInt32 count, size_t base, CollectionItem* items, size_t& held,
-               size_t& dead)
+    // Out of line, so that the loop has the registers to itself.
+    __attribute__((noinline)) bool Merge(UInt8 const* block, size_t size, UInt32 count, size_t base,
+                                         CollectionItem* items, size_t& held, size_t& dead)
     {
         // Kept in locals, which the stores into the items and the slots
         // cannot touch.
