@@ -146,19 +146,6 @@ OSStatus Settings::Get(unsigned long const& tag, long const& id, void* data, lon
     return mLastError;
 }
 
-OSStatus Settings::FindFirstTag(UInt32 const* tags, int count, long const& id, int& which)
-{
-    if (mCollection == NULL)
-        return mLastError = kSettingsNoCollection;
-    if (count < 0 || (tags == NULL && count > 0))
-        return mLastError = paramErr;
-    SInt32 found = 0;
-    mLastError = NUVFindFirstCollectionTag(mCollection, IdOf(id), tags, static_cast<SInt32>(count), &found);
-    if (mLastError == noErr)
-        which = static_cast<int>(found);
-    return mLastError;
-}
-
 OSStatus Settings::Set(unsigned long const& tag, long const& id, void* data, long size)
 {
     if (mCollection == NULL)

@@ -41,7 +41,7 @@ public:
     OSStatus Peek(unsigned long const& tag, long const& id, void const*& data, long& size);
     // Which of `count` tags, tried in their order, has an item under the
     // id: its 0-based place in `which`, in one call. -5751 (which untouched)
-    // when none has.
+    // when none has. Inline, as Peek.
     OSStatus FindFirstTag(UInt32 const* tags, int count, long const& id, int& which);
     // Replaces the value of an existing item in place; -5751 when missing.
     OSStatus Set(unsigned long const& tag, long const& id, void* data, long size);
@@ -84,6 +84,21 @@ inline OSStatus Settings::Peek(unsigned long const& tag, long const& id, void co
     mLastError = status;
     if (status == noErr)
         size = itemSize;
+    return status;
+}
+
+inline OSStatus Settings::FindFirstTag(UInt32 const* tags, int count, long const& id, int& which)
+{
+    if (mCollection == NULL)
+        return mLastError = kSettingsNoCollection;
+    if (count < 0 || (tags == NULL && count > 0))
+        return mLastError = paramErr;
+    SInt32 found = 0;
+    OSStatus status = NUVFindFirstCollectionTag(mCollection, static_cast<SInt32>(id), tags, static_cast<SInt32>(count),
+                                                &found);
+    mLastError = status;
+    if (status == noErr)
+        which = static_cast<int>(found);
     return status;
 }
 
