@@ -56,11 +56,12 @@ static SInt32 IdOf(CollectionItem const& item)
 }
 
 // Each key's position among the items: an open-addressing table (linear
-// probing, a power-of-two size, at most three quarters full), so that a
-// store read back from its flattened form costs no allocation per key. A
-// slot holds only the position (plus one; 0 marks an empty slot): the key is
-// the item's own, so the table stays small and is cleared in one sweep. Keys
-// are never removed one by one; a removal builds the table anew.
+// probing, a power-of-two size, at most half full: a key that is not there
+// is told after a slot or two), so that a store read back from its
+// flattened form costs no allocation per key. A slot holds only the position
+// (plus one; 0 marks an empty slot): the key is the item's own, so the table
+// stays small and is cleared in one sweep. Keys are never removed one by
+// one; a removal builds the table anew.
 class CollectionIndex {
 public:
     typedef std::vector<CollectionItem> Items;
@@ -84,7 +85,7 @@ public:
     void Reserve(Items const& items, size_t count)
     {
         size_t wanted = 16;
-        while (wanted / 4 * 3 < count)
+        while (wanted / 2 < count)
             wanted *= 2;
         if (wanted > mSlots.size())
             Rehash(items, wanted);
@@ -94,7 +95,7 @@ public:
     // std::bad_alloc and is then unchanged.
     void Insert(Items const& items, size_t position)
     {
-        if (mCount + 1 > mSlots.size() / 4 * 3)
+        if (mCount + 1 > mSlots.size() / 2)
             Reserve(items, mCount + 1);
         Place(items[position].mKey, position);
         ++mCount;
@@ -429,8 +430,12 @@ OSErr NUVFindFirstCollectionTag(Collection c, SInt32 id, const CollectionTag* ta
 {
     if (c == NULL || (tags == NULL && count > 0))
         return paramErr;
+    // Most of the tags tried have no item under the id, which only the
+    // index can tell: it is asked straight away.
     for (SInt32 i = 0; i < count; ++i) {
-        if (Find(c, tags[i], id, NULL) != NULL) {
+        size_t found = c->mPositions.Find(c->mItems, KeyOf(tags[i], id));
+        if (found != CollectionIndex::kNone) {
+            c->mNext.store(found + 1, std::memory_order_relaxed);
             if (which != NULL)
                 *which = i;
             return noErr;
