@@ -1,5 +1,7 @@
 #include "DataStream.h"
 
+#include <cstddef>
+
 DataStream::DataStream()
     : mSize(0), mPosition(0), mValid(false), mError(0)
 {
@@ -7,4 +9,9 @@ DataStream::DataStream()
 
 DataStream::~DataStream()
 {
+}
+
+void const* DataStream::lend(unsigned long)
+{
+    return NULL;
 }

@@ -16,6 +16,12 @@ public:
     // number copied and a status (0 on success) and advances; false when
     // there is nothing to read.
     virtual bool in(void* buffer, unsigned long count, unsigned long* countRead, short* status) = 0;
+    // The next count bytes in place, for a stream that holds them in memory:
+    // the read position moves past them, and they stay valid until the
+    // stream next changes or goes. NULL, with nothing read, when the stream
+    // cannot lend them (the default); in() then copies them, or reports why
+    // it cannot.
+    virtual void const* lend(unsigned long count);
     virtual bool dataExists() { return mSize != 0; }
     virtual bool valid() { return mValid; }
     virtual unsigned long dataSize() { return mSize; }

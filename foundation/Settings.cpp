@@ -146,33 +146,6 @@ OSStatus Settings::Get(unsigned long const& tag, long const& id, void* data, lon
     return mLastError;
 }
 
-OSStatus Settings::Peek(unsigned long const& tag, long const& id, void const*& data, long& size)
-{
-    if (mCollection == NULL)
-        return mLastError = kSettingsNoCollection;
-    void const* value = NULL;
-    SInt32 itemSize = 0;
-    mLastError = NUVGetCollectionItemBytes(mCollection, TagOf(tag), IdOf(id), &value, &itemSize);
-    if (mLastError == noErr) {
-        data = value;
-        size = itemSize;
-    }
-    return mLastError;
-}
-
-OSStatus Settings::FindFirstTag(UInt32 const* tags, int count, long const& id, int& which)
-{
-    if (mCollection == NULL)
-        return mLastError = kSettingsNoCollection;
-    if (count < 0 || (tags == NULL && count > 0))
-        return mLastError = paramErr;
-    SInt32 found = 0;
-    mLastError = NUVFindFirstCollectionTag(mCollection, IdOf(id), tags, static_cast<SInt32>(count), &found);
-    if (mLastError == noErr)
-        which = static_cast<int>(found);
-    return mLastError;
-}
-
 OSStatus Settings::Set(unsigned long const& tag, long const& id, void* data, long size)
 {
     if (mCollection == NULL)
@@ -314,6 +287,11 @@ OSStatus Settings::Read(DataStream* stream, unsigned long size)
         return mLastError;
     if (size > 0x7FFFFFFFul)
         return mLastError = memFullErr;
+
+    // A stream that holds the bytes lends them: they are read where they
+    // stand, not copied into a block first.
+    if (void const* lent = stream->lend(size))
+        return mLastError = NUVUnflattenCollectionFromBytes(mCollection, lent, static_cast<Size>(size));
 
     bool temporary = false;
     Handle block = NewTransferBlock(static_cast<Size>(size), temporary, mLastError);

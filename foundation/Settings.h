@@ -37,10 +37,11 @@ public:
     OSStatus Get(unsigned long const& tag, long const& id, void* data, long& size);
     // The stored value in place and its size in one look-up; valid until the
     // store next changes. -5751 for a missing item, outputs untouched.
+    // Inline: a restore makes hundreds of these look-ups.
     OSStatus Peek(unsigned long const& tag, long const& id, void const*& data, long& size);
     // Which of `count` tags, tried in their order, has an item under the
     // id: its 0-based place in `which`, in one call. -5751 (which untouched)
-    // when none has.
+    // when none has. Inline, as Peek.
     OSStatus FindFirstTag(UInt32 const* tags, int count, long const& id, int& which);
     // Replaces the value of an existing item in place; -5751 when missing.
     OSStatus Set(unsigned long const& tag, long const& id, void* data, long size);
@@ -71,6 +72,35 @@ private:
     Collection mCollection;
     SInt32 mIndex;
 };
+
+inline OSStatus Settings::Peek(unsigned long const& tag, long const& id, void const*& data, long& size)
+{
+    if (mCollection == NULL)
+        return mLastError = kSettingsNoCollection;
+    // A miss leaves data untouched, as it leaves size.
+    SInt32 itemSize;
+    OSStatus status = NUVGetCollectionItemBytes(mCollection, static_cast<CollectionTag>(tag), static_cast<SInt32>(id),
+                                                &data, &itemSize);
+    mLastError = status;
+    if (status == noErr)
+        size = itemSize;
+    return status;
+}
+
+inline OSStatus Settings::FindFirstTag(UInt32 const* tags, int count, long const& id, int& which)
+{
+    if (mCollection == NULL)
+        return mLastError = kSettingsNoCollection;
+    if (count < 0 || (tags == NULL && count > 0))
+        return mLastError = paramErr;
+    SInt32 found = 0;
+    OSStatus status = NUVFindFirstCollectionTag(mCollection, static_cast<SInt32>(id), tags, static_cast<SInt32>(count),
+                                                &found);
+    mLastError = status;
+    if (status == noErr)
+        which = static_cast<int>(found);
+    return status;
+}
 
 // The string's external representation in UTF-16 with a byte-order mark, host
 // byte order; a new array (delete[]) and its length in bytes.

@@ -98,3 +98,17 @@ bool CFDataStream::in(void* buffer, unsigned long count, unsigned long* countRea
     mPosition += (UInt32)count;
     return true;
 }
+
+void const* CFDataStream::lend(unsigned long count)
+{
+    if (mData == NULL || count == 0)
+        return NULL;
+    unsigned long length = (unsigned long)CFDataGetLength(mData);
+    unsigned long remaining = mPosition < length ? length - mPosition : 0;
+    if (count > remaining)
+        return NULL;
+    mError = noErr;
+    void const* bytes = CFDataGetBytePtr(mData) + mPosition;
+    mPosition += (UInt32)count;
+    return bytes;
+}

@@ -25,6 +25,9 @@ public:
     // bytes than remain reads nothing and fails with eofErr, so a saved state
     // that claims more than it holds is never read past its end.
     virtual bool in(void* buffer, unsigned long count, unsigned long* countRead, short* status);
+    // The next `count` bytes of the data object in place; NULL (nothing read)
+    // for none, or more than remain, which in() then reports.
+    virtual void const* lend(unsigned long count);
 
     // The data object, without an added reference.
     __CFData const* getCFData() const { return mData; }

@@ -1,5 +1,5 @@
 // A small in-memory DataStream for the store's tests, with knobs that make
-// it refuse bytes or deliver fewer than asked.
+// it refuse bytes, deliver fewer than asked or lend its bytes in place.
 #ifndef NUV_TESTS_MEMORYSTREAM_H
 #define NUV_TESTS_MEMORYSTREAM_H
 
@@ -45,12 +45,25 @@ public:
         return true;
     }
 
+    // With mLend, the bytes are lent in place as a stream over memory lends
+    // them (never when it is set to deliver short).
+    void const* lend(unsigned long count) override
+    {
+        if (!mLend || mDeliverShort > 0 || count == 0 || mPosition > mBytes.size() ||
+            count > mBytes.size() - mPosition)
+            return nullptr;
+        void const* bytes = mBytes.data() + mPosition;
+        mPosition += static_cast<UInt32>(count);
+        return bytes;
+    }
+
     void setValid(bool valid) { mValid = valid; }
 
     std::string mBytes;
     bool mRefuseOut = false;
     unsigned long mDeliverShort = 0;
     short mInStatus = 0;
+    bool mLend = false;
 };
 
 #endif

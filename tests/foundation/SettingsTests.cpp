@@ -293,17 +293,39 @@ TEST(Settings, WalksWithFirstAndNext)
 TEST(Settings, SaveAndReadRoundTripKeepsOrderAndMerges)
 {
     std::string bytes = SavedBytes();
+    SInt32 three = 3;
+    std::vector<Item> const merged = {{'PCIK', 500200, "CMYK", 0},
+                                      {'keep', 1, "mine", 0},
+                                      {'KyWd', 5001, "*ColorModel", 0},
+                                      {5000, 5002, std::string((char*)&three, 4), 0},
+                                      {'BlnC', 5003, "", 0}};
+    // Bytes lent in place by the stream build what copied bytes build.
+    for (bool lend : {false, true}) {
+        SCOPED_TRACE(lend ? "lent" : "copied");
+        MemoryStream stream(bytes);
+        stream.mLend = lend;
+        Settings fresh;
+        ASSERT_EQ(fresh.Read(&stream, 0), 0);
+        EXPECT_EQ(Items(fresh), (std::vector<Item>{merged[2], merged[3], merged[0], merged[4]}));
+        // The whole block was read.
+        char rest = 0;
+        unsigned long got = 9;
+        short status = 0;
+        EXPECT_FALSE(stream.in(&rest, 1, &got, &status));
+    }
     MemoryStream stream(bytes);
     Settings restored;
     AddText(restored, 'PCIK', 500200, "old");
     AddText(restored, 'keep', 1, "mine");
     ASSERT_EQ(restored.Read(&stream, 0), 0);
-    SInt32 three = 3;
-    EXPECT_EQ(Items(restored), (std::vector<Item>{{'PCIK', 500200, "CMYK", 0},
-                                                  {'keep', 1, "mine", 0},
-                                                  {'KyWd', 5001, "*ColorModel", 0},
-                                                  {5000, 5002, std::string((char*)&three, 4), 0},
-                                                  {'BlnC', 5003, "", 0}}));
+    EXPECT_EQ(Items(restored), merged);
+    MemoryStream lent(bytes);
+    lent.mLend = true;
+    Settings again;
+    AddText(again, 'PCIK', 500200, "old");
+    AddText(again, 'keep', 1, "mine");
+    ASSERT_EQ(again.Read(&lent, 0), 0);
+    EXPECT_EQ(Items(again), merged);
 
     // The handle form builds the same store.
     char** handle = nullptr;
@@ -356,22 +378,49 @@ TEST(Settings, ReadAndSaveRefuseBadStreamsAndBadBlocks)
         {"bad magic", badMagic, 0},
         {"trailing bytes", bytes + "zz", 0},
     };
+    // Read from copied bytes and from bytes the stream lends, into a store
+    // that holds an item and into an empty one: the same status, and
+    // nothing added.
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        Settings target;
-        AddText(target, 'KyWd', 5001, "untouched");
-        MemoryStream stream(c.block);
-        stream.mDeliverShort = c.deliverShort;
-        EXPECT_NE(target.Read(&stream, 0), 0);
-        EXPECT_EQ(Items(target), (std::vector<Item>{{'KyWd', 5001, "untouched", 0}}));
+        OSStatus copied = 0;
+        for (bool lend : {false, true}) {
+            for (bool holding : {true, false}) {
+                SCOPED_TRACE(std::string(lend ? "lent" : "copied") + (holding ? " holding" : " empty"));
+                Settings target;
+                if (holding)
+                    AddText(target, 'KyWd', 5001, "untouched");
+                MemoryStream stream(c.block);
+                stream.mDeliverShort = c.deliverShort;
+                stream.mLend = lend;
+                OSStatus status = target.Read(&stream, 0);
+                EXPECT_NE(status, 0);
+                EXPECT_EQ(target.LastError(), status);
+                if (!lend && holding)
+                    copied = status;
+                EXPECT_EQ(status, copied);
+                EXPECT_EQ(Items(target), holding ? (std::vector<Item>{{'KyWd', 5001, "untouched", 0}})
+                                                 : std::vector<Item>{});
+            }
+        }
     }
 
-    // Every cut of a flattened store fails and adds nothing.
-    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+    // Every cut of a flattened store fails and adds nothing, whether the
+    // stream lends its bytes or copies them; a size beyond what the stream
+    // holds fails too.
+    for (bool lend : {false, true}) {
+        for (size_t cut = 1; cut < bytes.size(); ++cut) {
+            Settings target;
+            MemoryStream stream(bytes.substr(0, cut));
+            stream.mLend = lend;
+            EXPECT_NE(target.Read(&stream, 0), 0) << cut;
+            EXPECT_EQ(target.Count(), 0) << cut;
+        }
         Settings target;
-        MemoryStream stream(bytes.substr(0, cut));
-        EXPECT_NE(target.Read(&stream, 0), 0) << cut;
-        EXPECT_EQ(target.Count(), 0) << cut;
+        MemoryStream stream(bytes);
+        stream.mLend = lend;
+        EXPECT_EQ(target.Read(&stream, static_cast<unsigned long>(bytes.size() + 1)), eofErr);
+        EXPECT_EQ(target.Count(), 0);
     }
 }
 
@@ -403,6 +452,13 @@ TEST_F(SettingsMemory, OutOfMemoryReachesTheStatus)
     HarnessFailNextAllocations(2);
     EXPECT_EQ(target.Read(&source, 0), -108);
     EXPECT_EQ(target.Count(), 0);
+    // Bytes the stream lends are read where they stand: no block is needed.
+    MemoryStream lending(stream.mBytes);
+    lending.mLend = true;
+    HarnessFailNextAllocations(2);
+    EXPECT_EQ(target.Read(&lending, 0), 0);
+    HarnessPlanAllocations(nullptr);
+    EXPECT_EQ(target.Count(), 1);
 
     char** handle = reinterpret_cast<char**>(1);
     HarnessFailNextAllocations(1);

@@ -2,8 +2,10 @@
 #include <Harness/HarnessMemory.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,6 +47,12 @@ std::string Flat(Collection c)
     std::string bytes(*h, static_cast<size_t>(GetHandleSize(h)));
     DisposeHandle(h);
     return bytes;
+}
+
+// The same merge from bytes that are in no handle.
+OSErr UnflattenInPlace(Collection c, std::string const& bytes)
+{
+    return NUVUnflattenCollectionFromBytes(c, bytes.data(), static_cast<Size>(bytes.size()));
 }
 
 OSErr Unflatten(Collection c, std::string const& bytes)
@@ -256,18 +264,31 @@ TEST(CollectionManager, BadBlocksFailAndAddNothing)
         cases.push_back({"truncated", bytes.substr(0, cut), cut < 12 ? OSErr(collectionVersionErr) : OSErr(paramErr)});
 
     // Into a store that holds an item and into an empty one (which reads
-    // the framing as it goes): the same status, and nothing added.
-    for (bool holding : {true, false}) {
-        for (Case const& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.block.size()) + (holding ? " holding" : " empty"));
-            Collection target = NewCollection();
-            if (holding)
-                Add(target, 'KyWd', 1, "mine");
-            EXPECT_EQ(Unflatten(target, c.block), c.expected);
-            EXPECT_EQ(Entries(target), holding ? (std::vector<Entry>{{'KyWd', 1, "mine", 0}}) : std::vector<Entry>{});
-            DisposeCollection(target);
+    // the framing as it goes), from a handle and from bytes in place: the
+    // same status, and nothing added.
+    for (bool inPlace : {false, true}) {
+        for (bool holding : {true, false}) {
+            for (Case const& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.block.size()) + (holding ? " holding" : " empty") +
+                             (inPlace ? " in place" : " handle"));
+                Collection target = NewCollection();
+                if (holding)
+                    Add(target, 'KyWd', 1, "mine");
+                EXPECT_EQ(inPlace ? UnflattenInPlace(target, c.block) : Unflatten(target, c.block), c.expected);
+                EXPECT_EQ(Entries(target), holding ? (std::vector<Entry>{{'KyWd', 1, "mine", 0}}) : std::vector<Entry>{});
+                DisposeCollection(target);
+            }
         }
     }
+
+    Collection target = NewCollection();
+    EXPECT_EQ(NUVUnflattenCollectionFromBytes(nullptr, bytes.data(), static_cast<Size>(bytes.size())), paramErr);
+    EXPECT_EQ(NUVUnflattenCollectionFromBytes(target, nullptr, 0), paramErr);
+    EXPECT_EQ(NUVUnflattenCollectionFromBytes(target, bytes.data(), -1), paramErr);
+    EXPECT_EQ(CountCollectionItems(target), 0);
+    ASSERT_EQ(UnflattenInPlace(target, bytes), noErr);
+    EXPECT_EQ(Entries(target), (std::vector<Entry>{{'KyWd', 1, "one", 0}, {'KyWd', 2, "two!", 0}}));
+    DisposeCollection(target);
 }
 
 TEST(CollectionManager, FlattenReportsMemoryFailure)
@@ -407,5 +428,143 @@ TEST(CollectionManager, ValuesStayWholeThroughReplacementsRemovalsAndMerges)
             DisposeCollection(again);
         }
     }
+    DisposeCollection(c);
+}
+
+namespace {
+
+// Every key of the expected list is found at its place, with its value, by
+// each keyed call; keys not in it are missing.
+void ExpectFoundAt(Collection c, std::vector<Entry> const& expected, std::vector<size_t> const& order)
+{
+    for (size_t at : order) {
+        SCOPED_TRACE(at);
+        if (at >= expected.size()) {
+            // Not there: a key beside the stored ones.
+            SInt32 size = 77;
+            EXPECT_EQ(GetCollectionItem(c, 'none', static_cast<SInt32>(at), &size, nullptr), collectionItemNotFoundErr);
+            EXPECT_EQ(size, 77);
+            continue;
+        }
+        Entry const& e = expected[at];
+        SInt32 index = 0;
+        SInt32 size = -1;
+        ASSERT_EQ(GetCollectionItemInfo(c, e.tag, e.id, &index, &size, nullptr), noErr);
+        EXPECT_EQ(index, static_cast<SInt32>(at + 1));
+        const void* data = nullptr;
+        ASSERT_EQ(NUVGetCollectionItemBytes(c, e.tag, e.id, &data, &size), noErr);
+        EXPECT_EQ(std::string(static_cast<char const*>(data), static_cast<size_t>(size)), e.value);
+    }
+}
+
+}  // namespace
+
+// Look-ups in the order the items were stored, backwards, skipping, in
+// strides, jumping about and after the items moved: each finds its own item.
+TEST(CollectionManager, LookUpsInAnyOrderFindTheirItems)
+{
+    Collection c = NewCollection();
+    ASSERT_NE(c, nullptr);
+    std::vector<Entry> expected;
+    CollectionTag const tags[] = {'KyWd', 'LcCF', 'isVs', 'PCIP'};
+    for (SInt32 id = 1; id <= 12; ++id) {
+        for (CollectionTag tag : tags) {
+            std::string value = std::to_string(tag) + "/" + std::to_string(id);
+            Add(c, tag, id, value);
+            expected.push_back({tag, id, value, 0});
+        }
+    }
+    auto orders = [](size_t n) {
+        std::vector<std::vector<size_t>> all;
+        std::vector<size_t> order;
+        for (size_t i = 0; i < n; ++i)
+            order.push_back(i);
+        all.push_back(order);
+        all.push_back(std::vector<size_t>(order.rbegin(), order.rend()));
+        for (size_t stride : {2, 3, 4, 5}) {
+            order.clear();
+            for (size_t from = 0; from < stride; ++from)
+                for (size_t i = from; i < n; i += stride)
+                    order.push_back(i);
+            all.push_back(order);
+        }
+        // Back one, on two, and misses among the hits.
+        order.clear();
+        for (size_t i = 0; i + 2 < n; i += 3) {
+            order.push_back(i + 1);
+            order.push_back(i);
+            order.push_back(n + i);
+            order.push_back(i + 2);
+        }
+        all.push_back(order);
+        order.clear();
+        UInt32 seed = 99;
+        for (size_t i = 0; i < 3 * n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            order.push_back((seed >> 16) % (n + 3));
+        }
+        all.push_back(order);
+        return all;
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        for (std::vector<size_t> const& order : orders(expected.size()))
+            ExpectFoundAt(c, expected, order);
+        // Move the items about: the first goes, one at the end is replaced
+        // by a longer value, one is added.
+        ASSERT_EQ(RemoveCollectionItem(c, expected[0].tag, expected[0].id), noErr);
+        expected.erase(expected.begin());
+        Entry& last = expected.back();
+        last.value += std::string(50, 'x');
+        Add(c, last.tag, last.id, last.value);
+        Entry added = {'Ordr', 100 + round, "added", 0};
+        Add(c, added.tag, added.id, added.value);
+        expected.push_back(added);
+    }
+    // Down to nothing, looking up what is left after each removal.
+    while (!expected.empty()) {
+        ASSERT_EQ(RemoveCollectionItem(c, expected.back().tag, expected.back().id), noErr);
+        expected.pop_back();
+        std::vector<size_t> order;
+        for (size_t i = expected.size() + 2; i-- > 0;)
+            order.push_back(i);
+        ExpectFoundAt(c, expected, order);
+    }
+    DisposeCollection(c);
+}
+
+// Readers on several threads look items up in one collection at once, each
+// in its own order; every one finds what it asks for.
+TEST(CollectionManager, ThreadsReadOneCollectionTogether)
+{
+    Collection c = NewCollection();
+    ASSERT_NE(c, nullptr);
+    std::vector<Entry> expected;
+    for (SInt32 id = 0; id < 200; ++id) {
+        std::string value(static_cast<size_t>(id % 7 + 1), static_cast<char>('a' + id % 26));
+        CollectionTag tag = id % 2 ? 'KyWd' : 'PSDt';
+        Add(c, tag, id, value);
+        expected.push_back({tag, id, value, 0});
+    }
+    std::atomic<int> wrong{0};
+    auto reader = [&](size_t start, size_t step) {
+        for (int round = 0; round < 200; ++round) {
+            for (size_t k = 0; k < expected.size(); ++k) {
+                Entry const& e = expected[(start + k * step) % expected.size()];
+                const void* data = nullptr;
+                SInt32 size = 0;
+                if (NUVGetCollectionItemBytes(c, e.tag, e.id, &data, &size) != noErr ||
+                    std::string(static_cast<char const*>(data), static_cast<size_t>(size)) != e.value)
+                    ++wrong;
+            }
+        }
+    };
+    std::thread forward(reader, 0, 1);
+    std::thread stepping(reader, 5, 3);
+    std::thread backward(reader, expected.size() - 1, expected.size() - 1);
+    forward.join();
+    stepping.join();
+    backward.join();
+    EXPECT_EQ(wrong.load(), 0);
     DisposeCollection(c);
 }

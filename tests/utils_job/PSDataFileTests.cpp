@@ -459,3 +459,31 @@ TEST(CFDataStreamTest, WritesReadsBackAndNeverReadsPastTheEnd)
     EXPECT_FALSE(in.in(buffer, 1, &got, &status));
     EXPECT_EQ(eofErr, status);
 }
+
+// Lent bytes are the ones in() copies, in the data object itself; a loan of
+// more than remains (or of nothing) reads nothing.
+TEST(CFDataStreamTest, LendsTheBytesInPlace)
+{
+    EXPECT_EQ(nullptr, CFDataStream(NULL).lend(1));
+    CFHolder data(CFDataCreate(kCFAllocatorDefault, (UInt8 const*)"hello world", 11));
+    CFDataStream in(data.as<CFDataRef>());
+    ASSERT_TRUE(in.valid());
+    EXPECT_EQ(nullptr, in.lend(0));
+    EXPECT_EQ(nullptr, in.lend(12));
+    void const* hello = in.lend(5);
+    ASSERT_NE(nullptr, hello);
+    EXPECT_EQ((void const*)CFDataGetBytePtr(in.getCFData()), hello);
+    EXPECT_EQ(std::string("hello"), std::string((char const*)hello, 5));
+    EXPECT_EQ(nullptr, in.lend(7));
+    char buffer[8] = {0};
+    unsigned long got = 0;
+    short status = 99;
+    ASSERT_TRUE(in.in(buffer, 1, &got, &status));
+    EXPECT_EQ(' ', buffer[0]);
+    void const* world = in.lend(5);
+    ASSERT_NE(nullptr, world);
+    EXPECT_EQ(std::string("world"), std::string((char const*)world, 5));
+    EXPECT_EQ(nullptr, in.lend(1));
+    EXPECT_FALSE(in.in(buffer, 1, &got, &status));
+    EXPECT_EQ(eofErr, status);
+}

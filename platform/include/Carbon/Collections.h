@@ -80,6 +80,10 @@ NUV_EXPORT OSErr FlattenCollectionToHdl(Collection c, Handle flattened);
 // collectionVersionErr (bad header) or paramErr (bad lengths or counts) and
 // changes nothing.
 NUV_EXPORT OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened);
+// This platform's own: the same merge from `byteCount` bytes that need not
+// sit in a handle (read in place, copied into the collection), with the same
+// statuses; paramErr for NULL bytes or a negative count.
+NUV_EXPORT OSErr NUVUnflattenCollectionFromBytes(Collection c, const void* flattened, Size byteCount);
 
 NUV_EXTERN_C_END
 

@@ -7,16 +7,28 @@
 // The block ends exactly after the last item.
 #include <Carbon/Collections.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
-// An item's value lives in the collection's byte store, at its offset.
+static const size_t kFlatHeaderSize = 12;
+static const size_t kFlatItemHeaderSize = 16;
+
+// An item's key (tag in the high half, id in the low) and its value, which
+// lives in the collection's byte store at its offset.
 struct CollectionItem {
-    CollectionTag mTag;
-    SInt32 mId;
+    // Left unset: room for a block's items is made before they are read,
+    // and each is written whole.
+    CollectionItem() {}
+    CollectionItem(UInt64 key, SInt32 attributes, UInt32 length, size_t offset)
+        : mKey(key), mAttributes(attributes), mLength(length), mOffset(offset)
+    {
+    }
+
+    UInt64 mKey;
     SInt32 mAttributes;
     UInt32 mLength;
     size_t mOffset;
@@ -27,12 +39,29 @@ static UInt64 KeyOf(CollectionTag tag, SInt32 id)
     return (static_cast<UInt64>(tag) << 32) | static_cast<UInt32>(id);
 }
 
+static UInt32 GetU32(UInt8 const* p)
+{
+    return static_cast<UInt32>(p[0]) | (static_cast<UInt32>(p[1]) << 8) |
+           (static_cast<UInt32>(p[2]) << 16) | (static_cast<UInt32>(p[3]) << 24);
+}
+
+static CollectionTag TagOf(CollectionItem const& item)
+{
+    return static_cast<CollectionTag>(item.mKey >> 32);
+}
+
+static SInt32 IdOf(CollectionItem const& item)
+{
+    return static_cast<SInt32>(static_cast<UInt32>(item.mKey));
+}
+
 // Each key's position among the items: an open-addressing table (linear
-// probing, a power-of-two size, at most half full), so that a store read
-// back from its flattened form costs no allocation per key. A slot holds
-// only the position (plus one; 0 marks an empty slot): the key is the
-// item's own, so the table stays small and is cleared in one sweep. Keys are
-// never removed one by one; a removal builds the table anew.
+// probing, a power-of-two size, at most half full: a key that is not there
+// is told after a slot or two), so that a store read back from its
+// flattened form costs no allocation per key. A slot holds only the position
+// (plus one; 0 marks an empty slot): the key is the item's own, so the table
+// stays small and is cleared in one sweep. Keys are never removed one by
+// one; a removal builds the table anew.
 class CollectionIndex {
 public:
     typedef std::vector<CollectionItem> Items;
@@ -43,11 +72,11 @@ public:
         if (mSlots.empty())
             return kNone;
         size_t mask = mSlots.size() - 1;
-        for (size_t i = Home(key, mask);; i = (i + 1) & mask) {
+        for (size_t i = Home(key, mShift);; i = (i + 1) & mask) {
             UInt32 slot = mSlots[i];
             if (slot == 0)
                 return kNone;
-            if (KeyAt(items, slot - 1) == key)
+            if (items[slot - 1].mKey == key)
                 return slot - 1;
         }
     }
@@ -66,71 +95,111 @@ public:
     // std::bad_alloc and is then unchanged.
     void Insert(Items const& items, size_t position)
     {
-        if ((mCount + 1) * 2 > mSlots.size())
+        if (mCount + 1 > mSlots.size() / 2)
             Reserve(items, mCount + 1);
-        Place(mSlots, KeyAt(items, position), position);
+        Place(items[position].mKey, position);
         ++mCount;
     }
 
-    // The position of the key; a key not yet in the table is added at
-    // `position` (the item may be appended after this call), which is then
-    // returned. Room for it must have been reserved.
-    size_t FindOrInsert(Items const& items, UInt64 key, size_t position)
+    // Reads the items of a flattened block (`count` of them, after its
+    // header) into items[held...], whose room is made, and indexes them: a key held
+    // already (or named twice) has its item take the new value in its place,
+    // and the length it had is added to `dead`. Each value stays where the
+    // block holds it: at `base` plus its place in the block. False for an
+    // item header or value that runs past `size` or does not end it exactly;
+    // the items then hold some of the block, and the caller drops them. Room
+    // for `count` more keys must have been reserved.
+    // Out of line, so that the loop has the registers to itself.
+    __attribute__((noinline)) bool Merge(UInt8 const* block, size_t size, UInt32 count, size_t base,
+                                         CollectionItem* items, size_t& held, size_t& dead)
     {
-        size_t mask = mSlots.size() - 1;
-        size_t i = Home(key, mask);
-        for (; mSlots[i] != 0; i = (i + 1) & mask) {
-            if (KeyAt(items, mSlots[i] - 1) == key)
-                return mSlots[i] - 1;
+        // Kept in locals, which the stores into the items and the slots
+        // cannot touch.
+        UInt32* slots = mSlots.data();
+        size_t const mask = mSlots.size() - 1;
+        unsigned const shift = mShift;
+        size_t n = held;
+        size_t pos = kFlatHeaderSize;
+        size_t released = 0;
+        for (UInt32 k = 0; k < count; ++k) {
+            if (size - pos < kFlatItemHeaderSize)
+                return false;
+            UInt8 const* header = block + pos;
+            UInt32 length = GetU32(header + 12);
+            pos += kFlatItemHeaderSize;
+            if (length > size - pos || length > 0x7FFFFFFFu)
+                return false;
+            UInt64 key = (static_cast<UInt64>(GetU32(header)) << 32) | GetU32(header + 4);
+            SInt32 attributes = static_cast<SInt32>(GetU32(header + 8));
+            size_t offset = base + pos;
+            pos += length;
+            size_t i = Home(key, shift);
+            UInt32 slot;
+            while ((slot = slots[i]) != 0 && items[slot - 1].mKey != key)
+                i = (i + 1) & mask;
+            if (slot != 0) {
+                CollectionItem& item = items[slot - 1];
+                released += item.mLength;
+                item.mAttributes = attributes;
+                item.mLength = length;
+                item.mOffset = offset;
+            } else {
+                slots[i] = static_cast<UInt32>(n + 1);
+                items[n] = CollectionItem(key, attributes, length, offset);
+                ++n;
+            }
         }
-        mSlots[i] = static_cast<UInt32>(position + 1);
-        ++mCount;
-        return position;
+        mCount += n - held;
+        held = n;
+        dead += released;
+        return pos == size;
     }
 
     void Swap(CollectionIndex& other)
     {
         mSlots.swap(other.mSlots);
         std::swap(mCount, other.mCount);
+        std::swap(mShift, other.mShift);
     }
 
 private:
-    static UInt64 KeyAt(Items const& items, size_t position)
+    // Multiplicative (Fibonacci) hashing: the top bits of the product, to
+    // which every bit of the key contributes, so that tags (four letters)
+    // and ids (small numbers) that differ in few bits still spread. Only
+    // for a table that has slots (shift below 64).
+    static size_t Home(UInt64 key, unsigned shift)
     {
-        return KeyOf(items[position].mTag, items[position].mId);
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
     }
 
-    // Tags and ids differ in few bits (four letters, small numbers): mixed
-    // so that every bit of the key reaches the slot number.
-    static size_t Home(UInt64 key, size_t mask)
+    void Place(UInt64 key, size_t position)
     {
-        key ^= key >> 33;
-        key *= 0xFF51AFD7ED558CCDull;
-        key ^= key >> 33;
-        return static_cast<size_t>(key) & mask;
-    }
-
-    static void Place(std::vector<UInt32>& slots, UInt64 key, size_t position)
-    {
-        size_t mask = slots.size() - 1;
-        size_t i = Home(key, mask);
-        while (slots[i] != 0)
+        size_t mask = mSlots.size() - 1;
+        size_t i = Home(key, mShift);
+        while (mSlots[i] != 0)
             i = (i + 1) & mask;
-        slots[i] = static_cast<UInt32>(position + 1);
+        mSlots[i] = static_cast<UInt32>(position + 1);
     }
 
     void Rehash(Items const& items, size_t size)
     {
-        std::vector<UInt32> slots(size, 0);
+        CollectionIndex fresh;
+        fresh.mSlots.assign(size, 0);
+        fresh.mShift = 64;
+        for (size_t n = size; n > 1; n >>= 1)
+            --fresh.mShift;
         for (UInt32 slot : mSlots) {
             if (slot != 0)
-                Place(slots, KeyAt(items, slot - 1), slot - 1);
+                fresh.Place(items[slot - 1].mKey, slot - 1);
         }
-        mSlots.swap(slots);
+        mSlots.swap(fresh.mSlots);
+        mShift = fresh.mShift;
     }
 
     std::vector<UInt32> mSlots;
     size_t mCount = 0;
+    // 64 less the number of bits of a slot number.
+    unsigned mShift = 64;
 };
 
 // Items in their order, each key's position among them, and the values of
@@ -138,28 +207,49 @@ private:
 // collection back costs a few allocations, not one per item. A value that
 // grows moves to the end of the store; the space it leaves is counted and
 // given back when it outweighs the live values.
+//
+// Callers mostly look items up in the order they were stored, so a look-up
+// first tries the item after the one found last, and hashes only when that
+// is not it. That position is a hint, checked against the key before it is
+// used: any value is safe, so readers on several threads may overwrite it
+// freely (relaxed, never torn).
 struct OpaqueCollection {
     std::vector<CollectionItem> mItems;
     CollectionIndex mPositions;
     std::vector<char> mBytes;
     size_t mDead = 0;
+    std::atomic<size_t> mNext{0};
 };
 
 namespace {
 
 const UInt8 kFlatMagic[4] = {'N', 'U', 'V', 'c'};
 const UInt32 kFlatVersion = 1;
-const size_t kFlatHeaderSize = 12;
-const size_t kFlatItemHeaderSize = 16;
 
-CollectionItem* Find(Collection c, CollectionTag tag, SInt32 id, SInt32* index)
+// Tries first the item after the one found last, the one after that (the
+// reader skipped one) and the one before the last (it went back one), then
+// hashes (see OpaqueCollection).
+inline CollectionItem* Find(Collection c, CollectionTag tag, SInt32 id, SInt32* index)
 {
-    size_t found = c->mPositions.Find(c->mItems, KeyOf(tag, id));
-    if (found == CollectionIndex::kNone)
-        return NULL;
+    UInt64 key = KeyOf(tag, id);
+    CollectionItem* items = c->mItems.data();
+    size_t count = c->mItems.size();
+    size_t found = c->mNext.load(std::memory_order_relaxed);
+    if (found < count && items[found].mKey == key) {
+    } else if (found + 1 < count && items[found + 1].mKey == key) {
+        found += 1;
+    } else if (found - 2 < count && items[found - 2].mKey == key) {
+        // Below 2, found - 2 wraps round to a number no count reaches.
+        found -= 2;
+    } else {
+        found = c->mPositions.Find(c->mItems, key);
+        if (found == CollectionIndex::kNone)
+            return NULL;
+    }
+    c->mNext.store(found + 1, std::memory_order_relaxed);
     if (index != NULL)
         *index = static_cast<SInt32>(found + 1);
-    return &c->mItems[found];
+    return &items[found];
 }
 
 // Throws std::bad_alloc; callers keep the old state when it does.
@@ -232,12 +322,6 @@ void PutU32(std::string& out, UInt32 v)
     out.append(bytes, 4);
 }
 
-UInt32 GetU32(UInt8 const* p)
-{
-    return static_cast<UInt32>(p[0]) | (static_cast<UInt32>(p[1]) << 8) |
-           (static_cast<UInt32>(p[2]) << 16) | (static_cast<UInt32>(p[3]) << 24);
-}
-
 }  // namespace
 
 Collection NewCollection(void)
@@ -300,7 +384,7 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
     size_t stored = c->mBytes.size();
     try {
         size_t offset = AppendValue(c->mBytes, itemData, length);
-        c->mItems.push_back(CollectionItem{tag, id, 0, static_cast<UInt32>(length), offset});
+        c->mItems.push_back(CollectionItem(KeyOf(tag, id), 0, static_cast<UInt32>(length), offset));
         try {
             c->mPositions.Insert(c->mItems, c->mItems.size() - 1);
         } catch (std::bad_alloc const&) {
@@ -346,8 +430,12 @@ OSErr NUVFindFirstCollectionTag(Collection c, SInt32 id, const CollectionTag* ta
 {
     if (c == NULL || (tags == NULL && count > 0))
         return paramErr;
+    // Most of the tags tried have no item under the id, which only the
+    // index can tell: it is asked straight away.
     for (SInt32 i = 0; i < count; ++i) {
-        if (Find(c, tags[i], id, NULL) != NULL) {
+        size_t found = c->mPositions.Find(c->mItems, KeyOf(tags[i], id));
+        if (found != CollectionIndex::kNone) {
+            c->mNext.store(found + 1, std::memory_order_relaxed);
             if (which != NULL)
                 *which = i;
             return noErr;
@@ -440,9 +528,9 @@ OSErr GetIndexedCollectionItemInfo(Collection c, SInt32 index, CollectionTag* ta
         return collectionIndexRangeErr;
     CollectionItem const& item = c->mItems[index - 1];
     if (tag != NULL)
-        *tag = item.mTag;
+        *tag = TagOf(item);
     if (id != NULL)
-        *id = item.mId;
+        *id = IdOf(item);
     if (itemSize != NULL)
         *itemSize = static_cast<SInt32>(item.mLength);
     if (attributes != NULL)
@@ -460,8 +548,8 @@ OSErr FlattenCollectionToHdl(Collection c, Handle flattened)
         PutU32(bytes, kFlatVersion);
         PutU32(bytes, static_cast<UInt32>(c->mItems.size()));
         for (CollectionItem const& item : c->mItems) {
-            PutU32(bytes, item.mTag);
-            PutU32(bytes, static_cast<UInt32>(item.mId));
+            PutU32(bytes, TagOf(item));
+            PutU32(bytes, static_cast<UInt32>(IdOf(item)));
             PutU32(bytes, static_cast<UInt32>(item.mAttributes));
             PutU32(bytes, item.mLength);
             if (item.mLength > 0)
@@ -487,8 +575,15 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened)
     Size total = GetHandleSize(flattened);
     if (MemError() != noErr)
         return MemError();
-    UInt8 const* p = reinterpret_cast<UInt8 const*>(*flattened);
-    size_t size = static_cast<size_t>(total);
+    return NUVUnflattenCollectionFromBytes(c, *flattened, total);
+}
+
+OSErr NUVUnflattenCollectionFromBytes(Collection c, const void* flattened, Size byteCount)
+{
+    if (c == NULL || flattened == NULL || byteCount < 0)
+        return paramErr;
+    UInt8 const* p = static_cast<UInt8 const*>(flattened);
+    size_t size = static_cast<size_t>(byteCount);
     if (size < kFlatHeaderSize || std::memcmp(p, kFlatMagic, 4) != 0 || GetU32(p + 4) != kFlatVersion)
         return collectionVersionErr;
     UInt32 count = GetU32(p + 8);
@@ -524,8 +619,15 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened)
     // Merged into copies, which replace the collection's lists only when all
     // of the block is in: a store never holds half a block.
     try {
-        std::vector<CollectionItem> merged = c->mItems;
+        size_t held = c->mItems.size();
+        std::vector<CollectionItem> merged;
+        merged.reserve(held + count);
+        merged.assign(c->mItems.begin(), c->mItems.end());
+        // Room for every item of the block, written as they are read (no
+        // item is set twice) and cut back to those the block adds.
+        merged.resize(held + count);
         CollectionIndex positions = c->mPositions;
+        positions.Reserve(merged, held + count);
         // The whole block follows the values held, copied in one piece: each
         // value stays where it stands in the block, and the headers between
         // them are bytes no item points at (not counted as space left by
@@ -536,41 +638,9 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened)
         bytes.assign(c->mBytes.begin(), c->mBytes.end());
         bytes.insert(bytes.end(), reinterpret_cast<char const*>(p), reinterpret_cast<char const*>(p) + size);
         size_t dead = c->mDead;
-        merged.reserve(merged.size() + count);
-        positions.Reserve(merged, merged.size() + count);
-        pos = kFlatHeaderSize;
-        for (UInt32 i = 0; i < count; ++i) {
-            if (size - pos < kFlatItemHeaderSize)
-                return paramErr;
-            CollectionTag tag = GetU32(p + pos);
-            SInt32 id = static_cast<SInt32>(GetU32(p + pos + 4));
-            SInt32 attributes = static_cast<SInt32>(GetU32(p + pos + 8));
-            UInt32 length = GetU32(p + pos + 12);
-            if (length > 0x7FFFFFFFu || length > size - pos - kFlatItemHeaderSize)
-                return paramErr;
-            pos += kFlatItemHeaderSize;
-            size_t offset = base + pos;
-            pos += length;
-            size_t found = positions.FindOrInsert(merged, KeyOf(tag, id), merged.size());
-            if (found != merged.size()) {
-                dead += merged[found].mLength;
-                merged[found].mOffset = offset;
-                merged[found].mLength = length;
-                merged[found].mAttributes = attributes;
-            } else {
-                // Filled in place: a whole item built aside and copied in
-                // costs more than the rest of the loop.
-                merged.emplace_back();
-                CollectionItem& item = merged.back();
-                item.mTag = tag;
-                item.mId = id;
-                item.mAttributes = attributes;
-                item.mLength = length;
-                item.mOffset = offset;
-            }
-        }
-        if (pos != size)
+        if (!positions.Merge(p, size, count, base, merged.data(), held, dead))
             return paramErr;
+        merged.resize(held);
         c->mItems.swap(merged);
         c->mPositions.Swap(positions);
         c->mBytes.swap(bytes);
