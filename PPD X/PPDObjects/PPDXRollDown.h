@@ -14,6 +14,7 @@ public:
     virtual ~PPDXRollDown();
 
     virtual short Save(Settings& settings, long const& id);
+    virtual PPDXRollDown* AsRollDown() { return this; }
 
     // The controls shown in this roll-down; never NULL, not passed in ownership.
     PPDXControls* Controls() const { return mControls; }

@@ -14,6 +14,7 @@ public:
     virtual ~PPDXScrollPane();
 
     virtual short Save(Settings& settings, long const& id);
+    virtual PPDXScrollPane* AsScrollPane() { return this; }
 
     // The roll-downs of this pane; never NULL, not passed in ownership.
     PPDXGroups* RollDowns() const { return mRollDowns; }
