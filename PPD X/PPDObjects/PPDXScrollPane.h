@@ -3,8 +3,7 @@
 #define PPDX_SCROLL_PANE_H
 
 #include "PPDXGroup.h"
-
-class PPDXGroups;
+#include "PPDXGroups.h"
 
 class PPDXScrollPane : public PPDXGroup {
 public:
@@ -17,10 +16,11 @@ public:
     virtual PPDXScrollPane* AsScrollPane() { return this; }
 
     // The roll-downs of this pane; never NULL, not passed in ownership.
-    PPDXGroups* RollDowns() const { return mRollDowns; }
+    PPDXGroups* RollDowns() const { return const_cast<PPDXGroups*>(&mRollDowns); }
 
 private:
-    PPDXGroups* mRollDowns;
+    // Part of the pane itself: one block less per pane.
+    PPDXGroups mRollDowns;
 };
 
 #endif
