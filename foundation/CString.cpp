@@ -156,7 +156,7 @@ CString& CString::operator=(__CFString const* text)
 // Short texts (the keywords and names of a saved state) are loaded in a few
 // words, checked for a NUL in them and stored; every load comes before the
 // first store, so the bytes may lie inside the current text.
-bool CString::AssignShortBytes(char const* bytes, size_t size)
+inline bool CString::AssignShortBytes(char const* bytes, size_t size)
 {
     static_assert(kInlineSize <= 24, "three words hold an inline text");
     if (size == 0 || size >= kInlineSize || (mText != NULL && mText != mInline))
@@ -195,12 +195,17 @@ bool CString::AssignShortBytes(char const* bytes, size_t size)
 
 void CString::AssignBytes(char const* bytes, unsigned long size)
 {
+    if (bytes != NULL && AssignShortBytes(bytes, static_cast<size_t>(size)))
+        return;
+    AssignAnyBytes(bytes, size);
+}
+
+__attribute__((noinline)) void CString::AssignAnyBytes(char const* bytes, unsigned long size)
+{
     if (bytes == NULL) {
         Assign(NULL, false);
         return;
     }
-    if (AssignShortBytes(bytes, static_cast<size_t>(size)))
-        return;
     char const* end = static_cast<char const*>(std::memchr(bytes, '\0', size));
     size_t length = end != NULL ? static_cast<size_t>(end - bytes) : size;
     // The bytes may lie inside the current text; Compose copies before it frees.

@@ -57,6 +57,8 @@ private:
     // into a string whose text is not on the heap; false (nothing changed)
     // for any other case.
     bool AssignShortBytes(char const* bytes, size_t size);
+    // AssignBytes for every other case, out of the short one's way.
+    void AssignAnyBytes(char const* bytes, unsigned long size);
     // The text becomes the pieces one after the other; any piece may point
     // into the current text. False, with the text unchanged, when no memory.
     bool Compose(char const* first, size_t firstLength, char const* second = NULL, size_t secondLength = 0,
