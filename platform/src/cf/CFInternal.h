@@ -30,8 +30,9 @@ struct __CFString : public CFObject {
     static __CFString* NewImmutable(std::u16string_view chars);
     // A mutable string keeps its text object in its own block too.
     static __CFString* NewMutable(std::u16string&& chars);
-    // Every string's block comes from the global operator new, sized or not.
-    static void operator delete(void* block) { ::operator delete(block); }
+    // Every string's block is made by AllocateBlock; the common sizes of
+    // immutable strings go back to a small cache of the releasing thread.
+    static void operator delete(void* object);
     ~__CFString() override;
 
     Boolean Equal(const CFObject* other) const override;
@@ -61,6 +62,10 @@ struct __CFString : public CFObject {
     size_t mCapacity;
 
 private:
+    // Room for an object of `bytes` bytes (NULL when no memory), of the
+    // given size class of the cache (or none).
+    static void* AllocateBlock(size_t bytes, unsigned sizeClass);
+
     explicit __CFString(bool isMutable)
         : CFObject(kNUVCFTypeIDString), mMutable(isMutable), mHasCStr(false), mLength(0), mCapacity(0) {}
 };

@@ -15,6 +15,17 @@
 #include <new>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NUV_CF_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUV_CF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef NUV_CF_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 std::atomic<CFStringEncoding> gSystemEncoding(kCFStringEncodingMacRoman);
@@ -222,12 +233,125 @@ CFStringRef CreateFromBytes(const UInt8* bytes, size_t n, CFStringEncoding enc, 
 
 // ---- object behaviour ----
 
+namespace {
+
+// Documents are built and dropped again and again on the same thread (every
+// print dialog rebuilds one, with some seventy names), so each thread keeps a
+// few freed blocks of short immutable strings for the next strings it makes.
+// Each block is still a heap block of its own: a string may be released on
+// any thread, and its block then serves that thread. Under the address
+// sanitizer a cached block is poisoned, so that a use after release is
+// still caught.
+struct StringBlockCache {
+    // Size class k holds strings of up to 8k units (k from 0).
+    enum { kClasses = 5, kUnitsPerClass = 8, kPerClass = 48 };
+    void* mBlocks[kClasses][kPerClass];
+    int mCount[kClasses];
+    bool mDrainArmed;
+    bool mClosed;
+};
+
+// Plain data, so that it is usable for the whole life of its thread, before
+// and after the drain below has run.
+thread_local StringBlockCache gStringBlocks;
+
+// The block of a string starts with its size class, before the object.
+const size_t kBlockHeader = 16;
+const unsigned kNoSizeClass = ~0u;
+
+#ifdef NUV_CF_ADDRESS_SANITIZER
+// The whole block of a string of the size class.
+size_t ClassBlockSize(unsigned sizeClass)
+{
+    size_t const units = (size_t)sizeClass * StringBlockCache::kUnitsPerClass;
+    return kBlockHeader + sizeof(__CFString) + units * sizeof(char16_t) + units + 1;
+}
+
+void PoisonBlock(void* block, unsigned sizeClass) { ASAN_POISON_MEMORY_REGION(block, ClassBlockSize(sizeClass)); }
+void UnpoisonBlock(void* block, unsigned sizeClass) { ASAN_UNPOISON_MEMORY_REGION(block, ClassBlockSize(sizeClass)); }
+#else
+void PoisonBlock(void*, unsigned) {}
+void UnpoisonBlock(void*, unsigned) {}
+#endif
+
+// Gives the cached blocks back to the heap when the thread ends; blocks
+// freed after that go straight to the heap.
+struct StringBlockDrain {
+    ~StringBlockDrain()
+    {
+        StringBlockCache& cache = gStringBlocks;
+        cache.mClosed = true;
+        for (unsigned k = 0; k < StringBlockCache::kClasses; k++) {
+            while (cache.mCount[k] > 0) {
+                void* block = cache.mBlocks[k][--cache.mCount[k]];
+                UnpoisonBlock(block, k);
+                ::operator delete(block);
+            }
+        }
+    }
+};
+
+thread_local StringBlockDrain gStringBlockDrain;
+
+} // namespace
+
+void* __CFString::AllocateBlock(size_t bytes, unsigned sizeClass)
+{
+    void* block = NULL;
+    if (sizeClass != kNoSizeClass) {
+        StringBlockCache& cache = gStringBlocks;
+        if (cache.mCount[sizeClass] > 0) {
+            block = cache.mBlocks[sizeClass][--cache.mCount[sizeClass]];
+            UnpoisonBlock(block, sizeClass);
+        }
+    }
+    if (block == NULL) {
+        if (bytes > SIZE_MAX - kBlockHeader)
+            return NULL;
+        block = ::operator new(kBlockHeader + bytes, std::nothrow);
+        if (block == NULL)
+            return NULL;
+        *static_cast<unsigned*>(block) = sizeClass;
+    }
+    return static_cast<char*>(block) + kBlockHeader;
+}
+
+void __CFString::operator delete(void* object)
+{
+    if (object == NULL)
+        return;
+    void* block = static_cast<char*>(object) - kBlockHeader;
+    unsigned const sizeClass = *static_cast<unsigned*>(block);
+    if (sizeClass != kNoSizeClass) {
+        StringBlockCache& cache = gStringBlocks;
+        if (!cache.mClosed && cache.mCount[sizeClass] < StringBlockCache::kPerClass) {
+            if (!cache.mDrainArmed) {
+                // The first use on this thread sets up the drain at thread end.
+                cache.mDrainArmed = true;
+                (void)&gStringBlockDrain;
+            }
+            PoisonBlock(block, sizeClass);
+            cache.mBlocks[sizeClass][cache.mCount[sizeClass]++] = block;
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
 __CFString* __CFString::NewImmutable(size_t capacity)
 {
     // The object, then the units, then room for the C string and its NUL.
-    if (capacity > (SIZE_MAX - sizeof(__CFString) - 1) / (sizeof(char16_t) + 1))
+    if (capacity > (SIZE_MAX - sizeof(__CFString) - kBlockHeader - 1) / (sizeof(char16_t) + 1))
         return NULL;
-    void* block = ::operator new(sizeof(__CFString) + capacity * sizeof(char16_t) + capacity + 1, std::nothrow);
+    unsigned sizeClass = kNoSizeClass;
+    size_t const classes = StringBlockCache::kClasses;
+    size_t const unitsPerClass = StringBlockCache::kUnitsPerClass;
+    if (capacity <= (classes - 1) * unitsPerClass) {
+        // Every block of a class is made for the largest string of it.
+        sizeClass = (unsigned)((capacity + unitsPerClass - 1) / unitsPerClass);
+        capacity = sizeClass * unitsPerClass;
+    }
+    void* block = AllocateBlock(sizeof(__CFString) + capacity * sizeof(char16_t) + capacity + 1, sizeClass);
     if (block == NULL)
         return NULL;
     __CFString* s = new (block) __CFString(false);
@@ -278,7 +402,9 @@ __CFString* __CFString::NewImmutable(std::u16string_view chars)
 
 __CFString* __CFString::NewMutable(std::u16string&& chars)
 {
-    void* block = ::operator new(sizeof(__CFString) + sizeof(std::u16string));
+    void* block = AllocateBlock(sizeof(__CFString) + sizeof(std::u16string), kNoSizeClass);
+    if (block == NULL)
+        throw std::bad_alloc();
     __CFString* s = new (block) __CFString(true);
     new (&s->MutableText()) std::u16string(std::move(chars));
     return s;
