@@ -170,8 +170,8 @@ void NUVPPD::ResolveHeirarchy()
         for (PPDXGroup* group = mGroups->First(); group != NULL; group = mGroups->Next()) {
             if (group->PendingParentName() == NULL)
                 continue;
-            PPDXScrollPane* pane = dynamic_cast<PPDXScrollPane*>(group);
-            PPDXRollDown* rollDown = dynamic_cast<PPDXRollDown*>(group);
+            PPDXScrollPane* pane = group->AsScrollPane();
+            PPDXRollDown* rollDown = group->AsRollDown();
             if (pane == NULL && rollDown == NULL)
                 continue; // plain groups stay as they are
             // The name is looked up where it is, and given up once its
@@ -185,7 +185,8 @@ void NUVPPD::ResolveHeirarchy()
                     page->SetScrollDown(pane);
                 }
             } else {
-                PPDXScrollPane* owner = dynamic_cast<PPDXScrollPane*>(mGroups->Find(parent, true));
+                PPDXGroup* found = mGroups->Find(parent, true);
+                PPDXScrollPane* owner = found != NULL ? found->AsScrollPane() : NULL;
                 group->ClearPendingParentName();
                 if (owner != NULL) {
                     rollDown->SetParent(owner);
@@ -209,16 +210,19 @@ void NUVPPD::ResolveHeirarchy()
             size_t const length = strlen(name);
             PPDXRollDown* rollDown = lastRollDown;
             if (!lastKnown || length >= sizeof lastName || memcmp(name, lastName, length + 1) != 0) {
-                rollDown = dynamic_cast<PPDXRollDown*>(mGroups->Find(name, true));
+                PPDXGroup* found = mGroups->Find(name, true);
+                rollDown = found != NULL ? found->AsRollDown() : NULL;
                 lastKnown = length < sizeof lastName;
                 if (lastKnown)
                     memcpy(lastName, name, length + 1);
                 lastRollDown = rollDown;
             }
-            control->ClearPendingParentName();
+            // Setting the parent forgets the pending name too.
             if (rollDown != NULL) {
                 control->SetParent(rollDown);
                 rollDown->Controls()->Add(control);
+            } else {
+                control->ClearPendingParentName();
             }
         }
     }

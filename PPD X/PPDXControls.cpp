@@ -32,6 +32,8 @@ PPDXControls::PPDXControls(Settings& settings)
     }
     static UInt32 const kMarkers[] = {kPPDTagBooleanMarker, kPPDTagJobNoteMarker, kPPDTagPopupMarker,
                                       kPPDTagRangeMarker, kPPDTagSpecialMarker};
+    CString language;
+    bool languageRead = false;
     for (SInt32 n = 0; n < count; ++n) {
         SInt32 const id = PPDStateEntryId(kPPDStateControls, n);
         long const itemId = id;
@@ -46,8 +48,12 @@ PPDXControls::PPDXControls(Settings& settings)
             control = new PPDXBooleanControl(settings, itemId);
             break;
         case kPPDTagJobNoteMarker:
-            control = new PPDXJobNote(settings, itemId,
-                                      GetSettingsString(settings, kPPDStateHeader, kPPDStateLanguageEncoding));
+            // The document's language, read once for all of its job notes.
+            if (!languageRead) {
+                PPDStateReadText(settings, kPPDStateHeader, kPPDStateLanguageEncoding, language);
+                languageRead = true;
+            }
+            control = new PPDXJobNote(settings, itemId, language);
             break;
         case kPPDTagPopupMarker:
             control = new PPDXPopupControl(settings, itemId);
@@ -232,7 +238,7 @@ bool PPDXControls::KeywordMatches(char const* keyword, char const* text, bool ex
     if (keyword == NULL || text == NULL)
         return false;
     if (exact)
-        return strcmp(keyword, text) == 0;
+        return keyword[0] == text[0] && strcmp(keyword, text) == 0;
     return strstr(keyword, text) != NULL;
 }
 
@@ -240,10 +246,13 @@ PPDXControl* PPDXControls::Find(char const* text, CNTL_TYPE& type, bool const& e
 {
     if (text == NULL)
         return NULL;
-    CNTL_TYPE found = kUnknownControl;
-    for (PPDXControl* control = First(found); control != NULL; control = Next(found)) {
-        if (KeywordMatches(control->Keyword(), text, exact)) {
-            type = found;
+    // The walk of First and Next, with the cheaper test first: the cursor
+    // ends where theirs would, on the control found or at the end.
+    _DISPLAY_OPTIONS_ const option = PPDXProcessOptions::DisplayOption();
+    for (mCursor = mControls.Begin(); mCursor != mControls.End(); ++mCursor) {
+        PPDXControl* control = (PPDXControl*)*mCursor;
+        if (control != NULL && KeywordMatches(control->Keyword(), text, exact) && control->OkayToDisplay(option)) {
+            type = control->Type();
             return control;
         }
     }

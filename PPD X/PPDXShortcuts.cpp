@@ -27,20 +27,22 @@ PPDXShortcuts::PPDXShortcuts(Settings& settings, PPDXControls* controls)
     }
     SInt32 id = kPPDShortcutCountId + 1;
     for (SInt32 n = 0; n < count; ++n) {
-        SInt32 length = 0;
-        unsigned char* bytes = PPDStateReadBytes(settings, kPPDTagShortcuts, id, length);
-        if (bytes == NULL)
+        void const* bytes = NULL;
+        long length = 0;
+        if (!PPDStatePeekBytes(settings, kPPDTagShortcuts, id, bytes, length))
             continue;
-        char* keyword = (char*)malloc((size_t)length + 1);
+        // The keyword as a C string: on the stack unless it is long.
+        char local[256];
+        char* keyword = (size_t)length < sizeof local ? local : (char*)malloc((size_t)length + 1);
         if (keyword != NULL) {
             memcpy(keyword, bytes, (size_t)length);
             keyword[length] = 0;
             ++id;
             CNTL_TYPE type = kUnknownControl;
             mShortcuts.PushBack(controls->Find(keyword, type, true));
-            free(keyword);
+            if (keyword != local)
+                free(keyword);
         }
-        free(bytes);
     }
     mCursor = mShortcuts.Begin();
 }

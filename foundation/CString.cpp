@@ -1,8 +1,21 @@
 #include "CString.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Whether any byte of the word is NUL.
+template <typename Word>
+inline bool HasNul(Word w)
+{
+    Word const ones = (Word)(~(Word)0 / 0xFF);
+    return ((w - ones) & ~w & (Word)(ones << 7)) != 0;
+}
+
+} // namespace
 
 CString::CString()
     : mText(NULL), mLength(0)
@@ -140,7 +153,54 @@ CString& CString::operator=(__CFString const* text)
     return *this;
 }
 
+// Short texts (the keywords and names of a saved state) are loaded in a few
+// words, checked for a NUL in them and stored; every load comes before the
+// first store, so the bytes may lie inside the current text.
+inline bool CString::AssignShortBytes(char const* bytes, size_t size)
+{
+    static_assert(kInlineSize <= 24, "three words hold an inline text");
+    if (size == 0 || size >= kInlineSize || (mText != NULL && mText != mInline))
+        return false;
+    if (size >= 8) {
+        uint64_t first, middle, last;
+        std::memcpy(&first, bytes, 8);
+        std::memcpy(&middle, bytes + (size > 16 ? 8 : 0), 8);
+        std::memcpy(&last, bytes + size - 8, 8);
+        if (HasNul(first) || HasNul(middle) || HasNul(last))
+            return false;
+        std::memcpy(mInline, &first, 8);
+        std::memcpy(mInline + (size > 16 ? 8 : 0), &middle, 8);
+        std::memcpy(mInline + size - 8, &last, 8);
+    } else if (size >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + size - 4, 4);
+        if (HasNul(first) || HasNul(last))
+            return false;
+        std::memcpy(mInline, &first, 4);
+        std::memcpy(mInline + size - 4, &last, 4);
+    } else {
+        char const a = bytes[0], b = bytes[size / 2], c = bytes[size - 1];
+        if (a == 0 || b == 0 || c == 0)
+            return false;
+        mInline[0] = a;
+        mInline[size / 2] = b;
+        mInline[size - 1] = c;
+    }
+    mInline[size] = '\0';
+    mText = mInline;
+    mLength = static_cast<UInt32>(size);
+    return true;
+}
+
 void CString::AssignBytes(char const* bytes, unsigned long size)
+{
+    if (bytes != NULL && AssignShortBytes(bytes, static_cast<size_t>(size)))
+        return;
+    AssignAnyBytes(bytes, size);
+}
+
+__attribute__((noinline)) void CString::AssignAnyBytes(char const* bytes, unsigned long size)
 {
     if (bytes == NULL) {
         Assign(NULL, false);

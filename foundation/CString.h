@@ -53,6 +53,12 @@ private:
     enum { kInlineSize = 20 };
 
     void Assign(char const* text, bool emptyOnNull);
+    // AssignBytes for 1 to kInlineSize - 1 bytes without a NUL among them,
+    // into a string whose text is not on the heap; false (nothing changed)
+    // for any other case.
+    bool AssignShortBytes(char const* bytes, size_t size);
+    // AssignBytes for every other case, out of the short one's way.
+    void AssignAnyBytes(char const* bytes, unsigned long size);
     // The text becomes the pieces one after the other; any piece may point
     // into the current text. False, with the text unchanged, when no memory.
     bool Compose(char const* first, size_t firstLength, char const* second = NULL, size_t secondLength = 0,

@@ -68,11 +68,6 @@ PointerListItr PointerList::InsertBefore(PointerListItr position, void const* da
     return PointerListItr(node);
 }
 
-PointerListItr PointerList::PushBack(void const* data)
-{
-    return InsertBefore(End(), data);
-}
-
 PointerListItr PointerList::PushFront(void const* data)
 {
     return InsertBefore(Begin(), data);

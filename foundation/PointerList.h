@@ -37,7 +37,17 @@ public:
 
     // An iterator holding no node when no node could be allocated.
     PointerListItr InsertBefore(PointerListItr position, void const* data);
-    PointerListItr PushBack(void const* data);
+    PointerListItr PushBack(void const* data)
+    {
+        PNode* last = mTail->mPrevious;
+        PNode* node = PNode::Allocate(data, last, mTail);
+        if (node == NULL)
+            return PointerListItr(NULL);
+        last->mNext = node;
+        mTail->mPrevious = node;
+        ++mCount;
+        return PointerListItr(node);
+    }
     PointerListItr PushFront(void const* data);
 
     // Returns the position after the erased one; an iterator without node

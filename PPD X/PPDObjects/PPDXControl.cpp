@@ -119,23 +119,24 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
     }
 
     if (pieces > 0) {
-        char const* flags = (char const*)stored;
-        SInt32 const flagsLength = (SInt32)storedLength;
+        char const* piece = (char const*)stored;
+        char const* const end = piece + storedLength;
         SInt32 used = 0;
-        SInt32 start = 0;
-        for (SInt32 i = 0; i <= flagsLength; ++i) {
-            if (i == flagsLength || flags[i] == '|') {
-                if (i > start) {
-                    CString* flag = &mFlagBlock[used];
-                    flag->AssignBytes(flags + start, (unsigned long)(i - start));
-                    // A piece that held only NULs is no flag.
-                    if (!flag->Empty()) {
-                        mControlFlags.PushBack(flag);
-                        ++used;
-                    }
+        for (;;) {
+            char const* bar = (char const*)memchr(piece, '|', (size_t)(end - piece));
+            char const* const pieceEnd = bar != NULL ? bar : end;
+            if (pieceEnd > piece) {
+                CString* flag = &mFlagBlock[used];
+                flag->AssignBytes(piece, (unsigned long)(pieceEnd - piece));
+                // A piece that held only NULs is no flag.
+                if (!flag->Empty()) {
+                    mControlFlags.PushBack(flag);
+                    ++used;
                 }
-                start = i + 1;
             }
+            if (bar == NULL)
+                break;
+            piece = bar + 1;
         }
         mFlagCursor = mControlFlags.Begin();
     }

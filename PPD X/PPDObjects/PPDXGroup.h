@@ -5,6 +5,9 @@
 
 #include "PPDXElement.h"
 
+class PPDXRollDown;
+class PPDXScrollPane;
+
 class PPDXGroup : public PPDXElement {
 public:
     PPDXGroup();
@@ -13,6 +16,11 @@ public:
     virtual ~PPDXGroup();
 
     virtual short Save(Settings& settings, long const& id);
+
+    // The group as its kind, or NULL when it is of another kind: the same
+    // answer as a dynamic_cast, without walking the type information.
+    virtual PPDXRollDown* AsRollDown() { return NULL; }
+    virtual PPDXScrollPane* AsScrollPane() { return NULL; }
 
 protected:
     // The element's items, then the one-byte marker of the kind.

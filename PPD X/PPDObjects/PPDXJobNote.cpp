@@ -34,7 +34,7 @@ void WipeBytes(unsigned char* bytes, SInt32 length)
 
 } // namespace
 
-void PPDXJobNote::AcquireConverter(CString* language)
+void PPDXJobNote::AcquireConverter(CString const* language)
 {
     if (mOutConverter != NULL) {
         ++mOutConverterRefs;
@@ -85,6 +85,20 @@ PPDXJobNote::PPDXJobNote(Settings& settings, long const& id, CString* language)
     SetType(kJobNoteControl);
     AcquireConverter(language);
     delete language;
+    ReadState(settings, id);
+}
+
+PPDXJobNote::PPDXJobNote(Settings& settings, long const& id, CString const& language)
+    : PPDXControl(settings, id), mNotes(NULL), mMaxLength(0), mMinLength(0), mFlags(0), mDefaultNotes(NULL),
+      mNotesOn(false), mCachedPostScript(NULL), mCachedLength(0)
+{
+    SetType(kJobNoteControl);
+    AcquireConverter(&language);
+    ReadState(settings, id);
+}
+
+void PPDXJobNote::ReadState(Settings& settings, long const& id)
+{
     SInt32 const itemId = (SInt32)id;
     mNotes = GetSettingsString(settings, kPPDTagJobNoteText, itemId);
     mDefaultNotes = GetSettingsString(settings, kPPDTagJobNoteDefault, itemId);

@@ -51,6 +51,9 @@ public:
                 unsigned char* postScript, long const& postScriptLength, CString* defaultNotes, CString* language,
                 bool const& visible, long const& maxLength, JobNoteFlag const& flags, long const& minLength);
     PPDXJobNote(Settings& settings, long const& id, CString* language);
+    // The same, with a language text that stays the caller's (a document
+    // reads it once for all of its job notes).
+    PPDXJobNote(Settings& settings, long const& id, CString const& language);
     virtual ~PPDXJobNote();
 
     virtual bool OkayToDisplay(_DISPLAY_OPTIONS_ const& option);
@@ -99,7 +102,8 @@ public:
 private:
     void DropCachedPostScript();
     void DropNotes();
-    static void AcquireConverter(CString* language);
+    static void AcquireConverter(CString const* language);
+    void ReadState(Settings& settings, long const& id);
     static void ReleaseConverter();
 
     CString* mNotes;

@@ -3,22 +3,19 @@
 #include "PPDXControls.h"
 #include "PPDXStateRecord.h"
 
-PPDXRollDown::PPDXRollDown() : PPDXGroup(), mControls(new PPDXControls) {}
+PPDXRollDown::PPDXRollDown() : PPDXGroup(), mControls() {}
 
 PPDXRollDown::PPDXRollDown(char const* keyword, __CFString const* localizedName, bool const& visible)
-    : PPDXGroup(keyword, localizedName, visible), mControls(new PPDXControls)
+    : PPDXGroup(keyword, localizedName, visible), mControls()
 {
 }
 
 PPDXRollDown::PPDXRollDown(Settings& settings, long const& id)
-    : PPDXGroup(settings, id), mControls(new PPDXControls)
+    : PPDXGroup(settings, id), mControls()
 {
 }
 
-PPDXRollDown::~PPDXRollDown()
-{
-    delete mControls;
-}
+PPDXRollDown::~PPDXRollDown() {}
 
 short PPDXRollDown::Save(Settings& settings, long const& id)
 {

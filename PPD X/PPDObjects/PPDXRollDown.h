@@ -2,9 +2,8 @@
 #ifndef PPDX_ROLL_DOWN_H
 #define PPDX_ROLL_DOWN_H
 
+#include "PPDXControls.h"
 #include "PPDXGroup.h"
-
-class PPDXControls;
 
 class PPDXRollDown : public PPDXGroup {
 public:
@@ -14,12 +13,14 @@ public:
     virtual ~PPDXRollDown();
 
     virtual short Save(Settings& settings, long const& id);
+    virtual PPDXRollDown* AsRollDown() { return this; }
 
     // The controls shown in this roll-down; never NULL, not passed in ownership.
-    PPDXControls* Controls() const { return mControls; }
+    PPDXControls* Controls() const { return const_cast<PPDXControls*>(&mControls); }
 
 private:
-    PPDXControls* mControls;
+    // Part of the roll-down itself: one block less per roll-down.
+    PPDXControls mControls;
 };
 
 #endif

@@ -3,22 +3,19 @@
 #include "PPDXGroups.h"
 #include "PPDXStateRecord.h"
 
-PPDXScrollPane::PPDXScrollPane() : PPDXGroup(), mRollDowns(new PPDXGroups) {}
+PPDXScrollPane::PPDXScrollPane() : PPDXGroup(), mRollDowns() {}
 
 PPDXScrollPane::PPDXScrollPane(char const* keyword, __CFString const* localizedName, bool const& visible)
-    : PPDXGroup(keyword, localizedName, visible), mRollDowns(new PPDXGroups)
+    : PPDXGroup(keyword, localizedName, visible), mRollDowns()
 {
 }
 
 PPDXScrollPane::PPDXScrollPane(Settings& settings, long const& id)
-    : PPDXGroup(settings, id), mRollDowns(new PPDXGroups)
+    : PPDXGroup(settings, id), mRollDowns()
 {
 }
 
-PPDXScrollPane::~PPDXScrollPane()
-{
-    delete mRollDowns;
-}
+PPDXScrollPane::~PPDXScrollPane() {}
 
 short PPDXScrollPane::Save(Settings& settings, long const& id)
 {

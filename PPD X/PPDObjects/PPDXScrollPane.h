@@ -3,8 +3,7 @@
 #define PPDX_SCROLL_PANE_H
 
 #include "PPDXGroup.h"
-
-class PPDXGroups;
+#include "PPDXGroups.h"
 
 class PPDXScrollPane : public PPDXGroup {
 public:
@@ -14,12 +13,14 @@ public:
     virtual ~PPDXScrollPane();
 
     virtual short Save(Settings& settings, long const& id);
+    virtual PPDXScrollPane* AsScrollPane() { return this; }
 
     // The roll-downs of this pane; never NULL, not passed in ownership.
-    PPDXGroups* RollDowns() const { return mRollDowns; }
+    PPDXGroups* RollDowns() const { return const_cast<PPDXGroups*>(&mRollDowns); }
 
 private:
-    PPDXGroups* mRollDowns;
+    // Part of the pane itself: one block less per pane.
+    PPDXGroups mRollDowns;
 };
 
 #endif

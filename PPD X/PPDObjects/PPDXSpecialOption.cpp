@@ -22,12 +22,27 @@ PPDXSpecialOption::PPDXSpecialOption(Settings& settings, long const& id)
     : PPDXControl(settings, id), mValue(NULL)
 {
     SetType(kSpecialOptionControl);
-    mValue = GetSettingsString(settings, kPPDTagSpecialValue, (SInt32)id);
+    ReadValue(settings, id);
 }
 
 PPDXSpecialOption::~PPDXSpecialOption()
 {
-    delete mValue;
+    DropValue();
+}
+
+void PPDXSpecialOption::DropValue()
+{
+    if (mValue != &mKeptValue)
+        delete mValue;
+    mValue = NULL;
+    mKeptValue = (char const*)NULL;
+}
+
+void PPDXSpecialOption::ReadValue(Settings& settings, long const& id)
+{
+    DropValue();
+    if (PPDStateReadText(settings, kPPDTagSpecialValue, (SInt32)id, mKeptValue))
+        mValue = &mKeptValue;
 }
 
 short PPDXSpecialOption::Save(Settings& settings, long const& id)
@@ -45,13 +60,12 @@ short PPDXSpecialOption::Save(Settings& settings, long const& id)
 
 void PPDXSpecialOption::ResetToDefaultValue()
 {
-    delete mValue;
+    DropValue();
     mValue = new CString("");
 }
 
 short PPDXSpecialOption::Restore(Settings& settings, long const& id)
 {
-    delete mValue;
-    mValue = GetSettingsString(settings, kPPDTagSpecialValue, (SInt32)id);
+    ReadValue(settings, id);
     return 0;
 }

@@ -19,7 +19,14 @@ public:
     CString* GetValue() const { return mValue; }
 
 private:
+    // Forgets the value, which is mKeptValue or a CString of its own.
+    void DropValue();
+    // Reads the value in place into mKeptValue; NULL when there is none.
+    void ReadValue(Settings& settings, long const& id);
+
     CString* mValue;
+    // The value of an option rebuilt from a saved state.
+    CString mKeptValue;
 };
 
 #endif

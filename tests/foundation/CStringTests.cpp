@@ -194,6 +194,51 @@ TEST(CString, AssignBytesTakesTheTextUpToTheFirstNul)
     EXPECT_EQ(static_cast<char const*>(own), nullptr);
 }
 
+TEST(CString, ShortBytesAssignLikeAnyOthers)
+{
+    // Short texts take a quicker way into the string's own room; for every
+    // length around that room, with a NUL at every place or none, into a
+    // string that is empty, short, long or without text, and from bytes
+    // inside its own text, the result is the text up to the first NUL.
+    char const* const starts[] = {nullptr, "", "short", "a long text that lives on the heap"};
+    for (size_t size = 0; size <= 24; ++size) {
+        for (size_t nul = 0; nul <= size; ++nul) {
+            std::string bytes;
+            for (size_t i = 0; i < size; ++i)
+                bytes += (char)('A' + i);
+            if (nul < size)
+                bytes[nul] = '\0';
+            std::string const expected = bytes.substr(0, bytes.find('\0'));
+            for (char const* start : starts) {
+                SCOPED_TRACE(testing::Message() << size << " bytes, NUL at " << nul << ", from "
+                                                << (start ? start : "no text"));
+                // Followed by a byte that must not be read.
+                std::vector<char> unterminated(bytes.begin(), bytes.end());
+                unterminated.push_back('Z');
+                CString text(start);
+                text.AssignBytes(unterminated.data(), size);
+                ASSERT_NE(static_cast<char const*>(text), nullptr);
+                EXPECT_EQ(std::string(text), expected);
+                EXPECT_EQ(text.Size(), expected.size());
+            }
+            // From its own text, at its start and further in.
+            for (size_t at : {0, 2}) {
+                SCOPED_TRACE(testing::Message() << size << " bytes, NUL at " << nul << ", own text at " << at);
+                std::string const own = std::string(at, '-') + bytes + "Z";
+                CString text(own.c_str());
+                if (nul < size)
+                    text = (own.substr(0, at + nul) + '.' + own.substr(at + nul + 1)).c_str();
+                char* inside = const_cast<char*>(static_cast<char const*>(text)) + at;
+                if (nul < size)
+                    inside[nul] = '\0';
+                text.AssignBytes(inside, size);
+                EXPECT_EQ(std::string(text), expected);
+                EXPECT_EQ(text.Size(), expected.size());
+            }
+        }
+    }
+}
+
 TEST(CString, ConvertsCoreFoundationStrings)
 {
     CFStringRef text = CFStringCreateWithCString(nullptr, "\xC3\xA9\xC3\xA0z", kCFStringEncodingUTF8);

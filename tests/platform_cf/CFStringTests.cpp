@@ -256,6 +256,61 @@ TEST(CFStringEncodings, ExternalRepresentation)
     CFRelease(odd);
 }
 
+// Released strings leave their blocks to the next strings of the thread
+// that released them: a string made in such a block is the string made in a
+// fresh one, for every length around the block sizes, ASCII or not (an old
+// C string must not show through), also when the strings were made on
+// another thread, and a thread may end with blocks left over.
+TEST(CFStringBasics, StringsInReusedBlocksAreTheStringsMadeFresh)
+{
+    auto text = [](size_t length, bool ascii, char16_t seed) {
+        std::u16string t;
+        for (size_t i = 0; i < length; i++)
+            t += (char16_t)(ascii ? u'a' + (seed + i) % 26 : 0xE0 + (seed + i) % 16);
+        return t;
+    };
+    auto check = [](CFStringRef s, const std::u16string& expected, bool ascii) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(Chars(s), expected);
+        const char* pointer = CFStringGetCStringPtr(s, kCFStringEncodingASCII);
+        EXPECT_EQ(pointer != nullptr, ascii);
+        if (pointer != nullptr) {
+            EXPECT_EQ(std::string(pointer), std::string(expected.begin(), expected.end()));
+        }
+    };
+    std::vector<CFStringRef> made;
+    std::thread maker([&] {
+        for (size_t length = 0; length <= 41; length++)
+            for (bool ascii : { true, false })
+                made.push_back(CFStringCreateWithCharacters(NULL, (const UniChar*)text(length, ascii, 1).data(), length));
+    });
+    maker.join();
+    // Released here, the blocks come back for the strings made here next.
+    for (CFStringRef s : made)
+        CFRelease(s);
+    for (size_t length = 0; length <= 41; length++) {
+        for (bool ascii : { false, true }) {
+            SCOPED_TRACE(testing::Message() << length << (ascii ? " ASCII" : " other") << " units");
+            std::u16string const expected = text(length, ascii, 7);
+            CFStringRef s = CFStringCreateWithCharacters(NULL, (const UniChar*)expected.data(), length);
+            // The empty text is ASCII too.
+            check(s, expected, ascii || length == 0);
+            CFStringRef copy = CFStringCreateWithBytes(NULL, (const UInt8*)expected.data(), length * 2,
+                                                       kCFStringEncodingUTF16LE, false);
+            EXPECT_TRUE(CFEqual(s, copy));
+            CFRelease(copy);
+            CFRelease(s);
+        }
+    }
+    // A thread that ends holding released blocks gives them back.
+    std::thread dropper([&] {
+        for (int round = 0; round < 3; round++)
+            for (size_t length = 0; length <= 41; length++)
+                CFRelease(CFStringCreateWithCharacters(NULL, (const UniChar*)text(length, true, 3).data(), length));
+    });
+    dropper.join();
+}
+
 TEST(CFStringEncodings, SystemEncodingAndCompatibleEncodings)
 {
     EXPECT_EQ(CFStringGetSystemEncoding(), (CFStringEncoding)kCFStringEncodingMacRoman);

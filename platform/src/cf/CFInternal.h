@@ -28,34 +28,46 @@ struct __CFString : public CFObject {
     // there is no memory for it.
     static __CFString* NewImmutable(size_t capacity);
     static __CFString* NewImmutable(std::u16string_view chars);
+    // A mutable string keeps its text object in its own block too.
     static __CFString* NewMutable(std::u16string&& chars);
-    // Every string's block comes from the global operator new, sized or not.
-    static void operator delete(void* block) { ::operator delete(block); }
+    // Every string's block is made by AllocateBlock; the common sizes of
+    // immutable strings go back to a small cache of the releasing thread.
+    static void operator delete(void* object);
+    ~__CFString() override;
 
     Boolean Equal(const CFObject* other) const override;
     CFHashCode Hash() const override;
     std::string Describe() const override;
 
-    std::u16string_view Chars() const { return mMutable ? std::u16string_view(mText) : std::u16string_view(mChars, mLength); }
+    std::u16string_view Chars() const
+    {
+        return mMutable ? std::u16string_view(MutableText()) : std::u16string_view(Text(), mLength);
+    }
     // The room of an immutable string made by NewImmutable(capacity).
     char16_t* Text() { return reinterpret_cast<char16_t*>(this + 1); }
+    const char16_t* Text() const { return reinterpret_cast<const char16_t*>(this + 1); }
+    // For immutable all-ASCII strings: the bytes CFStringGetCStringPtr hands
+    // out (NUL-terminated, after the units in the object's block).
+    char* CStr() { return reinterpret_cast<char*>(Text() + mCapacity); }
+    // The text of a mutable string, which moves as it grows.
+    std::u16string& MutableText() { return *reinterpret_cast<std::u16string*>(this + 1); }
+    const std::u16string& MutableText() const { return *reinterpret_cast<const std::u16string*>(this + 1); }
     // Sets the length of an immutable string's text and its C string.
     void Finish(size_t length);
 
-    // Immutable strings: the text, in the block after the object.
-    const char16_t* mChars;
-    size_t mLength;
-    // Mutable strings: the text, which moves as it grows.
-    std::u16string mText;
     bool mMutable;
-    // For immutable all-ASCII strings: the bytes CFStringGetCStringPtr hands
-    // out (NUL-terminated, in the object's block).
     bool mHasCStr;
-    char* mCStr;
+    // Immutable strings: the units in use and the room for them.
+    size_t mLength;
+    size_t mCapacity;
 
 private:
+    // Room for an object of `bytes` bytes (NULL when no memory), of the
+    // given size class of the cache (or none).
+    static void* AllocateBlock(size_t bytes, unsigned sizeClass);
+
     explicit __CFString(bool isMutable)
-        : CFObject(kNUVCFTypeIDString), mChars(NULL), mLength(0), mMutable(isMutable), mHasCStr(false), mCStr(NULL) {}
+        : CFObject(kNUVCFTypeIDString), mMutable(isMutable), mHasCStr(false), mLength(0), mCapacity(0) {}
 };
 
 struct __CFData : public CFObject {

@@ -15,6 +15,17 @@
 #include <new>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NUV_CF_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUV_CF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef NUV_CF_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 std::atomic<CFStringEncoding> gSystemEncoding(kCFStringEncodingMacRoman);
@@ -222,50 +233,195 @@ CFStringRef CreateFromBytes(const UInt8* bytes, size_t n, CFStringEncoding enc, 
 
 // ---- object behaviour ----
 
+namespace {
+
+// Documents are built and dropped again and again on the same thread (every
+// print dialog rebuilds one, with some seventy names), so each thread keeps a
+// few freed blocks of short immutable strings for the next strings it makes.
+// Each block is still a heap block of its own: a string may be released on
+// any thread, and its block then serves that thread. Under the address
+// sanitizer a cached block is poisoned, so that a use after release is
+// still caught.
+struct StringBlockCache {
+    // Size class k holds strings of up to 8k units (k from 0).
+    enum { kClasses = 5, kUnitsPerClass = 8, kPerClass = 48 };
+    void* mBlocks[kClasses][kPerClass];
+    int mCount[kClasses];
+    bool mDrainArmed;
+    bool mClosed;
+};
+
+// Plain data, so that it is usable for the whole life of its thread, before
+// and after the drain below has run.
+thread_local StringBlockCache gStringBlocks;
+
+// The block of a string starts with its size class, before the object.
+const size_t kBlockHeader = 16;
+const unsigned kNoSizeClass = ~0u;
+
+#ifdef NUV_CF_ADDRESS_SANITIZER
+// The whole block of a string of the size class.
+size_t ClassBlockSize(unsigned sizeClass)
+{
+    size_t const units = (size_t)sizeClass * StringBlockCache::kUnitsPerClass;
+    return kBlockHeader + sizeof(__CFString) + units * sizeof(char16_t) + units + 1;
+}
+
+void PoisonBlock(void* block, unsigned sizeClass) { ASAN_POISON_MEMORY_REGION(block, ClassBlockSize(sizeClass)); }
+void UnpoisonBlock(void* block, unsigned sizeClass) { ASAN_UNPOISON_MEMORY_REGION(block, ClassBlockSize(sizeClass)); }
+#else
+void PoisonBlock(void*, unsigned) {}
+void UnpoisonBlock(void*, unsigned) {}
+#endif
+
+// Gives the cached blocks back to the heap when the thread ends; blocks
+// freed after that go straight to the heap.
+struct StringBlockDrain {
+    ~StringBlockDrain()
+    {
+        StringBlockCache& cache = gStringBlocks;
+        cache.mClosed = true;
+        for (unsigned k = 0; k < StringBlockCache::kClasses; k++) {
+            while (cache.mCount[k] > 0) {
+                void* block = cache.mBlocks[k][--cache.mCount[k]];
+                UnpoisonBlock(block, k);
+                ::operator delete(block);
+            }
+        }
+    }
+};
+
+thread_local StringBlockDrain gStringBlockDrain;
+
+} // namespace
+
+void* __CFString::AllocateBlock(size_t bytes, unsigned sizeClass)
+{
+    void* block = NULL;
+    if (sizeClass != kNoSizeClass) {
+        StringBlockCache& cache = gStringBlocks;
+        if (cache.mCount[sizeClass] > 0) {
+            block = cache.mBlocks[sizeClass][--cache.mCount[sizeClass]];
+            UnpoisonBlock(block, sizeClass);
+        }
+    }
+    if (block == NULL) {
+        if (bytes > SIZE_MAX - kBlockHeader)
+            return NULL;
+        block = ::operator new(kBlockHeader + bytes, std::nothrow);
+        if (block == NULL)
+            return NULL;
+        *static_cast<unsigned*>(block) = sizeClass;
+    }
+    return static_cast<char*>(block) + kBlockHeader;
+}
+
+void __CFString::operator delete(void* object)
+{
+    if (object == NULL)
+        return;
+    void* block = static_cast<char*>(object) - kBlockHeader;
+    unsigned const sizeClass = *static_cast<unsigned*>(block);
+    if (sizeClass != kNoSizeClass) {
+        StringBlockCache& cache = gStringBlocks;
+        if (!cache.mClosed && cache.mCount[sizeClass] < StringBlockCache::kPerClass) {
+            if (!cache.mDrainArmed) {
+                // The first use on this thread sets up the drain at thread end.
+                cache.mDrainArmed = true;
+                (void)&gStringBlockDrain;
+            }
+            PoisonBlock(block, sizeClass);
+            cache.mBlocks[sizeClass][cache.mCount[sizeClass]++] = block;
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
 __CFString* __CFString::NewImmutable(size_t capacity)
 {
     // The object, then the units, then room for the C string and its NUL.
-    if (capacity > (SIZE_MAX - sizeof(__CFString) - 1) / (sizeof(char16_t) + 1))
+    if (capacity > (SIZE_MAX - sizeof(__CFString) - kBlockHeader - 1) / (sizeof(char16_t) + 1))
         return NULL;
-    void* block = ::operator new(sizeof(__CFString) + capacity * sizeof(char16_t) + capacity + 1, std::nothrow);
+    unsigned sizeClass = kNoSizeClass;
+    size_t const classes = StringBlockCache::kClasses;
+    size_t const unitsPerClass = StringBlockCache::kUnitsPerClass;
+    if (capacity <= (classes - 1) * unitsPerClass) {
+        // Every block of a class is made for the largest string of it.
+        sizeClass = (unsigned)((capacity + unitsPerClass - 1) / unitsPerClass);
+        capacity = sizeClass * unitsPerClass;
+    }
+    void* block = AllocateBlock(sizeof(__CFString) + capacity * sizeof(char16_t) + capacity + 1, sizeClass);
     if (block == NULL)
         return NULL;
     __CFString* s = new (block) __CFString(false);
-    s->mChars = s->Text();
-    s->mCStr = reinterpret_cast<char*>(s->Text() + capacity);
+    s->mCapacity = capacity;
     return s;
 }
+
+namespace {
+
+// Copies `length` units to `to` (unless NULL) and their low bytes to `bytes`
+// in one pass without an early exit, so that the compiler may run it in wide
+// steps; true when every unit is ASCII other than NUL, that is when the bytes
+// are the text's C string.
+inline bool CopyUnits(char16_t const* from, size_t length, char16_t* to, char* bytes)
+{
+    unsigned outside = 0;
+    if (to != NULL) {
+        for (size_t i = 0; i < length; i++) {
+            char16_t const c = from[i];
+            to[i] = c;
+            bytes[i] = (char)c;
+            outside |= (unsigned)((uint16_t)(c - 1) >= 0x7F);
+        }
+    } else {
+        for (size_t i = 0; i < length; i++) {
+            char16_t const c = from[i];
+            bytes[i] = (char)c;
+            outside |= (unsigned)((uint16_t)(c - 1) >= 0x7F);
+        }
+    }
+    return outside == 0;
+}
+
+} // namespace
 
 __CFString* __CFString::NewImmutable(std::u16string_view chars)
 {
     __CFString* s = NewImmutable(chars.size());
     if (s == NULL)
         return NULL;
-    if (!chars.empty())
-        memcpy(s->Text(), chars.data(), chars.size() * sizeof(char16_t));
-    s->Finish(chars.size());
+    size_t const length = chars.size();
+    char* cstr = s->CStr();
+    s->mLength = length;
+    s->mHasCStr = CopyUnits(chars.data(), length, s->Text(), cstr);
+    cstr[length] = 0;
     return s;
 }
 
 __CFString* __CFString::NewMutable(std::u16string&& chars)
 {
-    __CFString* s = new __CFString(true);
-    s->mText = std::move(chars);
+    void* block = AllocateBlock(sizeof(__CFString) + sizeof(std::u16string), kNoSizeClass);
+    if (block == NULL)
+        throw std::bad_alloc();
+    __CFString* s = new (block) __CFString(true);
+    new (&s->MutableText()) std::u16string(std::move(chars));
     return s;
+}
+
+__CFString::~__CFString()
+{
+    if (mMutable)
+        MutableText().~basic_string();
 }
 
 void __CFString::Finish(size_t length)
 {
     mLength = length;
-    const char16_t* text = mChars;
-    for (size_t i = 0; i < length; i++) {
-        char16_t c = text[i];
-        if (c >= 0x80 || c == 0)
-            return;
-        mCStr[i] = (char)c;
-    }
-    mCStr[length] = 0;
-    mHasCStr = true;
+    char* cstr = CStr();
+    mHasCStr = CopyUnits(Text(), length, NULL, cstr);
+    cstr[length] = 0;
 }
 
 Boolean __CFString::Equal(const CFObject* other) const
@@ -642,7 +798,7 @@ const UniChar* CFStringGetCharactersPtr(CFStringRef theString)
     // Mutable strings may move their storage; only constants hand it out.
     if (!s || s->mMutable)
         return NULL;
-    return (const UniChar*)s->mChars;
+    return (const UniChar*)s->Text();
 }
 
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
@@ -680,7 +836,7 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
             buffer[0] = 0;
             return false;
         }
-        memcpy(buffer, s->mCStr, s->mLength + 1);
+        memcpy(buffer, s->CStr(), s->mLength + 1);
         return true;
     }
     std::u16string_view c = s->Chars();
@@ -700,7 +856,7 @@ const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encodi
     __CFString* s = AsString(theString);
     if (!s || s->mMutable || !s->mHasCStr || !ASCIIIsItself(encoding))
         return NULL;
-    return s->mCStr;
+    return s->CStr();
 }
 
 Boolean CFStringGetPascalString(CFStringRef theString, StringPtr buffer, CFIndex bufferSize, CFStringEncoding encoding)
@@ -837,7 +993,7 @@ void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString)
     if (!s)
         return;
     std::u16string add = NUVCFStringChars(appendedString);  // copy: may be the same string
-    s->mText += add;
+    s->MutableText() += add;
 }
 
 void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars, CFIndex numChars)
@@ -845,7 +1001,7 @@ void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars
     __CFString* s = AsMutable(theString);
     if (!s || !chars || numChars <= 0)
         return;
-    s->mText.append((const char16_t*)chars, numChars);
+    s->MutableText().append((const char16_t*)chars, numChars);
 }
 
 void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStringEncoding encoding)
@@ -855,7 +1011,7 @@ void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStr
         return;
     std::u16string add;
     if (NUVDecodeBytes((const UInt8*)cStr, strlen(cStr), encoding, false, add))
-        s->mText += add;
+        s->MutableText() += add;
 }
 
 void CFStringAppendPascalString(CFMutableStringRef theString, ConstStr255Param pStr, CFStringEncoding encoding)
@@ -865,33 +1021,33 @@ void CFStringAppendPascalString(CFMutableStringRef theString, ConstStr255Param p
         return;
     std::u16string add;
     if (NUVDecodeBytes(pStr + 1, pStr[0], encoding, false, add))
-        s->mText += add;
+        s->MutableText() += add;
 }
 
 void CFStringInsert(CFMutableStringRef str, CFIndex idx, CFStringRef insertedStr)
 {
     __CFString* s = AsMutable(str);
-    if (!s || idx < 0 || (size_t)idx > s->mText.size())
+    if (!s || idx < 0 || (size_t)idx > s->MutableText().size())
         return;
     std::u16string add = NUVCFStringChars(insertedStr);
-    s->mText.insert(idx, add);
+    s->MutableText().insert(idx, add);
 }
 
 void CFStringDelete(CFMutableStringRef theString, CFRange range)
 {
     __CFString* s = AsMutable(theString);
-    if (!s || !RangeValid(range, s->mText.size()))
+    if (!s || !RangeValid(range, s->MutableText().size()))
         return;
-    s->mText.erase(range.location, range.length);
+    s->MutableText().erase(range.location, range.length);
 }
 
 void CFStringReplace(CFMutableStringRef theString, CFRange range, CFStringRef replacement)
 {
     __CFString* s = AsMutable(theString);
-    if (!s || !RangeValid(range, s->mText.size()))
+    if (!s || !RangeValid(range, s->MutableText().size()))
         return;
     std::u16string add = NUVCFStringChars(replacement);
-    s->mText.replace(range.location, range.length, add);
+    s->MutableText().replace(range.location, range.length, add);
 }
 
 void CFStringReplaceAll(CFMutableStringRef theString, CFStringRef replacement)
@@ -900,7 +1056,7 @@ void CFStringReplaceAll(CFMutableStringRef theString, CFStringRef replacement)
     if (!s)
         return;
     std::u16string add = NUVCFStringChars(replacement);
-    s->mText = add;
+    s->MutableText() = add;
 }
 
 CFIndex CFStringFindAndReplace(CFMutableStringRef theString, CFStringRef stringToFind, CFStringRef replacementString,
@@ -911,21 +1067,21 @@ CFIndex CFStringFindAndReplace(CFMutableStringRef theString, CFStringRef stringT
         return 0;
     std::u16string f = NUVCFStringChars(stringToFind);
     std::u16string rep = NUVCFStringChars(replacementString);
-    if (f.empty() || !RangeValid(rangeToSearch, s->mText.size()))
+    if (f.empty() || !RangeValid(rangeToSearch, s->MutableText().size()))
         return 0;
     std::vector<CFRange> found;
     CFIndex pos = rangeToSearch.location;
     CFIndex end = rangeToSearch.location + rangeToSearch.length;
     CFStringCompareFlags fwd = compareOptions & ~(CFStringCompareFlags)kCFCompareBackwards;
     CFRange r;
-    while (pos < end && FindIn(s->mText, f, CFRangeMake(pos, end - pos), fwd, &r)) {
+    while (pos < end && FindIn(s->MutableText(), f, CFRangeMake(pos, end - pos), fwd, &r)) {
         found.push_back(r);
         pos = r.location + r.length;
         if (compareOptions & kCFCompareAnchored)
             break;
     }
     for (auto it = found.rbegin(); it != found.rend(); ++it)
-        s->mText.replace(it->location, it->length, rep);
+        s->MutableText().replace(it->location, it->length, rep);
     return found.size();
 }
 
@@ -936,12 +1092,12 @@ void CFStringTrim(CFMutableStringRef theString, CFStringRef trimString)
     if (!s || t.empty())
         return;
     size_t start = 0;
-    while (start + t.size() <= s->mText.size() && s->mText.compare(start, t.size(), t) == 0)
+    while (start + t.size() <= s->MutableText().size() && s->MutableText().compare(start, t.size(), t) == 0)
         start += t.size();
-    size_t end = s->mText.size();
-    while (end >= start + t.size() && s->mText.compare(end - t.size(), t.size(), t) == 0)
+    size_t end = s->MutableText().size();
+    while (end >= start + t.size() && s->MutableText().compare(end - t.size(), t.size(), t) == 0)
         end -= t.size();
-    s->mText = s->mText.substr(start, end - start);
+    s->MutableText() = s->MutableText().substr(start, end - start);
 }
 
 void CFStringTrimWhitespace(CFMutableStringRef theString)
@@ -949,24 +1105,24 @@ void CFStringTrimWhitespace(CFMutableStringRef theString)
     __CFString* s = AsMutable(theString);
     if (!s)
         return;
-    size_t start = 0, end = s->mText.size();
-    while (start < end && IsWhitespace(s->mText[start]))
+    size_t start = 0, end = s->MutableText().size();
+    while (start < end && IsWhitespace(s->MutableText()[start]))
         start++;
-    while (end > start && IsWhitespace(s->mText[end - 1]))
+    while (end > start && IsWhitespace(s->MutableText()[end - 1]))
         end--;
-    s->mText = s->mText.substr(start, end - start);
+    s->MutableText() = s->MutableText().substr(start, end - start);
 }
 
 void CFStringLowercase(CFMutableStringRef theString, const void*)
 {
     __CFString* s = AsMutable(theString);
     if (s)
-        std::transform(s->mText.begin(), s->mText.end(), s->mText.begin(), FoldCase);
+        std::transform(s->MutableText().begin(), s->MutableText().end(), s->MutableText().begin(), FoldCase);
 }
 
 void CFStringUppercase(CFMutableStringRef theString, const void*)
 {
     __CFString* s = AsMutable(theString);
     if (s)
-        std::transform(s->mText.begin(), s->mText.end(), s->mText.begin(), UpperCase);
+        std::transform(s->MutableText().begin(), s->MutableText().end(), s->MutableText().begin(), UpperCase);
 }
