@@ -138,12 +138,13 @@ bool LooksCanonical(std::string const& path)
     return true;
 }
 
-// An O_PATH descriptor of a path that looks canonical, opened without
-// following any symbolic link: when it opens, the path is canonical as it
-// stands and needs no asking after. -1 otherwise (a link on the way, no
-// such entry, or no way to forbid links): the caller then takes the long way,
-// which gives every failure its own answer.
-int OpenCanonical(std::string const& path)
+// A descriptor (opened with `flags`) of a path that looks canonical, opened
+// without following any symbolic link: when it opens, the path is canonical
+// as it stands and needs no asking after. -1 otherwise (a link on the way,
+// no such entry, an entry that cannot be opened so, or no way to forbid
+// links): the caller then takes the long way, which gives every failure its
+// own answer.
+int OpenWithoutLinks(std::string const& path, int flags)
 {
 #ifdef NUV_HAVE_OPENAT2
     static std::atomic<bool> unsupported(false);
@@ -151,7 +152,7 @@ int OpenCanonical(std::string const& path)
         return -1;
     struct open_how how;
     std::memset(&how, 0, sizeof(how));
-    how.flags = O_PATH | O_CLOEXEC;
+    how.flags = static_cast<UInt64>(flags | O_CLOEXEC);
     how.resolve = RESOLVE_NO_SYMLINKS;
     long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how));
     if (fd >= 0)
@@ -160,35 +161,24 @@ int OpenCanonical(std::string const& path)
         unsupported.store(true, std::memory_order_relaxed);
 #else
     (void)path;
+    (void)flags;
 #endif
     return -1;
 }
 
-// A descriptor reading the entry a path that looks canonical names, opened
-// without following any symbolic link and without waiting: a FIFO opened
-// this way does not wait for a writer, and whatever is not a regular file is
-// closed again by the caller before anything is read. -1 otherwise (a link
-// on the way, an entry that cannot be opened so, no openat2): the caller
-// then looks before it opens, which gives every failure its own answer.
+// An O_PATH descriptor of the path, by OpenWithoutLinks.
+int OpenCanonical(std::string const& path)
+{
+    return OpenWithoutLinks(path, O_PATH);
+}
+
+// A descriptor reading the entry the path names, by OpenWithoutLinks and
+// without waiting: a FIFO opened this way does not wait for a writer, and
+// whatever is not a regular file is closed again by the caller before
+// anything is read.
 int OpenCanonicalForReading(std::string const& path)
 {
-#ifdef NUV_HAVE_OPENAT2
-    static std::atomic<bool> unsupported(false);
-    if (unsupported.load(std::memory_order_relaxed) || !LooksCanonical(path))
-        return -1;
-    struct open_how how;
-    std::memset(&how, 0, sizeof(how));
-    how.flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how));
-    if (fd >= 0)
-        return static_cast<int>(fd);
-    if (errno == ENOSYS || errno == E2BIG)
-        unsupported.store(true, std::memory_order_relaxed);
-#else
-    (void)path;
-#endif
-    return -1;
+    return OpenWithoutLinks(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
 }
 
 // Canonical form of an existing path; the path itself when it does not exist.
