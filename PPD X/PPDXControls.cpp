@@ -168,12 +168,13 @@ bool PPDXControls::Empty() const
     return NoPopups() && NoBooleanControls() && NoRangeControls() && NoJobNotes();
 }
 
-PPDXControl* PPDXControls::Walk(PointerListItr& cursor, CNTL_TYPE& type)
+PPDXControl* PPDXControls::Walk(PointerListItr& cursor, CNTL_TYPE& type, char const* text, bool exact)
 {
     _DISPLAY_OPTIONS_ const option = PPDXProcessOptions::DisplayOption();
     for (; cursor != mControls.End(); ++cursor) {
         PPDXControl* control = (PPDXControl*)*cursor;
-        if (control != NULL && control->OkayToDisplay(option)) {
+        if (control != NULL && (text == NULL || KeywordMatches(control->Keyword(), text, exact)) &&
+            control->OkayToDisplay(option)) {
             type = control->Type();
             return control;
         }
@@ -246,17 +247,8 @@ PPDXControl* PPDXControls::Find(char const* text, CNTL_TYPE& type, bool const& e
 {
     if (text == NULL)
         return NULL;
-    // The walk of First and Next, with the cheaper test first: the cursor
-    // ends where theirs would, on the control found or at the end.
-    _DISPLAY_OPTIONS_ const option = PPDXProcessOptions::DisplayOption();
-    for (mCursor = mControls.Begin(); mCursor != mControls.End(); ++mCursor) {
-        PPDXControl* control = (PPDXControl*)*mCursor;
-        if (control != NULL && KeywordMatches(control->Keyword(), text, exact) && control->OkayToDisplay(option)) {
-            type = control->Type();
-            return control;
-        }
-    }
-    return NULL;
+    mCursor = mControls.Begin();
+    return Walk(mCursor, type, text, exact);
 }
 
 PPDXPopupControl* PPDXControls::FindPopup(char const* text, bool const& exact)

@@ -85,7 +85,10 @@ private:
     PPDXControls(PPDXControls const&) = delete;
     PPDXControls& operator=(PPDXControls const&) = delete;
 
-    PPDXControl* Walk(PointerListItr& cursor, CNTL_TYPE& type);
+    // The first control from the cursor on that may be shown and, given a
+    // text, whose keyword matches it (KeywordMatches, tested first, as it is
+    // the cheaper test); the cursor stays on it, or ends at the end.
+    PPDXControl* Walk(PointerListItr& cursor, CNTL_TYPE& type, char const* text = NULL, bool exact = false);
     static void* TypedFirst(PointerList& list, PointerListItr& cursor);
     static void* TypedNext(PointerList& list, PointerListItr& cursor);
 

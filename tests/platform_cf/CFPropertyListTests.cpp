@@ -254,6 +254,15 @@ std::string DataText(const std::string& body, CFOptionFlags opt = kCFPropertyLis
     return bytes;
 }
 
+// `count` bytes of every value, drawn from rng.
+std::string RandomBytes(std::mt19937& rng, size_t count)
+{
+    std::string bytes(count, '\0');
+    for (char& b : bytes)
+        b = (char)(rng() & 0xFF);
+    return bytes;
+}
+
 // Base64 written the plain way: groups of four, padded, no blanks.
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -353,9 +362,7 @@ TEST(CFPropertyList, DataTextIsReadWhereverBlanksAndPaddingStand)
     // that groups of four are cut anywhere.
     std::mt19937 rng(99);
     for (size_t length : {1u, 2u, 3u, 47u, 48u, 49u, 1000u, 20000u, 70001u}) {
-        std::string bytes(length, '\0');
-        for (char& b : bytes)
-            b = (char)(rng() & 0xFF);
+        std::string bytes = RandomBytes(rng, length);
         std::string text = Encode(bytes);
         for (size_t line : {1u, 3u, 68u, 76u, 1000u}) {
             SCOPED_TRACE(std::to_string(length) + " in lines of " + std::to_string(line));
@@ -631,9 +638,7 @@ TEST(CFPropertyList, LongDataReadsAlikeWithAndWithoutTheShortcut)
     // Lines of every width, blanks of every kind between them, so that
     // blocks of symbols start and end anywhere.
     std::mt19937 rng(7);
-    std::string bytes(3000, '\0');
-    for (char& b : bytes)
-        b = (char)(rng() & 0xFF);
+    std::string bytes = RandomBytes(rng, 3000);
     const std::string text = Encode(bytes);
     const char* blanks[] = { "\n", "\t\t", "\r\n", " ", "\n\t\t\t" };
     for (size_t line = 1; line <= 100; line++) {
@@ -667,9 +672,7 @@ TEST(CFPropertyList, WrittenDataReadsAlikeWithAndWithoutTheShortcut)
     // the plain way reads it.
     std::mt19937 rng(5);
     for (size_t length : {1u, 2u, 3u, 4u, 31u, 32u, 33u, 47u, 48u, 49u, 50u, 51u, 52u, 100u, 1000u, 20000u}) {
-        std::string bytes(length, '\0');
-        for (char& b : bytes)
-            b = (char)(rng() & 0xFF);
+        std::string bytes = RandomBytes(rng, length);
         CFDataRef value = DataOf(bytes);
         CFDataRef xml = CFPropertyListCreateXMLData(NULL, value);
         ASSERT_NE(xml, nullptr);
@@ -740,9 +743,7 @@ TEST(CFPropertyList, DataTextLongerThanAPieceReadsAsAWhole)
     // padding, or a symbol after the padding may fall on either side of
     // where one piece ends and the next begins.
     std::mt19937 rng(11);
-    std::string bytes(3100, '\0');
-    for (char& b : bytes)
-        b = (char)(rng() & 0xFF);
+    std::string bytes = RandomBytes(rng, 3100);
     for (size_t length = 3068; length <= 3074; length++) {
         const std::string text = Encode(bytes.substr(0, length));
         for (size_t lead = 0; lead < 40; lead++) {
