@@ -5,13 +5,15 @@
 // pane, every title must fit its control at the platform's text metric, a
 // label must stand on its value's baseline, and the progress arrows show
 // only while a fetch runs. The expert colour sheet is checked the same way
-// inside its window.
+// inside its window; there each caption shows once, in the size of its
+// kind.
 #include <gtest/gtest.h>
 
 #include <Carbon/Carbon.h>
 #include <Harness/Harness.h>
 #include <Harness/HarnessLayout.h>
 
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -611,6 +613,123 @@ TEST_P(SheetLayout, CaptionsStandOnTheirControlsBaseline)
     }
     if (c.serverData[0] == 0) {
         EXPECT_GT(rows, 3) << c.name;
+    }
+    CloseSheet(sheet);
+}
+
+// A text as a reader compares it: without letter case and a closing colon.
+std::string Words(const char* text)
+{
+    std::string words;
+    for (const char* p = text; *p != 0; p++)
+        words += (char)tolower((unsigned char)*p);
+    while (!words.empty() && (words.back() == ':' || words.back() == ' '))
+        words.pop_back();
+    return words;
+}
+
+// No two visible texts of the window say the same words on rows that
+// overlap, and the texts of each kind share one size.
+void ExpectCaptionsOnceInOneSizePerKind(WindowRef window, const std::vector<std::vector<ControlRef>>& kinds,
+                                        const std::string& where)
+{
+    ControlRef root = NULL;
+    ASSERT_EQ(GetRootControl(window, &root), noErr);
+    std::vector<ControlRef> controls;
+    Collect(root, controls);
+    std::vector<std::pair<ControlRef, HarnessTextLayout>> texts;
+    for (ControlRef control : controls) {
+        HarnessTextLayout layout;
+        if (IsControlVisible(control) && HarnessGetControlTextLayout(control, &layout))
+            texts.push_back(std::make_pair(control, layout));
+    }
+    for (size_t i = 0; i < texts.size(); i++)
+        for (size_t j = i + 1; j < texts.size(); j++) {
+            const Rect& a = texts[i].second.textBox;
+            const Rect& b = texts[j].second.textBox;
+            bool sameRows = a.top < b.bottom && b.top < a.bottom;
+            EXPECT_FALSE(sameRows && Words(texts[i].second.text) == Words(texts[j].second.text))
+                << where << ": " << Describe(texts[i].first) << " and " << Describe(texts[j].first)
+                << " say the same";
+        }
+    for (const std::vector<ControlRef>& kind : kinds) {
+        SInt16 size = 0;
+        ControlRef first = NULL;
+        for (ControlRef control : kind) {
+            HarnessTextLayout layout;
+            if (control == NULL || !IsControlVisible(control) || !HarnessGetControlTextLayout(control, &layout))
+                continue;
+            if (first == NULL) {
+                first = control;
+                size = layout.textSize;
+            }
+            EXPECT_EQ(layout.textSize, size)
+                << where << ": " << Describe(control) << " is not in the size of " << Describe(first);
+        }
+    }
+}
+
+struct DialogCheck {
+    bool seen;
+};
+
+void CheckCustomRGBDialog(WindowRef dialog, void* context)
+{
+    static_cast<DialogCheck*>(context)->seen = true;
+    std::vector<ControlRef> labels;
+    for (SInt32 id = 101; id <= 103; id++)
+        labels.push_back(HarnessFindControl(dialog, 'RGBs', id));
+    ExpectCaptionsOnceInOneSizePerKind(dialog, { labels }, "custom RGB dialog");
+}
+
+// Each caption shows once: the sheet's section captions share a size, so
+// do its row labels (a check box is its own row's label), and so do the
+// labels of the custom RGB dialog, opened where the RGB source offers
+// "Other".
+TEST_P(SheetLayout, EachCaptionShowsOnceInTheSizeOfItsKind)
+{
+    const SheetCase& c = GetParam();
+    WindowRef sheet = OpenSheet(c);
+    ASSERT_NE(sheet, (WindowRef)NULL) << c.name;
+    std::vector<ControlRef> sections, rows;
+    for (SInt32 id = 501; id <= 504; id++)
+        sections.push_back(HarnessFindControl(sheet, 'TNLS', id));
+    for (SInt32 row = 1; row <= 18; row++) {
+        rows.push_back(HarnessFindControl(sheet, 'TNLS', 100 + row));
+        for (OSType signature : { (OSType)'TNLS', (OSType)'BIDI' }) {
+            ControlRef control = HarnessFindControl(sheet, signature, 200 + row);
+            CFStringRef title = NULL;
+            if (control != NULL && CopyControlTitleAsCFString(control, &title) == noErr && title != NULL) {
+                if (CFStringGetLength(title) > 0 || IsKind(control, kControlKindCheckBox))
+                    rows.push_back(control);
+                CFRelease(title);
+            }
+        }
+    }
+    ExpectCaptionsOnceInOneSizePerKind(sheet, { sections, rows }, std::string("expert sheet ") + c.name);
+
+    ControlRef source = HarnessFindControl(sheet, 'TNLS', 201);
+    MenuRef menu = source != NULL ? GetControlPopupMenuHandle(source) : NULL;
+    SInt32 other = 0;
+    for (MenuItemIndex i = 1; menu != NULL && i <= CountMenuItems(menu) && other == 0; i++) {
+        CFStringRef text = NULL;
+        if (CopyMenuItemTextAsCFString(menu, i, &text) == noErr && text != NULL) {
+            if (CFStringCompare(text, CFSTR("Other"), 0) == kCFCompareEqualTo)
+                other = i;
+            CFRelease(text);
+        }
+    }
+    if (other != 0) {
+        HarnessClickControl(source);
+        ASSERT_EQ(HarnessSelectItem(source, other), noErr);
+        ControlRef custom = HarnessFindControl(sheet, 'cust', 0);
+        ASSERT_NE(custom, (ControlRef)NULL);
+        DialogCheck check = { false };
+        HarnessScriptModalAction(CheckCustomRGBDialog, &check);
+        HarnessScriptModalCommand('not!');
+        EXPECT_EQ(HarnessClickControl(custom), noErr);
+        EXPECT_TRUE(check.seen) << c.name << ": the custom RGB dialog did not open";
+        HarnessResetModalScript();
     }
     CloseSheet(sheet);
 }

@@ -401,6 +401,11 @@ ControlRef UI_ExpertColor::getTonalisUITitle(int row)
         if (bidi != NULL)
             return bidi;
     }
+    // A check box carries its own title, as the server's controls do: the
+    // caption beside it would say the same words a second time.
+    ControlRef control = getControlByID(kExpertSignature, 200 + row);
+    if (ControlKindOf(control) == kTonalisCheckBoxKind)
+        return control;
     return getControlByID(kExpertSignature, 100 + row);
 }
 
