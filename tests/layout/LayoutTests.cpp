@@ -5,8 +5,9 @@
 // pane, every title must fit its control at the platform's text metric, a
 // label must stand on its value's baseline, and the progress arrows show
 // only while a fetch runs. The expert colour sheet is checked the same way
-// inside its window; there each caption shows once, in the size of its
-// kind.
+// inside its window; there every connector line of the colour path joins
+// the rows and lines it belongs to, and each caption shows once, in the
+// size of its kind.
 #include <gtest/gtest.h>
 
 #include <Carbon/Carbon.h>
@@ -18,7 +19,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -614,6 +617,167 @@ TEST_P(SheetLayout, CaptionsStandOnTheirControlsBaseline)
     if (c.serverData[0] == 0) {
         EXPECT_GT(rows, 3) << c.name;
     }
+    CloseSheet(sheet);
+}
+
+// One painted piece of a connector line: a bar or an arrow, and the way it
+// runs (an arrow by its outline, a bar by its shape).
+struct LinePiece {
+    Rect r;
+    bool horizontal;
+};
+
+// What the line paints when it is drawn now, after the rules have set it:
+// its bars and arrows, without a piece that lies inside another (the short
+// bar an L-shaped connector keeps when it has been narrowed to an arrow).
+std::vector<LinePiece> PaintedPieces(WindowRef window, ControlRef line)
+{
+    HarnessClearDrawOps(window);
+    Draw1Control(line);
+    std::vector<LinePiece> painted;
+    for (UInt32 i = 0; i < HarnessDrawOpCount(window); i++) {
+        HarnessDrawOp op;
+        if (!HarnessGetDrawOp(window, i, &op))
+            continue;
+        if (op.operation == kHarnessDrawPaintPoly)
+            painted.push_back({ op.rect, op.pointCount == 8 });  // a right arrow has 8 corners, a vertical one 9
+        else if (op.operation == kHarnessDrawPaint)
+            painted.push_back({ op.rect, op.rect.right - op.rect.left > op.rect.bottom - op.rect.top });
+    }
+    HarnessClearDrawOps(window);
+    std::vector<LinePiece> pieces;
+    for (size_t i = 0; i < painted.size(); i++) {
+        bool inside = false;
+        for (size_t j = 0; j < painted.size() && !inside; j++)
+            inside = j != i && Inside(painted[i].r, painted[j].r) &&
+                     (!EqualRect(&painted[i].r, &painted[j].r) || j < i);
+        if (!inside)
+            pieces.push_back(painted[i]);
+    }
+    return pieces;
+}
+
+// How far apart two rectangles are: 0 when they touch or overlap.
+int Gap(const Rect& a, const Rect& b)
+{
+    int dx = std::max({ 0, a.left - b.right, b.left - a.right });
+    int dy = std::max({ 0, a.top - b.bottom, b.top - a.bottom });
+    return std::max(dx, dy);
+}
+
+// The open ends of a line: each piece's two ends (left and right of a
+// horizontal one, top and bottom of a vertical one), less those where
+// another piece of the same line goes on.
+std::vector<Rect> OpenEnds(const std::vector<LinePiece>& pieces)
+{
+    std::vector<Rect> ends;
+    for (size_t i = 0; i < pieces.size(); i++) {
+        const Rect& r = pieces[i].r;
+        Rect both[2] = { r, r };
+        if (pieces[i].horizontal) {
+            both[0].right = r.left;
+            both[1].left = r.right;
+        } else {
+            both[0].bottom = r.top;
+            both[1].top = r.bottom;
+        }
+        for (const Rect& end : both) {
+            bool joined = false;
+            for (size_t j = 0; j < pieces.size() && !joined; j++)
+                joined = j != i && Gap(end, pieces[j].r) == 0;
+            if (!joined)
+                ends.push_back(end);
+        }
+    }
+    return ends;
+}
+
+const int kLineReach = 5;
+
+bool IsLine(ControlRef control)
+{
+    ControlID id = { 0, 0 };
+    return GetControlID(control, &id) == noErr && id.signature == 'Line';
+}
+
+SInt32 LineNumber(ControlRef line)
+{
+    ControlID id = { 0, 0 };
+    GetControlID(line, &id);
+    return id.id;
+}
+
+// The colour path is joined: every end of every visible connector line
+// reaches a visible control or another visible line, and every group of
+// lines that touch one another reaches at least one control.
+TEST_P(SheetLayout, ConnectorLinesJoinTheirRows)
+{
+    const SheetCase& c = GetParam();
+    WindowRef sheet = OpenSheet(c);
+    ASSERT_NE(sheet, (WindowRef)NULL) << c.name;
+    ControlRef root = NULL;
+    ASSERT_EQ(GetRootControl(sheet, &root), noErr);
+    std::vector<ControlRef> controls;
+    Collect(root, controls);
+    std::vector<Rect> shown;  // the visible controls other than lines
+    std::vector<ControlRef> lines;
+    std::vector<std::vector<LinePiece>> pieces;
+    for (ControlRef control : controls) {
+        if (!IsControlVisible(control))
+            continue;
+        if (!IsLine(control)) {
+            Rect bounds;
+            GetControlBounds(control, &bounds);
+            shown.push_back(bounds);
+            continue;
+        }
+        std::vector<LinePiece> painted = PaintedPieces(sheet, control);
+        if (painted.empty())
+            continue;  // a line that shows nothing now (the RGB bypass, the texts)
+        lines.push_back(control);
+        pieces.push_back(painted);
+    }
+    EXPECT_GT(lines.size(), 5u) << c.name;
+    auto reachesControl = [&](const Rect& r) {
+        for (const Rect& bounds : shown)
+            if (Gap(r, bounds) <= kLineReach)
+                return true;
+        return false;
+    };
+    auto touches = [&](size_t a, size_t b) {
+        for (const LinePiece& p : pieces[a])
+            for (const LinePiece& q : pieces[b])
+                if (Gap(p.r, q.r) <= kLineReach)
+                    return true;
+        return false;
+    };
+    for (size_t i = 0; i < lines.size(); i++) {
+        for (const Rect& end : OpenEnds(pieces[i])) {
+            bool reached = reachesControl(end);
+            for (size_t j = 0; j < lines.size() && !reached; j++)
+                for (const LinePiece& q : pieces[j])
+                    reached = reached || (j != i && Gap(end, q.r) <= kLineReach);
+            EXPECT_TRUE(reached) << c.name << ": line " << LineNumber(lines[i]) << " ends at " << RectText(end)
+                                 << ", far from any control or line";
+        }
+    }
+    // Groups of touching lines.
+    std::vector<size_t> group(lines.size());
+    for (size_t i = 0; i < lines.size(); i++)
+        group[i] = i;
+    std::function<size_t(size_t)> find = [&](size_t i) { return group[i] == i ? i : group[i] = find(group[i]); };
+    for (size_t i = 0; i < lines.size(); i++)
+        for (size_t j = i + 1; j < lines.size(); j++)
+            if (touches(i, j))
+                group[find(i)] = find(j);
+    std::vector<bool> anchored(lines.size(), false);
+    for (size_t i = 0; i < lines.size(); i++)
+        for (const LinePiece& p : pieces[i])
+            if (reachesControl(p.r))
+                anchored[find(i)] = true;
+    for (size_t i = 0; i < lines.size(); i++)
+        EXPECT_TRUE(anchored[find(i)]) << c.name << ": line " << LineNumber(lines[i])
+                                       << " joins no control, alone or with the lines it touches";
     CloseSheet(sheet);
 }
 
