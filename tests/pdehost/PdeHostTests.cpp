@@ -80,18 +80,18 @@ TEST(PdeHost, DrivesEachBundleFromPrologueToTerminate)
     for (const Case& c : cases) {
         HostRun run = RunHost("--bundle " + Bundle(c.bundle) + " --ppd " NUV_FIXTURES_DIR "/ppd/ArdexSample.ppd");
         EXPECT_EQ(0, run.exitCode) << c.bundle << "\n" << run.err;
-        EXPECT_NE(std::string::npos, run.out.find("Prologue: 0\n")) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find("Prologue: 0 (success)\n")) << run.out;
         EXPECT_NE(std::string::npos, run.out.find(std::string("  title: ") + c.title + "\n")) << run.out;
         EXPECT_NE(std::string::npos, run.out.find(std::string("  pane size: ") + c.paneSize + "\n")) << run.out;
         EXPECT_NE(std::string::npos, run.out.find(std::string("  creator: ") + c.creator + "\n")) << run.out;
         EXPECT_TRUE(std::regex_search(run.out, std::regex("  kind: com\\.nuv\\.print\\.pde\\.[0-9A-F-]{36}\\.")))
             << run.out;
         size_t initialize = run.out.find("Initialize: ");
-        size_t terminate = run.out.find("Terminate: 0\n");
+        size_t terminate = run.out.find("Terminate: 0 (success)\n");
         EXPECT_NE(std::string::npos, initialize);
         EXPECT_NE(std::string::npos, terminate);
         EXPECT_LT(initialize, terminate);
-        EXPECT_NE(std::string::npos, run.out.find("Release: 0\n"));
+        EXPECT_NE(std::string::npos, run.out.find("Release: 0 (success)\n"));
     }
 }
 
@@ -147,15 +147,30 @@ protected:
     std::string Run(const std::string& arguments, const std::vector<std::string>& actions, int& exitCode,
                     const std::string& environment = "")
     {
-        std::string command = Host("HOME='" + mDir + "' " + environment) + " " + arguments;
-        for (const std::string& action : actions)
-            command += " --do '" + action + "'";
-        command += " 2>'" + mDir + "/stderr'";
         int status = 0;
-        std::string out = RunCommand(command, status);
+        std::string out = RunCommand(Command(arguments, actions, environment), status);
         exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         mErr = ReadFile(mDir + "/stderr");
         return out;
+    }
+
+    // The same, bound by file modes as any user is (root too).
+    std::string RunBound(const std::string& arguments, const std::vector<std::string>& actions, int& exitCode)
+    {
+        int status = 0;
+        std::string out = RunCommandBoundByModes(Command(arguments, actions, ""), status);
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        mErr = ReadFile(mDir + "/stderr");
+        return out;
+    }
+
+    std::string Command(const std::string& arguments, const std::vector<std::string>& actions,
+                        const std::string& environment)
+    {
+        std::string command = Host("HOME='" + mDir + "' " + environment) + " " + arguments;
+        for (const std::string& action : actions)
+            command += " --do '" + action + "'";
+        return command + " 2>'" + mDir + "/stderr'";
     }
 
     static std::string ImageShift() { return "--bundle '" + Bundle("ImageShiftPlugin") + "' --ppd " NUV_FIXTURES_DIR "/ppd/ArdexSample.ppd"; }
@@ -295,6 +310,11 @@ TEST_F(PdeHostRun, AFailedActionStopsTheRunAndCommitsNothing)
         "select ImSh:4225 x",   // no item number
         "answer 7",             // no such button
         "wait NVF",             // not a command
+        // Words past an action's form: not played as the shorter action.
+        "click ImSh:4225 extra", "focus ImSh:4203 extra", "list extra", "hold ImSh:4209 20 1 extra",
+        // A hold within bounds only: a part code, and at most ten minutes.
+        "hold ImSh:4209 20 1e9", "hold ImSh:4209 20 601", "hold ImSh:4209 20 -1", "hold ImSh:4209 20 nan",
+        "hold ImSh:4209 70000 1", "hold ImSh:4209 0 1", "hold ImSh:4209 20",
     };
     for (const char* action : failing) {
         out = Run(ImageShift() + " --settings '" + job + "'", { "type ImSh:4203 2.5", action, "type ImSh:4204 3" },
@@ -325,9 +345,127 @@ TEST_F(PdeHostRun, AFailedCommitExitsNonZeroAndKeepsTheSettings)
     int exitCode = 0;
     std::string out = Run(ImageShift() + " --settings '" + job + "'", { "click ImSh:4225" }, exitCode);
     EXPECT_EQ(1, exitCode) << out << mErr;
-    EXPECT_MATCHES(out, "Sync \\(commit\\): -30893\n");
-    EXPECT_HAS(mErr, "pdehost: Sync (commit) answered -30893");
+    EXPECT_HAS(out, "Sync (commit): -30893 (ticket item locked)\n");
+    EXPECT_HAS(mErr, "pdehost: Sync (commit) answered -30893 (ticket item locked)\n");
     EXPECT_EQ(locked, ReadFile(job));
+}
+
+TEST_F(PdeHostRun, APPDThatCannotBeReadIsRefusedWithTheReason)
+{
+    std::string unreadable = mDir + "/unreadable.ppd";
+    std::ofstream(unreadable) << ReadFile(NUV_FIXTURES_DIR "/ppd/ArdexSample.ppd");
+    ASSERT_EQ(0, chmod(unreadable.c_str(), 0));
+    std::string fifo = mDir + "/fifo.ppd";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    struct Case {
+        std::string ppd;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { mDir + "/missing.ppd", "No such file or directory" },
+        { mDir, "not a regular file" },
+        { fifo, "not a regular file" },
+        { unreadable, "Permission denied" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ppd);
+        if (c.ppd == unreadable && !ModesBind("cat '" + unreadable + "'"))
+            GTEST_SKIP() << "a file of mode 000 stays readable here: root keeps its capabilities (no CAP_SETPCAP)";
+        int exitCode = 0;
+        std::string out = RunBound("--bundle '" + Bundle("ImageShiftPlugin") + "' --ppd '" + c.ppd + "'", {}, exitCode);
+        EXPECT_EQ(4, exitCode) << out << mErr;
+        EXPECT_EQ("pdehost: cannot read the PPD " + c.ppd + ": " + c.reason + "\n", mErr);
+        EXPECT_LACKS(out, "Prologue");
+    }
+}
+
+TEST_F(PdeHostRun, SettingsInAFolderThatCannotBeWrittenNameTheFolder)
+{
+    std::string folder = mDir + "/locked";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0555));
+    if (!ModesBind("touch '" + folder + "/probe'"))
+        GTEST_SKIP() << "a folder of mode 555 stays writable here: root keeps its capabilities (no CAP_SETPCAP)";
+    std::string job = folder + "/job.plist";
+    int exitCode = 0;
+    std::string out = RunBound(ImageShift() + " --settings '" + job + "'", { "click ImSh:4225" }, exitCode);
+    EXPECT_EQ(1, exitCode) << out << mErr;
+    EXPECT_HAS(out, "Sync (commit): 0 (success)\n");
+    EXPECT_HAS(mErr, "pdehost: cannot save the print settings to " + job + ": the folder " + folder +
+                         " cannot be written (Permission denied)\n");
+    EXPECT_FALSE(KindOf(job).exists);
+}
+
+TEST_F(PdeHostRun, AnEmptySettingsFileIsNoSettingsYet)
+{
+    // As mktemp leaves it.
+    std::string job = mDir + "/job.XXXXXX";
+    int fd = mkstemp(&job[0]);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    int exitCode = 0;
+    std::string out = Run(ImageShift() + " --settings '" + job + "'", { "click ImSh:4225" }, exitCode);
+    EXPECT_EQ(0, exitCode) << out << mErr;
+    EXPECT_LACKS(mErr, "pdehost:");
+    EXPECT_HAS(ReadFile(job), "com.nuv.imageshift.ImageFlag");
+    // What it now holds is the next run's settings.
+    out = Run(ImageShift() + " --settings '" + job + "' --cancel", {}, exitCode);
+    EXPECT_EQ(0, exitCode) << out << mErr;
+    EXPECT_HAS(out, "Enable Image Shift: Yes");
+}
+
+TEST_F(PdeHostRun, EachStatusIsPrintedWithItsName)
+{
+    int exitCode = 0;
+    std::string out = Run(ImageShift() + " --cancel", { "click ImSh:4203" }, exitCode);
+    EXPECT_EQ(1, exitCode) << out << mErr;
+    for (const char* line : { "Retain: 0 (success)\n", "Prologue: 0 (success)\n", "Initialize: 0 (success); flags 0\n",
+                              "Open: 0 (success)\n", "Close: 0 (success)\n", "Terminate: 0 (success)\n" })
+        EXPECT_HAS(out, line);
+    EXPECT_HAS(mErr, "pdehost: click answered -30592 (the control is hidden or disabled)\n");
+
+    out = Run("--bundle '" + Bundle("ImageShiftPlugin") + "' --ppd " NUV_FIXTURES_DIR "/ppd/imageshift/NotAccepted.ppd",
+              {}, exitCode);
+    EXPECT_EQ(0, exitCode) << out << mErr;
+    EXPECT_HAS(out, "Initialize: 1 (the pane stays out of the dialog); flags 0\n");
+
+    // --help lists every status of the README's table with the name the
+    // host prints for it.
+    std::string help = Run("--help", {}, exitCode);
+    std::string readme = ReadFile(std::string(NUV_SOURCE_DIR) + "/tools/pdehost/README.md");
+    size_t table = readme.find("\n## Status codes\n");
+    ASSERT_NE(std::string::npos, table);
+    std::string section = readme.substr(table, readme.find("\n#", table + 1) - table);
+    std::regex row("\n\\| (-?[0-9]+) \\| ([^|]+) \\|");
+    int rows = 0;
+    for (std::sregex_iterator it(section.begin(), section.end(), row), end; it != end; ++it, ++rows) {
+        std::string name = (*it)[2].str();
+        name.erase(name.find_last_not_of(' ') + 1);
+        EXPECT_HAS(help, " " + (*it)[1].str() + "  " + name + "\n");
+    }
+    EXPECT_GE(rows, 20) << section;
+    EXPECT_MATCHES(section, "\n\\| -30582 \\|");
+}
+
+TEST_F(PdeHostRun, TheIdsListPrintsAreTheOnesTheActionsTake)
+{
+    // The printer-information pane makes its level texts in code, with a
+    // signature of 0: list writes it as a number, which click reads back.
+    TestServer server;
+    ASSERT_TRUE(server.StartWithText(ReadFile(TestServer::Fixture("printer.txt"))));
+    WritePrinterList("Ardex 9500", "127.0.0.1");
+    int exitCode = 0;
+    std::string out = Run("--bundle '" + Bundle("PrinterInfoPlugin") + "' --printer 'Ardex 9500' --ppd " NUV_FIXTURES_DIR
+                          "/ppd/ArdexSample.ppd --cancel",
+                          { "wait NVFe", "list", "click 0x00000000:200", "focus 0x00000000:200" }, exitCode,
+                          "TX10_PORT=" + std::to_string(server.Port()));
+    EXPECT_MATCHES(out, "\n      0x00000000:200 stxt text \"[^\"]*\" value 0 enabled visible\n");
+    EXPECT_LACKS(out, "????");
+    EXPECT_HAS(out, "do: click 0x00000000:200\n");
+    // Found: a static text takes no focus.
+    EXPECT_HAS(mErr, "pdehost: focus answered -30582 (the control takes no focus)\n");
+    EXPECT_LACKS(mErr, "names no control");
+    EXPECT_LACKS(mErr, "no control 0x");
+    EXPECT_EQ(1, exitCode) << out << mErr;
 }
 
 TEST_F(PdeHostRun, WaitWaitsForTheNextCommandAfterThePreviousAction)
@@ -462,7 +600,7 @@ TEST_F(PdeHostRun, APPDBeyondTheStatesLimitsStillCommitsTheJob)
     int exitCode = 0;
     std::string out = Run(arguments, { "click ImSh:4225", "type ImSh:4203 1.5" }, exitCode);
     EXPECT_EQ(0, exitCode) << out << mErr;
-    EXPECT_HAS(out, "Sync (commit): 0\n");
+    EXPECT_HAS(out, "Sync (commit): 0 (success)\n");
     EXPECT_HAS(out, "PPD state: not kept");
     EXPECT_MATCHES(out, "PostScript data: /tmp/Ardex\\.temp[0-9]+\n");
     EXPECT_HAS(out, "com.nuv.imageshift.ImageFlag");
