@@ -71,7 +71,10 @@ private:
 bool PathLooksAreReportedAsOpens(std::string const& dir)
 {
     std::string probe = dir + "/probe";
-    std::fclose(std::fopen(probe.c_str(), "w"));
+    FILE* made = std::fopen(probe.c_str(), "w");
+    if (made == nullptr)
+        return false;
+    std::fclose(made);
     OpenWatch watch(probe);
     int looked = open(probe.c_str(), O_PATH | O_CLOEXEC);
     bool reported = watch.Opens() > 0;
@@ -122,7 +125,7 @@ protected:
     // test's folder, each reaching it the ways it can be named (by its path,
     // through a symbolic link, by a path that is not canonical, by folder and
     // name): none may open what is not a regular file. Every open answers
-    // permErr; the looks only find the entry.
+    // permErr; the looks find the entry.
     void ExpectNoRouteOpens(std::string const& leaf)
     {
         std::string const path = mDir + "/" + leaf;
@@ -159,21 +162,22 @@ protected:
                 FSClose(fork);
             return err;
         };
-        auto look = [](std::function<bool()> call) { return call() ? OSErr(permErr) : OSErr(ioErr); };
+        auto look = [](std::function<bool()> call) { return call() ? OSErr(noErr) : OSErr(fnfErr); };
         struct Route {
             char const* what;
             std::function<OSErr()> call;
+            OSErr expected;
         } const routes[] = {
-            {"URL, fsRdPerm", [&] { return byURL(path, fsRdPerm); }},
-            {"URL, fsCurPerm", [&] { return byURL(path, fsCurPerm); }},
-            {"URL through a link, fsRdPerm", [&] { return byURL(mDir + "/link-" + leaf, fsRdPerm); }},
-            {"URL through a linked folder, fsRdPerm", [&] { return byURL(mDir + "/here/" + leaf, fsRdPerm); }},
-            {"URL with a '.', fsRdPerm", [&] { return byURL(mDir + "/./" + leaf, fsRdPerm); }},
-            {"URL with a '.', fsCurPerm", [&] { return byURL(mDir + "/./" + leaf, fsCurPerm); }},
-            {"FSpOpenDF, fsRdPerm", [&] { return bySpec(leaf, fsRdPerm); }},
-            {"FSpOpenDF, fsCurPerm", [&] { return bySpec(leaf, fsCurPerm); }},
-            {"FSpOpenDF of the link, fsRdPerm", [&] { return bySpec("link-" + leaf, fsRdPerm); }},
-            // Looks only; permErr stands for "found".
+            {"URL, fsRdPerm", [&] { return byURL(path, fsRdPerm); }, permErr},
+            {"URL, fsCurPerm", [&] { return byURL(path, fsCurPerm); }, permErr},
+            {"URL through a link, fsRdPerm", [&] { return byURL(mDir + "/link-" + leaf, fsRdPerm); }, permErr},
+            {"URL through a linked folder, fsRdPerm", [&] { return byURL(mDir + "/here/" + leaf, fsRdPerm); }, permErr},
+            {"URL with a '.', fsRdPerm", [&] { return byURL(mDir + "/./" + leaf, fsRdPerm); }, permErr},
+            {"URL with a '.', fsCurPerm", [&] { return byURL(mDir + "/./" + leaf, fsCurPerm); }, permErr},
+            {"FSpOpenDF, fsRdPerm", [&] { return bySpec(leaf, fsRdPerm); }, permErr},
+            {"FSpOpenDF, fsCurPerm", [&] { return bySpec(leaf, fsCurPerm); }, permErr},
+            {"FSpOpenDF of the link, fsRdPerm", [&] { return bySpec("link-" + leaf, fsRdPerm); }, permErr},
+            // Looks only.
             {"NUVCFURLGetFSSpec", [&] {
                  return look([&] {
                      CFURLRef url = CFURLCreateFromFileSystemRepresentation(
@@ -183,7 +187,7 @@ protected:
                      CFRelease(url);
                      return found;
                  });
-             }},
+             }, noErr},
             {"FSPathMakeRef and FSGetCatalogInfo", [&] {
                  return look([&] {
                      FSRef ref;
@@ -193,7 +197,7 @@ protected:
                             !directory &&
                             FSGetCatalogInfo(&ref, kFSCatInfoGettableInfo, &info, nullptr, nullptr, nullptr) == noErr;
                  });
-             }},
+             }, noErr},
             {"FSpGetFInfo", [&] {
                  return look([&] {
                      Str255 pascal;
@@ -203,11 +207,11 @@ protected:
                      return FSMakeFSSpec(kVolumeRefNum, mDirID, pascal, &spec) == noErr &&
                             FSpGetFInfo(&spec, &info) == noErr;
                  });
-             }},
+             }, noErr},
         };
         for (Route const& route : routes) {
             SCOPED_TRACE(route.what);
-            EXPECT_EQ(route.call(), permErr);
+            EXPECT_EQ(route.call(), route.expected);
             if (counted) {
                 EXPECT_EQ(watch.Opens(), 0);
             }
