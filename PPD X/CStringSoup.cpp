@@ -22,7 +22,8 @@ long CStringSoup::Insert(char const* text)
     char const* held = *copy;
     long const id = (long)mStrings.size();
     mStrings.push_back(copy);
-    mIds.emplace(std::string_view(held ? held : "", strlen(text)), id);
+    // A copy without memory holds no text: its key is the empty text.
+    mIds.emplace(std::string_view(held ? held : "", copy->Size()), id);
     return id;
 }
 

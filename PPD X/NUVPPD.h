@@ -79,6 +79,10 @@ public:
     bool ParseHidden() const { return (mParseOptions & kParseHidden) != 0; }
 
     bool Save(Settings& settings);
+    // Save with the reason of a failure: 0, kPPDStateTooManyEntries when the
+    // model does not fit the state's record, or the store's status (memFullErr
+    // when it has no memory for an item).
+    short SaveState(Settings& settings);
     bool Restore(Settings& settings);
 
     bool operator==(NUVPPD const& other) const;

@@ -2,12 +2,19 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +27,70 @@ std::string ReadToEnd(SInt16 fork)
     SInt32 count = sizeof(bytes);
     EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
     return std::string(bytes, static_cast<size_t>(count));
+}
+
+// The opens of one entry the kernel reports, through an inotify watch on it.
+class OpenWatch {
+public:
+    explicit OpenWatch(std::string const& path)
+        : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), mWatch(mFd >= 0 ? inotify_add_watch(mFd, path.c_str(), IN_OPEN) : -1)
+    {
+    }
+    ~OpenWatch()
+    {
+        if (mFd >= 0)
+            close(mFd);
+    }
+    bool Ready() const { return mWatch >= 0; }
+    // Opens reported since the last call. The kernel queues the event as
+    // part of the open, so an open that has returned is already counted.
+    int Opens()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(mFd, buffer, sizeof(buffer))) > 0) {
+            for (char* at = buffer; at < buffer + n;) {
+                inotify_event const* event = reinterpret_cast<inotify_event const*>(at);
+                if (event->mask & IN_OPEN)
+                    ++opens;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int mFd;
+    int mWatch;
+};
+
+// Whether this kernel reports a look through an O_PATH descriptor as an
+// open (kernels before 6.5 do): such a look is no open of the entry, but an
+// inotify watch cannot tell it from one.
+bool PathLooksAreReportedAsOpens(std::string const& dir)
+{
+    std::string probe = dir + "/probe";
+    FILE* made = std::fopen(probe.c_str(), "w");
+    if (made == nullptr)
+        return false;
+    std::fclose(made);
+    OpenWatch watch(probe);
+    int looked = open(probe.c_str(), O_PATH | O_CLOEXEC);
+    bool reported = watch.Opens() > 0;
+    close(looked);
+    unlink(probe.c_str());
+    return reported;
+}
+
+// The state letter of one of this process's threads ('S' while it sleeps).
+char ThreadState(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
 }
 
 static_assert(sizeof(FSSpec) == 70, "packed 70-byte record");
@@ -48,6 +119,103 @@ protected:
     {
         out[0] = static_cast<UInt8>(name.size());
         std::memcpy(out + 1, name.data(), name.size());
+    }
+
+    // Every read-only route of the File Manager to the entry `leaf` of the
+    // test's folder, each reaching it the ways it can be named (by its path,
+    // through a symbolic link, by a path that is not canonical, by folder and
+    // name): none may open what is not a regular file. Every open answers
+    // permErr; the looks find the entry.
+    void ExpectNoRouteOpens(std::string const& leaf)
+    {
+        std::string const path = mDir + "/" + leaf;
+        ASSERT_EQ(symlink(leaf.c_str(), (mDir + "/link-" + leaf).c_str()), 0);
+        ASSERT_EQ(symlink(".", (mDir + "/here").c_str()), 0);
+        bool const counted = !PathLooksAreReportedAsOpens(mDir);
+        if (!counted)
+            std::printf("note: this kernel reports O_PATH looks as opens; the opens are not counted\n");
+        OpenWatch watch(path);
+        ASSERT_TRUE(watch.Ready());
+
+        auto byURL = [](std::string const& named, SInt8 permission) {
+            CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+                nullptr, reinterpret_cast<UInt8 const*>(named.c_str()), static_cast<CFIndex>(named.size()), false);
+            FSSpec spec;
+            SInt16 fork = 0;
+            OSErr opened = noErr;
+            bool found = NUVCFURLGetFSSpecAndOpenDF(url, permission, &spec, &fork, &opened);
+            CFRelease(url);
+            if (opened == noErr)
+                FSClose(fork);
+            return found ? opened : OSErr(fnfErr);
+        };
+        auto bySpec = [this](std::string const& name, SInt8 permission) {
+            Str255 pascal;
+            PName(name, pascal);
+            FSSpec spec;
+            OSErr err = FSMakeFSSpec(kVolumeRefNum, mDirID, pascal, &spec);
+            if (err != noErr)
+                return err;
+            SInt16 fork = 0;
+            err = FSpOpenDF(&spec, permission, &fork);
+            if (err == noErr)
+                FSClose(fork);
+            return err;
+        };
+        auto look = [](std::function<bool()> call) { return call() ? OSErr(noErr) : OSErr(fnfErr); };
+        struct Route {
+            char const* what;
+            std::function<OSErr()> call;
+            OSErr expected;
+        } const routes[] = {
+            {"URL, fsRdPerm", [&] { return byURL(path, fsRdPerm); }, permErr},
+            {"URL, fsCurPerm", [&] { return byURL(path, fsCurPerm); }, permErr},
+            {"URL through a link, fsRdPerm", [&] { return byURL(mDir + "/link-" + leaf, fsRdPerm); }, permErr},
+            {"URL through a linked folder, fsRdPerm", [&] { return byURL(mDir + "/here/" + leaf, fsRdPerm); }, permErr},
+            {"URL with a '.', fsRdPerm", [&] { return byURL(mDir + "/./" + leaf, fsRdPerm); }, permErr},
+            {"URL with a '.', fsCurPerm", [&] { return byURL(mDir + "/./" + leaf, fsCurPerm); }, permErr},
+            {"FSpOpenDF, fsRdPerm", [&] { return bySpec(leaf, fsRdPerm); }, permErr},
+            {"FSpOpenDF, fsCurPerm", [&] { return bySpec(leaf, fsCurPerm); }, permErr},
+            {"FSpOpenDF of the link, fsRdPerm", [&] { return bySpec("link-" + leaf, fsRdPerm); }, permErr},
+            // Looks only.
+            {"NUVCFURLGetFSSpec", [&] {
+                 return look([&] {
+                     CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+                         nullptr, reinterpret_cast<UInt8 const*>(path.c_str()), static_cast<CFIndex>(path.size()), false);
+                     FSSpec spec;
+                     bool found = NUVCFURLGetFSSpec(url, &spec);
+                     CFRelease(url);
+                     return found;
+                 });
+             }, noErr},
+            {"FSPathMakeRef and FSGetCatalogInfo", [&] {
+                 return look([&] {
+                     FSRef ref;
+                     Boolean directory = true;
+                     FSCatalogInfo info;
+                     return FSPathMakeRef(reinterpret_cast<UInt8 const*>(path.c_str()), &ref, &directory) == noErr &&
+                            !directory &&
+                            FSGetCatalogInfo(&ref, kFSCatInfoGettableInfo, &info, nullptr, nullptr, nullptr) == noErr;
+                 });
+             }, noErr},
+            {"FSpGetFInfo", [&] {
+                 return look([&] {
+                     Str255 pascal;
+                     PName(leaf, pascal);
+                     FSSpec spec;
+                     FInfo info;
+                     return FSMakeFSSpec(kVolumeRefNum, mDirID, pascal, &spec) == noErr &&
+                            FSpGetFInfo(&spec, &info) == noErr;
+                 });
+             }, noErr},
+        };
+        for (Route const& route : routes) {
+            SCOPED_TRACE(route.what);
+            EXPECT_EQ(route.call(), route.expected);
+            if (counted) {
+                EXPECT_EQ(watch.Opens(), 0);
+            }
+        }
     }
 
     std::string mDir;
@@ -314,6 +482,53 @@ TEST_F(FileManager, SpecialFilesAreRefusedWithoutWaiting)
         }
         CFRelease(url);
     }
+}
+
+// Opening a FIFO for reading, even without waiting and closed again at once,
+// releases a writer waiting on it into a pipe without reader: no read-only
+// route opens one, and a writer blocked on it stays blocked.
+TEST_F(FileManager, NoReadOnlyRouteOpensAFIFO)
+{
+    std::string const fifo = mDir + "/waiting.ppd";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<pid_t> writerThread(0);
+    std::atomic<bool> writerOpened(false);
+    std::thread writer([&] {
+        writerThread = static_cast<pid_t>(gettid());
+        int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        writerOpened = true;
+        if (fd >= 0)
+            close(fd);
+    });
+    // The writer is asleep in its open, waiting for a reader.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((writerThread == 0 || ThreadState(writerThread) != 'S') && !writerOpened &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ThreadState(writerThread), 'S');
+
+    ExpectNoRouteOpens("waiting.ppd");
+
+    // A writer released by a reader gets on at once; give it a moment.
+    for (int i = 0; i < 100 && !writerOpened; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(writerOpened);
+    // The test's own reader lets the writer go.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(reader, 0);
+    writer.join();
+    if (reader >= 0)
+        close(reader);
+}
+
+// A device node is not opened by any read-only route either: opening one
+// acts on the device.
+TEST_F(FileManager, NoReadOnlyRouteOpensADevice)
+{
+    // The null device's numbers; making a node needs the right to.
+    if (mknod((mDir + "/device.ppd").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device node can be made here (" << std::strerror(errno) << "): needs root";
+    ExpectNoRouteOpens("device.ppd");
 }
 
 // Every kind of entry gives the same answers whichever call names it: the

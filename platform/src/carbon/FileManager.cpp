@@ -172,13 +172,26 @@ int OpenCanonical(std::string const& path)
     return OpenWithoutLinks(path, O_PATH);
 }
 
-// A descriptor reading the entry the path names, by OpenWithoutLinks and
-// without waiting: a FIFO opened this way does not wait for a writer, and
-// whatever is not a regular file is closed again by the caller before
-// anything is read.
-int OpenCanonicalForReading(std::string const& path)
+// A descriptor reading the regular file the path names, by OpenWithoutLinks,
+// with its status in st; -1 otherwise, and the caller takes the long way.
+// The entry is looked at first and only a regular file is opened: opening a
+// FIFO would release a writer waiting on it, opening a device acts on it.
+// The open does not wait, and it must give the very file that was looked
+// at: an entry put in its place in between is closed again unread, and the
+// long way answers for it.
+int OpenCanonicalForReading(std::string const& path, struct stat& st)
 {
-    return OpenWithoutLinks(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat looked;
+    if (lstat(path.c_str(), &looked) != 0 || !S_ISREG(looked.st_mode))
+        return -1;
+    int fd = OpenWithoutLinks(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Canonical form of an existing path; the path itself when it does not exist.
@@ -795,24 +808,23 @@ OSErr SpecOfURLPath(std::string const& path, FSSpec& spec, bool open, SInt8 perm
                     OSErr& openStatus)
 {
     struct stat st;
-    // Read only, the one open can be the look: a path that is canonical as
-    // it stands names what the descriptor reads, and its status says
-    // whether that is a file to keep open.
+    // Read only, a regular file named by a path that is canonical as it
+    // stands is opened by that path once a look has shown what it is: no
+    // reopen through /proc. Anything else takes the long way, which refuses
+    // what is not a regular file without opening it.
     if (open && permission == fsRdPerm) {
-        int fd = OpenCanonicalForReading(path);
-        if (fd >= 0 && fstat(fd, &st) == 0) {
+        int fd = OpenCanonicalForReading(path, st);
+        if (fd >= 0) {
             OSErr err = SpecOfExistingPath(path, spec, true);
-            if (err != noErr || !S_ISREG(st.st_mode)) {
+            if (err != noErr) {
                 close(fd);
-                openStatus = err != noErr ? err : S_ISDIR(st.st_mode) ? OSErr(fnfErr) : OSErr(permErr);
+                openStatus = err;
             } else {
                 // O_NONBLOCK changes nothing in reading a regular file.
                 openStatus = AdoptFork(fd, false, refNum);
             }
             return err;
         }
-        if (fd >= 0)
-            close(fd);
     }
     std::string canonical;
     int looked = -1;
