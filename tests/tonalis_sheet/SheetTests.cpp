@@ -778,12 +778,17 @@ TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
         EXPECT_TRUE(IsControlVisible(C(0, 'dev2')));
     }
 
-    // Update reads the server's defaults again and applies them.
+    // Update reads the server's defaults again and applies them: those of
+    // a server that was restarted with another default for the output
+    // profile, read over a new connection since the old one is gone.
     TonalisItem* out = list->findByKeyword("*NVOutProfile");
     ASSERT_NE(out, (TonalisItem*)NULL);
-    out->setValue(2);
-    EXPECT_EQ(Command('upda'), noErr);
     EXPECT_STREQ(out->getValueKeyword(), "Glossy");
+    ASSERT_TRUE(mServer.RestartWithText(tonm::Replace(tonm::ReadFile(TestServer::Fixture("colour.txt")),
+                                                      "*NVOutProfile Glossy Glossy", "*NVOutProfile Matte Glossy")));
+    EXPECT_EQ(Command('upda'), noErr);
+    EXPECT_STREQ(out->getValueKeyword(), "Matte");
+    EXPECT_EQ(GetControl32BitValue(C(204, 'BIDI')), 2);
     EXPECT_EQ(Command('ok  '), noErr);
     delete mSheet;
     mSheet = NULL;
@@ -903,6 +908,7 @@ TEST_F(Sheet, AnErrorWithoutTextShowsNoAlert)
 struct ErrorAlertSeen {
     WindowRef sheetParent = NULL;
     std::string message;
+    std::string explanation;
     bool cancelVisible = true;
 };
 
@@ -913,6 +919,7 @@ void LookAtErrorAlert(WindowRef window, void* context)
     seen->message = StaticText(HarnessFindControl(window, 'alrt', 1));
     ControlRef cancel = HarnessFindControl(window, 'canc', 0);
     seen->cancelVisible = cancel != NULL && IsControlVisible(cancel);
+    seen->explanation = StaticText(HarnessFindControl(window, 'alrt', 2));
 }
 
 TEST_F(Sheet, AnErrorShownThroughTheSheetIsAnOKOnlyAlertOnThePanesWindow)
@@ -931,6 +938,40 @@ TEST_F(Sheet, AnErrorShownThroughTheSheetIsAnOKOnlyAlertOnThePanesWindow)
     mSheet->showTonalisError(0);
     EXPECT_EQ(HarnessScriptedModalActionsLeft(), 1u);
     EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+}
+
+// Update with the server gone: the colour error alert says so, and the
+// rows keep what they showed, the user's choice included.
+TEST_F(ServerSheet, UpdateWithTheServerGoneShowsTheAlertAndKeepsTheRows)
+{
+    ASSERT_TRUE(StartServer());
+    mPPD = tonm::ParsePath(tonm::Sample());
+    ExpertColorFeatures features(mPPD, true, "127.0.0.1", true, false, NULL);
+    TonalisItemList* list = features.getExpertColorFeatures();
+    ASSERT_NE(list, (TonalisItemList*)NULL) << features.getTonalisErr();
+    mSheet = new UI_ExpertColor(mParent, NULL);
+    ASSERT_EQ(mSheet->setExpertColorFeatures(&features), 0u);
+    mSheet->show();
+    TonalisItem* simulation = list->findByKeyword("*NVSimulation");
+    ASSERT_NE(simulation, (TonalisItem*)NULL);
+    Pick(C(203, 'BIDI'), 2);
+    EXPECT_STREQ(simulation->getValueKeyword(), "Euroscale");
+    ASSERT_EQ(mServer.Stop(), 0);
+
+    ErrorAlertSeen seen;
+    HarnessScriptModalAction(LookAtErrorAlert, &seen);
+    HarnessScriptModalCommand('ok  ');
+    EXPECT_EQ(Command('upda'), noErr);
+    EXPECT_EQ(HarnessScriptedModalActionsLeft(), 0u);
+    EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+    EXPECT_EQ(seen.message, "The colour settings could not be read from the print server.");
+    EXPECT_EQ(seen.explanation, "The print server could not be reached.");
+    EXPECT_STREQ(simulation->getValueKeyword(), "Euroscale");
+    EXPECT_EQ(GetControl32BitValue(C(203, 'BIDI')), 2);
+    EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(C(203, 'BIDI'))), 2);
+    EXPECT_EQ(Command('ok  '), noErr);
+    delete mSheet;
+    mSheet = NULL;
 }
 
 }  // namespace

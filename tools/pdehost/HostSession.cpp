@@ -22,6 +22,8 @@ const Rect kUserPaneBounds = { 60, 30, 260, 570 };  // until Prologue gives the 
 
 // How long "wait" waits for its command, in real time.
 const double kWaitSeconds = 30.0;
+// The longest "pause", in real time.
+const double kPauseSeconds = 60.0;
 
 // The buttons of the plug-ins' dialogs and alerts, and the commands they send.
 const OSType kOKButton = 'ok  ';
@@ -329,6 +331,19 @@ bool HostSession::PlayAction(const std::string& action)
         }
         HarnessAdvanceClock(seconds);
         HarnessPumpOnce();
+        return true;
+    } else if (verb == "pause") {
+        char* end = NULL;
+        double seconds = strtod(args.c_str(), &end);
+        if (args.empty() || *end != 0 || !(seconds >= 0 && seconds <= kPauseSeconds)) {
+            fprintf(stderr, "pdehost: pause needs seconds, at most %d\n", (int)kPauseSeconds);
+            return false;
+        }
+        // The dialog is left open as a person leaves it: in real time, with
+        // the event loop running. What was printed so far is out first, for
+        // whoever waits for the pause to begin.
+        fflush(stdout);
+        HarnessPumpUntil(NULL, NULL, seconds);
         return true;
     } else if (verb == "list") {
         ListControls();
