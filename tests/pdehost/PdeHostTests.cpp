@@ -509,14 +509,14 @@ TEST_F(PdeHostRun, UpdateConnectsAgainToAServerThatClosedTheConnectionAndSaysSoW
     // Each pause leaves the sheet open long enough, on a busy machine too,
     // for the server's idle time-out (one second), a restart or a stop.
     const std::vector<WhileRunning> steps = {
-        { "do: pause 10\n", [&] { restarted = server.RestartWithText(other); } },
+        { "do: pause 15\n", [&] { restarted = server.RestartWithText(other); } },
         { "do: pause 10\n", [&] { stopped = server.Stop(); } },
     };
     int exitCode = 0;
     std::string out = Run(Colour(NUV_FIXTURES_DIR "/ppd/ArdexDemo.ppd") + " --settings '" + mDir + "/job.plist'",
                           { "wait NVFe", "click sRd1:302", "click Cntl:108", "select BIDI:203 2",
                             "pause 4", "click upda:0", "list",
-                            "pause 10", "click upda:0", "list",
+                            "pause 15", "click upda:0", "list",
                             "select BIDI:203 1", "pause 10", "click upda:0", "answer 1", "list",
                             "click ok  :0" },
                           exitCode, "TX10_PORT=" + std::to_string(server.Port()), steps);

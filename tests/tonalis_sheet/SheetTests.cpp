@@ -740,23 +740,40 @@ TEST_F(Sheet, PaperSimulationSwapsInTheAlternativeControl)
 // A server-fed list from the real print server.
 class ServerSheet : public Sheet {
 protected:
+    void TearDown() override
+    {
+        // The sheet goes before the features it reads, both before the document.
+        delete mSheet;
+        mSheet = NULL;
+        mFeatures.reset();
+        Sheet::TearDown();
+    }
     bool StartServer(std::string const& extra = "")
     {
         return mServer.StartWithText(tonm::ReadFile(TestServer::Fixture("colour.txt")) + extra);
     }
+    // The sample's expert list fetched from the server, and a sheet over it.
+    void BuildServerFed()
+    {
+        mPPD = tonm::ParsePath(tonm::Sample());
+        mFeatures.reset(new ExpertColorFeatures(mPPD, true, "127.0.0.1", true, false, NULL));
+        mServerList = mFeatures->getExpertColorFeatures();
+        ASSERT_NE(dynamic_cast<TonalisBIDIItemList*>(mServerList), (TonalisBIDIItemList*)NULL)
+            << mFeatures->getTonalisErr();
+        mSheet = new UI_ExpertColor(mParent, NULL);
+        ASSERT_EQ(mSheet->setExpertColorFeatures(mFeatures.get()), 0u);
+    }
     TestServer mServer;
+    std::unique_ptr<ExpertColorFeatures> mFeatures;
+    TonalisItemList* mServerList = NULL;
 };
 
 TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
 {
     ASSERT_TRUE(StartServer());
-    mPPD = tonm::ParsePath(tonm::Sample());
-    ExpertColorFeatures features(mPPD, true, "127.0.0.1", true, false, NULL);
-    TonalisItemList* list = features.getExpertColorFeatures();
-    ASSERT_NE(list, (TonalisItemList*)NULL) << features.getTonalisErr();
-    ASSERT_NE(dynamic_cast<TonalisBIDIItemList*>(list), (TonalisBIDIItemList*)NULL);
-    mSheet = new UI_ExpertColor(mParent, NULL);
-    ASSERT_EQ(mSheet->setExpertColorFeatures(&features), 0u);
+    ASSERT_NO_FATAL_FAILURE(BuildServerFed());
+    ExpertColorFeatures& features = *mFeatures;
+    TonalisItemList* list = mServerList;
     EXPECT_TRUE(mSheet->isBidiMode());
     mSheet->show();
     EXPECT_TRUE(IsControlVisible(C(0, 'upda')));
@@ -790,8 +807,6 @@ TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
     EXPECT_STREQ(out->getValueKeyword(), "Matte");
     EXPECT_EQ(GetControl32BitValue(C(204, 'BIDI')), 2);
     EXPECT_EQ(Command('ok  '), noErr);
-    delete mSheet;
-    mSheet = NULL;
 }
 
 // The same rule for a server-fed list: the row-11 control is then the
@@ -945,14 +960,9 @@ TEST_F(Sheet, AnErrorShownThroughTheSheetIsAnOKOnlyAlertOnThePanesWindow)
 TEST_F(ServerSheet, UpdateWithTheServerGoneShowsTheAlertAndKeepsTheRows)
 {
     ASSERT_TRUE(StartServer());
-    mPPD = tonm::ParsePath(tonm::Sample());
-    ExpertColorFeatures features(mPPD, true, "127.0.0.1", true, false, NULL);
-    TonalisItemList* list = features.getExpertColorFeatures();
-    ASSERT_NE(list, (TonalisItemList*)NULL) << features.getTonalisErr();
-    mSheet = new UI_ExpertColor(mParent, NULL);
-    ASSERT_EQ(mSheet->setExpertColorFeatures(&features), 0u);
+    ASSERT_NO_FATAL_FAILURE(BuildServerFed());
     mSheet->show();
-    TonalisItem* simulation = list->findByKeyword("*NVSimulation");
+    TonalisItem* simulation = mServerList->findByKeyword("*NVSimulation");
     ASSERT_NE(simulation, (TonalisItem*)NULL);
     Pick(C(203, 'BIDI'), 2);
     EXPECT_STREQ(simulation->getValueKeyword(), "Euroscale");
@@ -970,8 +980,6 @@ TEST_F(ServerSheet, UpdateWithTheServerGoneShowsTheAlertAndKeepsTheRows)
     EXPECT_EQ(GetControl32BitValue(C(203, 'BIDI')), 2);
     EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(C(203, 'BIDI'))), 2);
     EXPECT_EQ(Command('ok  '), noErr);
-    delete mSheet;
-    mSheet = NULL;
 }
 
 }  // namespace
