@@ -36,6 +36,13 @@ bool IsCustomRGBRow(int row)
     return row >= kRowRGBOtherGamma && row <= kRowRGBOtherPhos;
 }
 
+// Keeps the first status that says the connection itself failed.
+void NoteTransport(OSErr& transport, long status)
+{
+    if (transport == noErr && SessionBasedClass::IsConnectionError(status))
+        transport = (OSErr)status;
+}
+
 }
 
 TonalisBIDIItemList::TonalisBIDIItemList(NUVPPD* document, char const* serverName, ProgressHandler* handler,
@@ -326,17 +333,6 @@ unsigned long TonalisBIDIItemList::getTonalisData()
 {
     OSErr transport = noErr;
     return ReadTonalisData(transport);
-}
-
-namespace {
-
-// Keeps the first status that says the connection itself failed.
-void NoteTransport(OSErr& transport, long status)
-{
-    if (transport == noErr && SessionBasedClass::IsConnectionError(status))
-        transport = (OSErr)status;
-}
-
 }
 
 unsigned long TonalisBIDIItemList::ReadTonalisData(OSErr& transport)
