@@ -65,7 +65,8 @@ public:
     PPDXGroups* GetGroups() { return mGroups; }
     PPDXShortcuts* GetShortcuts() { return mShortcuts; }
 
-    // The process-wide display option and job-note flag level.
+    // The display option (the calling thread's own) and the process-wide
+    // job-note flag level.
     static _DISPLAY_OPTIONS_ Options();
     static void Options(_DISPLAY_OPTIONS_ option);
     static void IncludeOrphans();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <linux/capability.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,17 @@ protected:
                std::string(NUV_BUILD_DIR) + "/tools/pdehost/pdehost";
     }
 
+    // What a test does while the command runs, once its output holds the
+    // mark (after the mark of the step before).
+    struct WhileRunning {
+        std::string mark;
+        std::function<void()> step;
+    };
+
     // Runs the command and returns its output; `status` gets its exit code.
-    std::string RunCommand(std::string const& command, int& status)
+    // The steps run in order as their marks appear, while the command goes
+    // on (it must flush its output for a mark to be seen in time).
+    std::string RunCommand(std::string const& command, int& status, std::vector<WhileRunning> const& steps = {})
     {
         std::string out;
         FILE* pipe = popen(command.c_str(), "r");
@@ -58,10 +69,23 @@ protected:
             status = -1;
             return out;
         }
+        size_t next = 0;
+        size_t from = 0;
         char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            out.append(buffer, n);
+        ssize_t n;
+        while ((n = read(fileno(pipe), buffer, sizeof(buffer))) != 0) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            out.append(buffer, (size_t)n);
+            size_t at;
+            while (next < steps.size() && (at = out.find(steps[next].mark, from)) != std::string::npos) {
+                from = at + steps[next].mark.size();
+                steps[next++].step();
+            }
+        }
         status = pclose(pipe);
         mOutputs.push_back(out);
         return out;

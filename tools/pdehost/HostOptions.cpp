@@ -114,6 +114,8 @@ const char* HostOptions::Help()
            "                        inside an alert that is shown it presses that button,\n"
            "                        elsewhere it is the answer of the next alert\n"
            "  advance SECS          moves the virtual clock on (timers fire)\n"
+           "  pause SECS            leaves the dialog open for SECS real seconds (at most\n"
+           "                        60), the event loop running\n"
            "  wait CMND             waits (30 s at most) for the command CMND that the\n"
            "                        previous action brings about or a later one, e.g. NVFe,\n"
            "                        the end of a print-server fetch; a second wait for the\n"

@@ -26,6 +26,8 @@ const Rect kUserPaneBounds = { 60, 30, 260, 570 };  // until Prologue gives the 
 
 // How long "wait" waits for its command, in real time.
 const double kWaitSeconds = 30.0;
+// The longest "pause", in real time.
+const double kPauseSeconds = 60.0;
 
 // The longest "hold" in virtual seconds: the toolbox calls a held part's
 // action once per tick, so a hold of days would run for minutes.
@@ -433,6 +435,18 @@ bool HostSession::PlayAction(const std::string& action)
         }
         HarnessAdvanceClock(seconds);
         HarnessPumpOnce();
+        return true;
+    } else if (verb == "pause") {
+        double seconds = 0;
+        if (!ParseSeconds(args, kPauseSeconds, seconds)) {
+            fprintf(stderr, "pdehost: pause needs seconds, at most %d\n", (int)kPauseSeconds);
+            return false;
+        }
+        // The dialog is left open as a person leaves it: in real time, with
+        // the event loop running. What was printed so far is out first, for
+        // whoever waits for the pause to begin.
+        fflush(stdout);
+        HarnessPumpUntil(NULL, NULL, seconds);
         return true;
     } else if (verb == "list") {
         if (!NothingMore(verb, args))

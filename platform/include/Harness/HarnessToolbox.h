@@ -36,13 +36,15 @@ NUV_EXPORT OSStatus HarnessCreateNibReferenceFromFile(const char* path, IBNibRef
 NUV_EXPORT OSStatus HarnessClickControl(ControlRef control);
 // The same with the part clicked (for example kControlUpButtonPart).
 NUV_EXPORT OSStatus HarnessClickControlPart(ControlRef control, ControlPartCode part);
-// Chooses item `index` (from 1): for a radio group clicks its index-th
-// sub-control (the click's answer); for a popup button sets its value and
-// sends the hit, then {'cmds',1} as the menu does: HICommand
+// Chooses item `index` (from 1) as a person does: for a radio group clicks
+// its index-th sub-control; for a popup button clicks it ({'cntl',13} with
+// kControlMenuPart, so that handlers see the click), and unless a handler
+// consumes the click the tracking is the menu: the value becomes index, the
+// hit follows, then {'cmds',1} as the menu sends it: HICommand
 // {kHICommandFromMenu, the item's command id or else the popup's own (also
-// 0), {the menu, index}} (noErr). paramErr for an index out of range or
-// another kind of control; errControlHiddenOrDisabled for a popup (or an
-// item of its menu) that is hidden or disabled.
+// 0), {the menu, index}}. Returns the click's answer. paramErr for an index
+// out of range or another kind of control; errControlHiddenOrDisabled for a
+// popup (or an item of its menu) that is hidden or disabled (nothing sent).
 NUV_EXPORT OSStatus HarnessSelectItem(ControlRef control, SInt32 index);
 // Sends {'cmds',1} with an HICommand {attributes, commandID} to the target
 // (the dispatch walks up from there). Returns the event's answer.

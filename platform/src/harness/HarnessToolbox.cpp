@@ -122,31 +122,14 @@ OSStatus HarnessSelectItem(ControlRef control, SInt32 index)
     MenuRef menu = control->mMenu;
     if (menu != NULL && !IsMenuItemEnabled(menu, (MenuItemIndex)index))
         return errControlHiddenOrDisabled;  // a user cannot choose a disabled item
-    // Choosing from the menu: the value changes, then the hit, then the
-    // menu's command: the item's command id, else the popup's own, sent from
-    // the menu with the menu and the item chosen (also when the id is 0).
-    SetControl32BitValue(control, index);
-    NUVSendControlEvent(control, kEventControlHit, kControlMenuPart);
-    if (!NUVControlIsLive(control))
-        return noErr;
-    HICommand command;
-    memset(&command, 0, sizeof(command));
-    command.attributes = kHICommandFromMenu;
-    command.commandID = control->mCommand;
-    if (menu != NULL && NUVMenuIsLive(menu)) {
-        MenuCommand itemCommand = 0;
-        if (GetMenuItemCommandID(menu, (MenuItemIndex)index, &itemCommand) == noErr && itemCommand != 0)
-            command.commandID = itemCommand;
-        command.menu.menuRef = menu;
-        command.menu.menuItemIndex = (MenuItemIndex)index;
-    }
-    EventRef event = NULL;
-    if (CreateEvent(NULL, kEventClassCommand, kEventCommandProcess, GetCurrentEventTime(), kEventAttributeNone, &event) == noErr) {
-        SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof(command), &command);
-        SendEventToEventTarget(event, control->mTarget);
-        ReleaseEvent(event);
-    }
-    return noErr;
+    // The whole choice a person makes: the click on the popup, whose
+    // tracking (unless a handler consumes the click) is the menu, from which
+    // the item is picked: the value changes, then the hit, then the menu's
+    // command.
+    NUVSetMenuChoice(control, index);
+    OSStatus status = NUVSendControlEvent(control, kEventControlClick, kControlMenuPart);
+    NUVSetMenuChoice(NULL, 0);
+    return status;
 }
 
 OSStatus HarnessSendCommand(EventTargetRef target, UInt32 commandID, UInt32 attributes)

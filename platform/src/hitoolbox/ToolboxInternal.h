@@ -204,6 +204,10 @@ void NUVNotifyMainLoop();
 
 // Sends {'cntl', kind} about the control to it, with the part.
 OSStatus NUVSendControlEvent(ControlRef control, EventKind kind, ControlPartCode part);
+// The menu item that the next click on the popup chooses, as a person's
+// click on a popup opens its menu and picks from it; taken by that click's
+// tracking (a handler that consumes the click chooses nothing). NULL clears it.
+void NUVSetMenuChoice(ControlRef popup, SInt32 index);
 // Sends {'cmds',1} carrying the command to the target.
 OSStatus NUVSendCommand(EventTargetRef target, UInt32 commandID, UInt32 attributes);
 
