@@ -231,6 +231,17 @@ TEST_F(DataFile, AFifoOrADeviceIsRefusedWithoutBeingOpened)
     }
 }
 
+// A file far larger than any data file is refused as such, not read into
+// memory first (it is sparse: it costs no disk).
+TEST_F(DataFile, AFileTooLargeForADataFileIsRefusedUnread)
+{
+    std::string path = File("huge.txt", "device 0 \"P\"\n");
+    ASSERT_EQ(truncate(path.c_str(), 65 * 1024 * 1024), 0);
+    ServerRun run = RunServer({"--data", path, "--listen", "127.0.0.1:0"});
+    EXPECT_EQ(run.exitStatus, 2) << "it started and listened on port " << run.out;
+    EXPECT_EQ(run.err, "printserver: " + path + ": larger than a data file may be (64 MiB)\n");
+}
+
 // A file that cannot be opened says why. Root reads any file, so the server
 // runs as the unprivileged user there.
 TEST_F(DataFile, AnUnreadableFileIsRefusedWithTheReason)

@@ -141,7 +141,8 @@ void Usage(FILE* to)
             "  --data FILE             the data file every call is answered from (format: tools/printserver/README.md)\n"
             "  --listen ADDRESS:PORT   a loopback address; port 0 picks a free one, printed on the first line\n"
             "  --max-connections N     connections served at once, 1-%d (default %d); more wait until one ends\n"
-            "  --idle-timeout SECONDS  a connection that sends nothing for this long is closed, 1-86400 (default %d)\n"
+            "  --idle-timeout SECONDS  a connection silent this long, or taking longer over a frame or a reply,\n"
+            "                          is closed, 1-86400 (default %d)\n"
             "Clients find the server's port in the environment variable TX10_PORT (default %d).\n",
             kMaxConnectionsLimit, kDefaultMaxConnections, kConnectionIdleMs / 1000, TX10_DEFAULT_PORT);
 }

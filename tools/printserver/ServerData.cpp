@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -157,10 +156,13 @@ bool LoadServerData(const char* path, ServerData& data, std::string& error)
         error = shown + ": " + notRegular;
         return false;
     }
+    // The file is read whole before it is parsed; one far larger than any
+    // data file is refused rather than held in memory.
     const off_t kMaxBytes = 64 * 1024 * 1024;
+    const std::string tooLarge = shown + ": larger than a data file may be (64 MiB)";
     if (st.st_size > kMaxBytes) {
         close(fd);
-        error = shown + ": larger than a data file may be (64 MiB)";
+        error = tooLarge;
         return false;
     }
     std::string text;
@@ -179,7 +181,7 @@ bool LoadServerData(const char* path, ServerData& data, std::string& error)
         text.append(buf, size_t(n));
         if (off_t(text.size()) > kMaxBytes) {
             close(fd);
-            error = shown + ": larger than a data file may be (64 MiB)";
+            error = tooLarge;
             return false;
         }
     }
