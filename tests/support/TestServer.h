@@ -119,12 +119,13 @@ public:
 
     void SetPortEnv() const { setenv("TX10_PORT", std::to_string(mPort).c_str(), 1); }
 
-    // SIGTERM; returns the exit status (-1 when it did not end normally).
-    int Stop()
+    // SIGTERM (or the signal given); returns the exit status (-1 when it did
+    // not end normally within the bound).
+    int Stop(int signal = SIGTERM)
     {
         if (mPid <= 0)
             return -1;
-        kill(mPid, SIGTERM);
+        kill(mPid, signal);
         int status = 0;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         pid_t r = 0;
