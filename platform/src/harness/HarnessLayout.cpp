@@ -17,6 +17,6 @@ Boolean HarnessGetControlTextLayout(ControlRef control, HarnessTextLayout* outLa
     outLayout->baseline = layout.mBaseline;
     outLayout->textSize = layout.mSize;
     outLayout->textJust = layout.mJust;
-    strncpy(outLayout->text, layout.mText.c_str(), sizeof(outLayout->text) - 1);
+    NUVCopyUTF8(layout.mText, outLayout->text, sizeof(outLayout->text));
     return true;
 }

@@ -197,6 +197,17 @@ std::string NUVUTF8(CFStringRef s)
     return out;
 }
 
+void NUVCopyUTF8(const std::string& text, char* out, size_t size)
+{
+    if (out == NULL || size == 0)
+        return;
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    while (n > 0 && n < text.size() && ((unsigned char)text[n] & 0xC0) == 0x80)
+        --n;
+    memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
 SInt16 NUVCharWidth(SInt16 size)
 {
     return (SInt16)(size / 2 + 1);

@@ -61,11 +61,19 @@ void Font(cairo_t* cr, double size, SInt16 face)
     cairo_set_font_size(cr, size > 0 ? size : 12);
 }
 
+// Where the painted texts are recorded, and whose they are.
+struct TextSink {
+    std::vector<NUVRenderedText>* mOut;
+    ControlRef mControl;
+};
+
 // Text at a baseline point, never wider than `width` (the platform's metric
 // for it): the font may run wider than the metric that laid the window out,
 // and a picture must not cut a text that the layout found room for. A text
-// wider than that is drawn condensed.
-void Text(cairo_t* cr, double x, double y, const std::string& text, double width = 0)
+// wider than that is drawn condensed. The text is recorded with the box it
+// was given and the advance it was painted with.
+void Text(cairo_t* cr, const TextSink& sink, double x, double y, const std::string& text, SInt16 size, double width,
+          const Rect& box)
 {
     if (text.empty())
         return;
@@ -75,13 +83,29 @@ void Text(cairo_t* cr, double x, double y, const std::string& text, double width
     cairo_translate(cr, x, y);
     if (width > 0 && ext.x_advance > width)
         cairo_scale(cr, width / ext.x_advance, 1);
+    double advance = ext.x_advance, ignored = 0;
+    cairo_user_to_device_distance(cr, &advance, &ignored);
     cairo_move_to(cr, 0, 0);
     cairo_show_text(cr, text.c_str());
     cairo_restore(cr);
+    if (sink.mOut == NULL)
+        return;
+    NUVRenderedText t;
+    t.mControl = sink.mControl;
+    t.mBox = box;
+    t.mExtent.left = (short)lround(x);
+    t.mExtent.right = (short)lround(x + advance);
+    t.mExtent.bottom = (short)(lround(y) + NUVDescent(size));
+    t.mExtent.top = (short)(t.mExtent.bottom - NUVLineHeight(size));
+    t.mMeasured = (SInt16)(width > 32767 ? 32767 : width);
+    t.mDrawn = (SInt16)lround(advance);
+    t.mSize = size;
+    t.mText = text;
+    sink.mOut->push_back(t);
 }
 
 // Text on the layout's baseline in its box, clipped to the box.
-void TextInLayout(cairo_t* cr, const NUVTextLayout& layout)
+void TextInLayout(cairo_t* cr, const TextSink& sink, const NUVTextLayout& layout)
 {
     const Rect& box = layout.mBox;
     double x = box.left;
@@ -92,13 +116,14 @@ void TextInLayout(cairo_t* cr, const NUVTextLayout& layout)
     cairo_save(cr);
     RectPath(cr, box);
     cairo_clip(cr);
-    Text(cr, x, layout.mBaseline, layout.mText, layout.mWidth);
+    Text(cr, sink, x, layout.mBaseline, layout.mText, layout.mSize, layout.mWidth, box);
     cairo_restore(cr);
 }
 
 // A text drawn into a box by the program (a theme text box): on the
 // metric's baseline, vertically centred.
-void TextInBox(cairo_t* cr, const Rect& box, const std::string& text, CFIndex length, SInt16 size, int just)
+void TextInBox(cairo_t* cr, const TextSink& sink, const Rect& box, const std::string& text, CFIndex length, SInt16 size,
+               int just)
 {
     NUVTextLayout layout;
     layout.mText = text;
@@ -107,7 +132,7 @@ void TextInBox(cairo_t* cr, const Rect& box, const std::string& text, CFIndex le
     layout.mWidth = (SInt16)(length * NUVCharWidth(size));
     layout.mJust = (SInt16)(just == 1 ? teCenter : just == -1 ? teFlushRight : teFlushLeft);
     layout.mBaseline = NUVCenteredBaseline(box, size);
-    TextInLayout(cr, layout);
+    TextInLayout(cr, sink, layout);
 }
 
 // How many UTF-16 units the UTF-8 text has: what the metric counts.
@@ -160,7 +185,7 @@ void SetEraseColor(cairo_t* cr, const NUVDrawOp& op)
         SetColor(cr, op.mBack);
 }
 
-void Replay(cairo_t* cr, const NUVDrawOp& op)
+void Replay(cairo_t* cr, const TextSink& sink, const NUVDrawOp& op)
 {
     switch (op.mOp) {
     case kHarnessDrawErase:
@@ -239,13 +264,13 @@ void Replay(cairo_t* cr, const NUVDrawOp& op)
     case kHarnessDrawText:
         SetColor(cr, op.mFore);
         Font(cr, op.mSize, op.mFace);
-        Text(cr, op.mFrom.h, op.mFrom.v, op.mText, op.mRect.right - op.mRect.left);
+        Text(cr, sink, op.mFrom.h, op.mFrom.v, op.mText, op.mSize, op.mRect.right - op.mRect.left, op.mRect);
         break;
     case kHarnessDrawTextBox:
         SetColor(cr, op.mFore);
         Font(cr, op.mSize, op.mFont == kThemeEmphasizedSystemFont || op.mFont == kThemeSmallEmphasizedSystemFont ? bold
                                                                                                                 : normal);
-        TextInBox(cr, op.mRect, op.mText, UTF16Length(op.mText), op.mSize,
+        TextInBox(cr, sink, op.mRect, op.mText, UTF16Length(op.mText), op.mSize,
                   op.mJust == teCenter ? 1 : op.mJust == teFlushRight ? -1 : 0);
         break;
     case kHarnessDrawImage:
@@ -263,11 +288,11 @@ void ControlFont(cairo_t* cr, ControlRef c)
     Font(cr, NUVControlTextSize(c), normal);
 }
 
-void LayoutText(cairo_t* cr, ControlRef c)
+void LayoutText(cairo_t* cr, const TextSink& sink, ControlRef c)
 {
     NUVTextLayout layout;
     if (NUVControlTextLayout(c, layout))
-        TextInLayout(cr, layout);
+        TextInLayout(cr, sink, layout);
 }
 
 void Triangle(cairo_t* cr, double cx, double cy, double half, bool up)
@@ -280,8 +305,9 @@ void Triangle(cairo_t* cr, double cx, double cy, double half, bool up)
     cairo_fill(cr);
 }
 
-void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
+void PaintControl(cairo_t* cr, std::vector<NUVRenderedText>* texts, ControlRef c, WindowRef w)
 {
+    TextSink sink = { texts, c };
     const Rect& r = c->mBounds;
     double alpha = (IsControlEnabled(c) && IsControlActive(c)) ? 1.0 : 0.4;
     double midY = (r.top + r.bottom) / 2.0;
@@ -296,7 +322,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         SetGrey(cr, 0.3, alpha);
         Frame(cr, r, w->mDefaultButton == c ? 2 : 1, w->mDefaultButton == c ? 2 : 1);
         SetGrey(cr, 0, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         break;
     }
     case kControlKindCheckBox:
@@ -333,7 +359,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
             }
         }
         SetGrey(cr, 0, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         break;
     }
     case kControlKindPopupButton: {
@@ -343,7 +369,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         SetGrey(cr, 0.3, alpha);
         Frame(cr, r, 1, 1);
         SetGrey(cr, 0, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         Triangle(cr, r.right - 8, midY, 4, false);
         break;
     }
@@ -366,7 +392,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
             SetGrey(cr, 0.4, alpha);
         Frame(cr, r, focused ? 2 : 1, focused ? 2 : 1);
         SetGrey(cr, 0, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         break;
     }
     case kControlKindStaticText: {
@@ -379,7 +405,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
                 fore = style.foreColor;
         }
         SetColor(cr, fore, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         break;
     }
     case kControlKindLittleArrows: {
@@ -423,7 +449,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         cairo_rectangle(cr, frame.right - 1, frame.top, 1, frame.bottom - frame.top);
         cairo_fill(cr);
         SetGrey(cr, 0, alpha);
-        TextInLayout(cr, layout);
+        TextInLayout(cr, sink, layout);
         break;
     }
     case kControlKindSeparator:
@@ -448,13 +474,13 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
     }
 }
 
-void PaintTree(cairo_t* cr, ControlRef c, WindowRef w)
+void PaintTree(cairo_t* cr, std::vector<NUVRenderedText>* texts, ControlRef c, WindowRef w)
 {
     if (!c->mVisible)
         return;
-    PaintControl(cr, c, w);
+    PaintControl(cr, texts, c, w);
     for (ControlRef child : c->mChildren)
-        PaintTree(cr, child, w);
+        PaintTree(cr, texts, child, w);
 }
 
 }  // namespace
@@ -621,13 +647,16 @@ OSStatus NUVRenderWindow(WindowRef w, const char* path)
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     SetGrey(cr, kWindowGrey);
     cairo_paint(cr);
+    std::vector<NUVRenderedText> texts;
+    TextSink portSink = { &texts, NULL };
     for (const NUVDrawOp& op : w->mPort.mOps) {
         cairo_save(cr);
-        Replay(cr, op);
+        Replay(cr, portSink, op);
         cairo_restore(cr);
     }
     if (w->mRoot != NULL)
-        PaintTree(cr, w->mRoot, w);
+        PaintTree(cr, &texts, w->mRoot, w);
+    w->mRendered.swap(texts);
     cairo_destroy(cr);
     cairo_status_t status = cairo_surface_write_to_png(surface, path);
     cairo_surface_destroy(surface);

@@ -100,6 +100,18 @@ struct OpaqueGrafPtr {
     UInt32 mDropped;  // operations dropped to keep the record bounded
 };
 
+// One text as the window's last rendering painted it (see
+// HarnessRenderedText).
+struct NUVRenderedText {
+    OpaqueControlRef* mControl;  // NULL for the port's own drawing
+    Rect mBox;                   // the room it was given (it is clipped to it)
+    Rect mExtent;                // where it was painted, one line high
+    SInt16 mMeasured;            // its width by the platform's metric
+    SInt16 mDrawn;               // the advance as painted, in device pixels
+    SInt16 mSize;
+    std::string mText;           // UTF-8
+};
+
 struct OpaqueControlRef {
     OpaqueWindowPtr* mWindow;
     OpaqueControlRef* mParent;
@@ -160,6 +172,7 @@ struct OpaqueWindowPtr {
     OpaqueControlRef* mFocus;  // keyboard focus, NULL for none
     UInt64 mFocusStamp;        // when the focus was last given
     OpaqueWindowPtr* mSheetParent;  // a shown sheet's parent
+    std::vector<NUVRenderedText> mRendered;  // the texts the last rendering painted
 };
 
 // --- shared helpers ---------------------------------------------------------
@@ -282,6 +295,9 @@ SInt16 NUVLineHeight(SInt16 size);
 SInt16 NUVDescent(SInt16 size);
 // UTF-8 of a CF string.
 std::string NUVUTF8(CFStringRef s);
+// Copies the UTF-8 text into the buffer, NUL-terminated, cut at a character
+// boundary when it does not fit.
+void NUVCopyUTF8(const std::string& text, char* out, size_t size);
 // Pictures: a TIFF or PNG from its bytes (NULL when it is neither or
 // damaged); a whole file (fnfErr, ioErr).
 std::shared_ptr<NUVImage> NUVDecodePicture(const std::vector<UInt8>& bytes);
