@@ -226,6 +226,11 @@ NUV_EXPORT void HarnessClearDrawOps(WindowRef window);
 // check and radio marks). ioErr when cairo cannot write the file.
 NUV_EXPORT OSStatus HarnessRenderWindow(WindowRef window, const char* pngPath);
 
+// noErr when the text face (DejaVu Sans and its bold, loaded by path) is
+// there to measure and draw with; fnfErr when not, and then the measuring
+// calls answer fnfErr and nothing is rendered.
+NUV_EXPORT OSStatus HarnessTextFaceStatus(void);
+
 // The texts the window's last rendering painted, in the order painted: the
 // port's recorded texts, then the controls' (a static text that wraps gives
 // one per line). Each says what the platform's metric measured and what

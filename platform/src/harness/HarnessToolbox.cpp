@@ -491,6 +491,11 @@ void HarnessClearDrawOps(WindowRef window)
         window->mPort.mOps.clear();
 }
 
+OSStatus HarnessTextFaceStatus(void)
+{
+    return NUVTextFaceStatus();
+}
+
 UInt32 HarnessRenderedTextCount(WindowRef window)
 {
     return NUVWindowIsLive(window) ? (UInt32)window->mRendered.size() : 0;
