@@ -174,7 +174,24 @@ void ExpectDrawnAsMeasured(WindowRef window, const std::string& dir, const std::
     }
 }
 
-// A modal dialog or alert checked as it comes up, from the modal script.
+// What the window painted lies whole inside it: every line of every text
+// inside the box it was given, every box inside the window.
+void ExpectTextsWhole(WindowRef window, const std::string& name)
+{
+    Rect content;
+    ASSERT_EQ(noErr, GetWindowBounds(window, kWindowContentRgn, &content));
+    Rect area = { 0, 0, (SInt16)(content.bottom - content.top), (SInt16)(content.right - content.left) };
+    for (UInt32 i = 0; i < HarnessRenderedTextCount(window); i++) {
+        HarnessRenderedText text;
+        ASSERT_TRUE(HarnessGetRenderedText(window, i, &text));
+        EXPECT_TRUE(Inside(text.extent, text.box))
+            << name << ": \"" << text.text << "\" at " << RectText(text.extent) << " is cut by its box " << RectText(text.box);
+        EXPECT_TRUE(Inside(text.box, area)) << name << ": the box of \"" << text.text << "\" leaves the window";
+    }
+}
+
+// A modal dialog or alert checked as it comes up, from the modal script:
+// drawn as measured, every text whole.
 struct ModalCheck {
     std::string dir;
     std::string name;
@@ -186,6 +203,7 @@ void CheckModalWindow(WindowRef window, void* context)
     ModalCheck* check = static_cast<ModalCheck*>(context);
     check->seen++;
     ExpectDrawnAsMeasured(window, check->dir, check->name);
+    ExpectTextsWhole(window, check->name);
 }
 
 Boolean ModalScriptUsed(void*)
