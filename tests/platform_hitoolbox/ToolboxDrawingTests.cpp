@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -535,7 +536,9 @@ TEST_F(DrawingTest, StaticTextWrapsAtWordsAndIsPaintedLineByLine)
     const char* const text = "Colour settings could not be read";
     Rect bounds = { 10, 10, 70, 112 };
     ControlRef label = NULL;
-    ASSERT_EQ(noErr, CreateStaticTextControl(mWindow, &bounds, Str(text), NULL, &label));
+    CFStringRef s = Str(text);
+    ASSERT_EQ(noErr, CreateStaticTextControl(mWindow, &bounds, s, NULL, &label));
+    CFRelease(s);
     Point wrapped = Dimensions(text, kThemeSystemFont, true, 98);
     ASSERT_EQ(48, wrapped.v) << "three lines in 98 pixels";
 
@@ -627,6 +630,39 @@ TEST_F(DrawingTest, DrawnTextsArePaintedAsWideAsTheyWereMeasured)
     }
     EXPECT_EQ(Dimensions(text, kThemeSmallEmphasizedSystemFont).h, texts.back().measuredWidth);
     EXPECT_STREQ(text, texts.back().text);
+}
+
+// Theme text may be measured on any thread, also while the face is first
+// loaded, with the same figures as on the main thread.
+TEST(ThemeTextTest, MeasuringFromSeveralThreadsGivesTheSameFigures)
+{
+    const char* const texts[] = { "Connecting to server\xe2\x80\xa6", "Tray 2 (A4 210 x 297 mm)", "MM", "OK" };
+    const ThemeFontID fonts[] = { kThemeSystemFont, kThemeSmallSystemFont, kThemeSmallEmphasizedSystemFont,
+                                  kThemeMiniSystemFont };
+    std::vector<std::vector<short>> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round)
+                for (const char* text : texts)
+                    for (ThemeFontID font : fonts) {
+                        CFStringRef s = CFStringCreateWithCString(NULL, text, kCFStringEncodingUTF8);
+                        Point size = { 0, 0 };
+                        GetThemeTextDimensions(s, font, kThemeStateActive, false, &size, NULL);
+                        CFRelease(s);
+                        seen[t].push_back(size.h);
+                    }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<short> expected;
+    for (int round = 0; round < 20; ++round)
+        for (const char* text : texts)
+            for (ThemeFontID font : fonts)
+                expected.push_back(Dimensions(text, font).h);
+    for (const std::vector<short>& widths : seen)
+        EXPECT_EQ(expected, widths);
 }
 
 // Run in a process of its own (the face is loaded once a process) with the
