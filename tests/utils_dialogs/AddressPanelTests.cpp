@@ -151,7 +151,7 @@ TEST_F(AddressPanelTest, LayoutWithTheCheckBoxAndWithoutIt)
     EXPECT_EQ(1, GetControl32BitValue(box));
     EXPECT_EQ("Use two-way communication", TitleOf(box));
     // Inset bounds {102, 22, 168, 418}: the box sized to its title.
-    EXPECT_EQ(22 + 25 * 7 + 20, BoundsOf(box).right);
+    EXPECT_EQ(22 + MeasuredWidth("Use two-way communication") + 20, BoundsOf(box).right);
     ControlRef button = C('conf', 10);
     ASSERT_NE(nullptr, button);
     UInt32 command = 0;

@@ -461,12 +461,7 @@ Boolean HarnessGetDrawOp(WindowRef window, UInt32 index, HarnessDrawOp* outOp)
     outOp->textJust = op.mJust;
     outOp->graphicsMode = op.mMode;
     outOp->control = op.mControl;
-    // Cut at a character boundary so that the text stays valid UTF-8.
-    size_t n = op.mText.size() < sizeof(outOp->text) - 1 ? op.mText.size() : sizeof(outOp->text) - 1;
-    while (n > 0 && n < op.mText.size() && ((unsigned char)op.mText[n] & 0xC0) == 0x80)
-        --n;
-    memcpy(outOp->text, op.mText.data(), n);
-    outOp->text[n] = 0;
+    NUVCopyUTF8(op.mText, outOp->text, sizeof(outOp->text));
     outOp->pointCount = (UInt32)op.mPoints.size();
     for (size_t i = 0; i < op.mPoints.size() && i < (size_t)kHarnessMaxDrawOpPoints; ++i)
         outOp->points[i] = op.mPoints[i];
@@ -477,6 +472,32 @@ void HarnessClearDrawOps(WindowRef window)
 {
     if (NUVWindowIsLive(window))
         window->mPort.mOps.clear();
+}
+
+OSStatus HarnessTextFaceStatus(void)
+{
+    return NUVTextFaceStatus();
+}
+
+UInt32 HarnessRenderedTextCount(WindowRef window)
+{
+    return NUVWindowIsLive(window) ? (UInt32)window->mRendered.size() : 0;
+}
+
+Boolean HarnessGetRenderedText(WindowRef window, UInt32 index, HarnessRenderedText* outText)
+{
+    if (!NUVWindowIsLive(window) || outText == NULL || index >= window->mRendered.size())
+        return false;
+    const NUVRenderedText& t = window->mRendered[index];
+    memset(outText, 0, sizeof(*outText));
+    outText->control = t.mControl;
+    outText->box = t.mBox;
+    outText->extent = t.mExtent;
+    outText->measuredWidth = t.mMeasured;
+    outText->drawnWidth = t.mDrawn;
+    outText->textSize = t.mSize;
+    NUVCopyUTF8(t.mText, outText->text, sizeof(outText->text));
+    return true;
 }
 
 OSStatus HarnessRenderWindow(WindowRef window, const char* pngPath)
