@@ -57,7 +57,11 @@ function(nuv_add_test name)
   # The test's environment: gtest_discover_tests splits a list-valued
   # ENVIRONMENT property, so run the test (and its discovery) through env.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;NUV_BUILD_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
+  # A value-parameterised test is named by its suite's name generator alone:
+  # the printed value (raw bytes for a struct) would change the name with
+  # every build, so runs could not be compared by name.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
