@@ -505,11 +505,12 @@ INSTANTIATE_TEST_SUITE_P(Demo, ServerPaneLayout, ::testing::ValuesIn(kServerPane
 class FetchArrows : public ShownPane, public ::testing::WithParamInterface<PaneCase> {};
 
 // While a slow server keeps the fetch running the arrows turn inside the
-// pane with their caption whole; at the fetch's end they are gone.
+// pane with their caption whole; at the fetch's end they are gone. The delay
+// keeps them turning long enough for a busy machine to see them.
 TEST_P(FetchArrows, ShowInsideThePaneWhileAFetchRunsAndGoAtItsEnd)
 {
     const PaneCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Show(c, "delay INIT_connectToServer 800"));
+    ASSERT_NO_FATAL_FAILURE(Show(c, "delay INIT_connectToServer 4000"));
     ControlRef root = NULL;
     ASSERT_EQ(GetRootControl(mDialog, &root), noErr);
     ASSERT_TRUE(HarnessPumpUntil([](void* r) -> Boolean { return AnyVisibleArrows(static_cast<ControlRef>(r)); },

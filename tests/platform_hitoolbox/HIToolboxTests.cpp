@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -298,7 +299,23 @@ const BadNib kBadNibs[] = {
     { "document type", "<!DOCTYPE nib [<!ENTITY a \"aaaa\">]><nib/>", kIBCarbonRuntimeMalformedNib },
 };
 
-INSTANTIATE_TEST_SUITE_P(Malformed, NibErrorTest, ::testing::ValuesIn(kBadNibs));
+// "missing file" names its test MissingFile.
+std::string NibCaseName(const ::testing::TestParamInfo<BadNib>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* p = info.param.what; *p != 0; ++p) {
+        if (*p == ' ') {
+            upper = true;
+            continue;
+        }
+        name += upper ? (char)toupper((unsigned char)*p) : *p;
+        upper = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, NibErrorTest, ::testing::ValuesIn(kBadNibs), NibCaseName);
 
 // ---- the control tree -------------------------------------------------------
 

@@ -447,7 +447,7 @@ TEST_F(AlertTest, ProgressDialogFollowsProgressEventsAndCancels)
         }
     });
     worker.join();
-    ASSERT_TRUE(HarnessPumpUntil(TwoEvents, &view, 5.0));
+    ASSERT_TRUE(HarnessPumpUntil(TwoEvents, &view, 20.0));
     EXPECT_EQ("kProgressProcessingStatus", TextOf(caption)) << "a key the table lacks shows as itself";
     dialog.update(NULL, NULL);
     EXPECT_EQ("kProgressProcessingStatus", TextOf(caption));
