@@ -114,18 +114,9 @@ short PPDXElement::Save(Settings& settings, long const& id)
         if (status != 0)
             return status;
     }
-    if (mLocalizedName != NULL) {
-        long length = 0;
-        unsigned char* external = CFStringToExternal(mLocalizedName, &length);
-        // Only memory lacks for a name's external form: a state without the
-        // name is no state saved.
-        if (external == NULL)
-            return memFullErr;
-        status = PPDStateAdd(settings, kPPDTagLocalCFName, itemId, external, (SInt32)length);
-        delete[] external;
-        if (status != 0)
-            return status;
-    }
+    status = PPDStateAddCFString(settings, kPPDTagLocalCFName, itemId, mLocalizedName);
+    if (status != 0)
+        return status;
     status = PPDStateAddByte(settings, kPPDTagVisible, itemId, mVisible);
     if (status != 0)
         return status;

@@ -207,15 +207,16 @@ OSErr NUVReadFile(const char* path, std::vector<UInt8>* out)
     // Only a regular file is read: a FIFO or a device named here is refused
     // unopened, as a file that is not there.
     int error = posixfiles::ReadRegularFile(path, *out, kMaxFileBytes);
+    return error == 0 ? (OSErr)noErr : NUVReadFailure(error, (OSErr)noCodecErr);
+}
+
+OSErr NUVReadFailure(int error, OSErr tooLarge)
+{
     if (error == EFBIG)
-        return noCodecErr;
+        return tooLarge;
     if (error == ENOMEM)
         return memFullErr;
-    if (error == EIO)
-        return ioErr;
-    if (error != 0)
-        return fnfErr;
-    return noErr;
+    return error == EIO ? (OSErr)ioErr : (OSErr)fnfErr;
 }
 
 namespace {

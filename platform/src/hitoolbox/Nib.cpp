@@ -474,14 +474,8 @@ OSStatus NUVCreateNibReferenceFromPath(const std::string& path, IBNibRef* outNib
     // unopened, as a file that is not there.
     std::string bytes;
     int error = posixfiles::ReadRegularFile(path, bytes, (size_t)kMaxNibBytes);
-    if (error == EFBIG)
-        return kIBCarbonRuntimeMalformedNib;
-    if (error == ENOMEM)
-        return memFullErr;
-    if (error == EIO)
-        return ioErr;
     if (error != 0)
-        return fnfErr;
+        return NUVReadFailure(error, (OSErr)kIBCarbonRuntimeMalformedNib);
     std::unique_ptr<OpaqueIBNibRef> nib(new OpaqueIBNibRef);
     OSStatus status = ParseNib(bytes, &nib->mWindows);
     if (status != noErr)

@@ -291,6 +291,11 @@ std::string NUVUTF8(CFStringRef s);
 std::shared_ptr<NUVImage> NUVDecodePicture(const std::vector<UInt8>& bytes);
 std::shared_ptr<NUVImage> NUVDecodePNG(const std::vector<UInt8>& bytes);
 OSErr NUVReadFile(const char* path, std::vector<UInt8>* out);
+// The toolbox's answer to a failed posixfiles::ReadRegularFile (an errno
+// value): tooLarge for a file beyond the reader's bound, memFullErr, ioErr
+// for a failed read, fnfErr for anything else (no such file, or no regular
+// file: refused unopened).
+OSErr NUVReadFailure(int error, OSErr tooLarge);
 // Where a control shows its text: the text, the box it is drawn in (window
 // coordinates), its size, its width by the fixed metric, its baseline and
 // justification (teFlushLeft, teCenter, teFlushRight). False for a control
