@@ -1,9 +1,12 @@
 #include <Carbon/Files.h>
+#include <Carbon/CoreGraphics.h>
+#include <Carbon/QuickTime.h>
+#include <Carbon/Resources.h>
 #include <CoreFoundation/CoreFoundation.h>
+#include <Harness/HarnessPrint.h>
+#include <Harness/HarnessToolbox.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <thread>
 #include <unistd.h>
+
+#include "../support/OpenWatch.h"
 
 namespace {
 
@@ -27,70 +30,6 @@ std::string ReadToEnd(SInt16 fork)
     SInt32 count = sizeof(bytes);
     EXPECT_EQ(FSRead(fork, &count, bytes), eofErr);
     return std::string(bytes, static_cast<size_t>(count));
-}
-
-// The opens of one entry the kernel reports, through an inotify watch on it.
-class OpenWatch {
-public:
-    explicit OpenWatch(std::string const& path)
-        : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), mWatch(mFd >= 0 ? inotify_add_watch(mFd, path.c_str(), IN_OPEN) : -1)
-    {
-    }
-    ~OpenWatch()
-    {
-        if (mFd >= 0)
-            close(mFd);
-    }
-    bool Ready() const { return mWatch >= 0; }
-    // Opens reported since the last call. The kernel queues the event as
-    // part of the open, so an open that has returned is already counted.
-    int Opens()
-    {
-        int opens = 0;
-        alignas(inotify_event) char buffer[4096];
-        ssize_t n;
-        while ((n = read(mFd, buffer, sizeof(buffer))) > 0) {
-            for (char* at = buffer; at < buffer + n;) {
-                inotify_event const* event = reinterpret_cast<inotify_event const*>(at);
-                if (event->mask & IN_OPEN)
-                    ++opens;
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-        return opens;
-    }
-
-private:
-    int mFd;
-    int mWatch;
-};
-
-// Whether this kernel reports a look through an O_PATH descriptor as an
-// open (kernels before 6.5 do): such a look is no open of the entry, but an
-// inotify watch cannot tell it from one.
-bool PathLooksAreReportedAsOpens(std::string const& dir)
-{
-    std::string probe = dir + "/probe";
-    FILE* made = std::fopen(probe.c_str(), "w");
-    if (made == nullptr)
-        return false;
-    std::fclose(made);
-    OpenWatch watch(probe);
-    int looked = open(probe.c_str(), O_PATH | O_CLOEXEC);
-    bool reported = watch.Opens() > 0;
-    close(looked);
-    unlink(probe.c_str());
-    return reported;
-}
-
-// The state letter of one of this process's threads ('S' while it sleeps).
-char ThreadState(pid_t tid)
-{
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
 }
 
 static_assert(sizeof(FSSpec) == 70, "packed 70-byte record");
@@ -121,11 +60,33 @@ protected:
         std::memcpy(out + 1, name.data(), name.size());
     }
 
-    // Every read-only route of the File Manager to the entry `leaf` of the
-    // test's folder, each reaching it the ways it can be named (by its path,
-    // through a symbolic link, by a path that is not canonical, by folder and
-    // name): none may open what is not a regular file. Every open answers
-    // permErr; the looks find the entry.
+    // A bundle `name` in the test's folder whose executable is "Map", with
+    // its file `linked` (below "Contents") a symbolic link to `target`.
+    CFBundleRef BundleLinking(std::string const& name, std::string const& linked, std::string const& target)
+    {
+        std::string const contents = mDir + "/" + name + ".bundle/Contents";
+        EXPECT_EQ(std::system(("mkdir -p '" + contents + "/Resources'").c_str()), 0);
+        std::ofstream(contents + "/Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+               "<key>CFBundleExecutable</key><string>Map</string></dict></plist>";
+        unlink((contents + "/" + linked).c_str());
+        EXPECT_EQ(symlink(target.c_str(), (contents + "/" + linked).c_str()), 0);
+        std::string const folder = contents.substr(0, contents.size() - 9);
+        CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<UInt8 const*>(folder.c_str()), static_cast<CFIndex>(folder.size()), true);
+        CFBundleRef bundle = CFBundleCreate(nullptr, url);
+        CFRelease(url);
+        return bundle;
+    }
+
+    // Every read-only route of the platform to the entry `leaf` of the
+    // test's folder: the File Manager's, each reaching it the ways it can be
+    // named (by its path, through a symbolic link, by a path that is not
+    // canonical, by folder and name), and every other reader of a file by its
+    // path (resource maps, file URLs, bundles' information, strings and
+    // NIBs, pictures, saved print settings): none may open what is not a
+    // regular file. Every open answers the reader's refusal; the looks find
+    // the entry.
     void ExpectNoRouteOpens(std::string const& leaf)
     {
         std::string const path = mDir + "/" + leaf;
@@ -208,6 +169,104 @@ protected:
                             FSpGetFInfo(&spec, &info) == noErr;
                  });
              }, noErr},
+            // The other readers.
+            {"FSpOpenResFile", [&] {
+                 Str255 pascal;
+                 PName(leaf, pascal);
+                 FSSpec spec;
+                 OSErr err = FSMakeFSSpec(kVolumeRefNum, mDirID, pascal, &spec);
+                 if (err != noErr)
+                     return err;
+                 ResFileRefNum map = FSpOpenResFile(&spec, fsRdPerm);
+                 if (map == -1)
+                     return ResError();
+                 CloseResFile(map);
+                 return OSErr(noErr);
+             }, permErr},
+            {"CFBundleOpenBundleResourceMap", [&] {
+                 CFBundleRef bundle = BundleLinking("map", "Resources/Map.rsrc", path);
+                 ResFileRefNum map = CFBundleOpenBundleResourceMap(bundle);
+                 OSErr err = map == -1 ? ResError() : OSErr(noErr);
+                 if (map != -1)
+                     CFBundleCloseBundleResourceMap(bundle, map);
+                 CFRelease(bundle);
+                 return err;
+             }, permErr},
+            {"CFURLCreateDataAndPropertiesFromResource", [&] {
+                 SInt32 error = 0;
+                 for (std::string const& named : {path, mDir + "/link-" + leaf}) {
+                     CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+                         nullptr, reinterpret_cast<UInt8 const*>(named.c_str()), static_cast<CFIndex>(named.size()), false);
+                     CFDataRef data = nullptr;
+                     if (CFURLCreateDataAndPropertiesFromResource(nullptr, url, &data, nullptr, nullptr, &error))
+                         CFRelease(data);
+                     CFRelease(url);
+                 }
+                 return OSErr(error);
+             }, OSErr(kCFURLResourceAccessViolationError)},
+            // A bundle whose information or strings table cannot be read
+            // has none: the look-ups give nothing, or the key.
+            {"CFBundleCreate reading Info.plist", [&] {
+                 return look([&] {
+                     CFBundleRef bundle = BundleLinking("info", "Info.plist", path);
+                     bool none = bundle != nullptr &&
+                                 CFBundleGetValueForInfoDictionaryKey(bundle, kCFBundleExecutableKey) == nullptr;
+                     if (bundle != nullptr)
+                         CFRelease(bundle);
+                     return none;
+                 });
+             }, noErr},
+            {"CFBundleCopyLocalizedString", [&] {
+                 return look([&] {
+                     CFBundleRef bundle = BundleLinking("strings", "Resources/Localizable.strings", path);
+                     CFStringRef text = CFBundleCopyLocalizedString(bundle, CFSTR("key"), CFSTR("key"), nullptr);
+                     bool key = text != nullptr && CFEqual(text, CFSTR("key"));
+                     if (text != nullptr)
+                         CFRelease(text);
+                     CFRelease(bundle);
+                     return key;
+                 });
+             }, noErr},
+            {"CreateNibReferenceWithCFBundle", [&] {
+                 CFBundleRef bundle = BundleLinking("nib", "Resources/Sheet.nib", path);
+                 IBNibRef nib = nullptr;
+                 OSStatus status = CreateNibReferenceWithCFBundle(bundle, CFSTR("Sheet"), &nib);
+                 if (nib != nullptr)
+                     DisposeNibReference(nib);
+                 CFRelease(bundle);
+                 return OSErr(status);
+             }, fnfErr},
+            {"GetGraphicsImporterForFile", [&] {
+                 Str255 pascal;
+                 PName(leaf, pascal);
+                 FSSpec spec;
+                 OSErr err = FSMakeFSSpec(kVolumeRefNum, mDirID, pascal, &spec);
+                 ComponentInstance importer = nullptr;
+                 if (err == noErr)
+                     err = GetGraphicsImporterForFile(&spec, &importer);
+                 if (importer != nullptr)
+                     CloseComponent(importer);
+                 return err;
+             }, fnfErr},
+            {"CGDataProviderCreateWithURL", [&] {
+                 CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+                     nullptr, reinterpret_cast<UInt8 const*>(path.c_str()), static_cast<CFIndex>(path.size()), false);
+                 CGDataProviderRef provider = CGDataProviderCreateWithURL(url);
+                 CFRelease(url);
+                 if (provider == nullptr)
+                     return OSErr(fnfErr);
+                 CGDataProviderRelease(provider);
+                 return OSErr(noErr);
+             }, fnfErr},
+            {"HarnessLoadPrintSettings", [&] {
+                 PMPrintSession session = nullptr;
+                 OSStatus status = HarnessCreatePrintSession("Ardex", "/tmp/ARDEX.PPD", nullptr, kPMPortrait, &session);
+                 if (status != noErr)
+                     return OSErr(status);
+                 status = HarnessLoadPrintSettings(session, path.c_str());
+                 PMRelease(session);
+                 return OSErr(status);
+             }, OSErr(kPMInvalidValue)},
         };
         for (Route const& route : routes) {
             SCOPED_TRACE(route.what);
@@ -491,34 +550,14 @@ TEST_F(FileManager, NoReadOnlyRouteOpensAFIFO)
 {
     std::string const fifo = mDir + "/waiting.ppd";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::atomic<pid_t> writerThread(0);
-    std::atomic<bool> writerOpened(false);
-    std::thread writer([&] {
-        writerThread = static_cast<pid_t>(gettid());
-        int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        writerOpened = true;
-        if (fd >= 0)
-            close(fd);
-    });
-    // The writer is asleep in its open, waiting for a reader.
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((writerThread == 0 || ThreadState(writerThread) != 'S') && !writerOpened &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(ThreadState(writerThread), 'S');
+    // The writer waits again each time a reader lets it through, so that a
+    // route that opens the FIFO and waits for a writer does not wait for ever.
+    BlockedWriter writer(fifo);
+    EXPECT_TRUE(writer.WaitUntilBlocked());
 
     ExpectNoRouteOpens("waiting.ppd");
 
-    // A writer released by a reader gets on at once; give it a moment.
-    for (int i = 0; i < 100 && !writerOpened; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_FALSE(writerOpened);
-    // The test's own reader lets the writer go.
-    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    EXPECT_GE(reader, 0);
-    writer.join();
-    if (reader >= 0)
-        close(reader);
+    EXPECT_EQ(writer.Released(), 0);
 }
 
 // A device node is not opened by any read-only route either: opening one

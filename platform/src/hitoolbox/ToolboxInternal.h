@@ -306,6 +306,11 @@ void NUVCopyUTF8(const std::string& text, char* out, size_t size);
 std::shared_ptr<NUVImage> NUVDecodePicture(const std::vector<UInt8>& bytes);
 std::shared_ptr<NUVImage> NUVDecodePNG(const std::vector<UInt8>& bytes);
 OSErr NUVReadFile(const char* path, std::vector<UInt8>* out);
+// The toolbox's answer to a failed posixfiles::ReadRegularFile (an errno
+// value): tooLarge for a file beyond the reader's bound, memFullErr, ioErr
+// for a failed read, fnfErr for anything else (no such file, or no regular
+// file: refused unopened).
+OSErr NUVReadFailure(int error, OSErr tooLarge);
 // Where a text is shown: the text, the box it is drawn in and clipped to
 // (window coordinates), its size and face, its lines with their widths by
 // the metric (the widest as mWidth, all of them mHeight high), the first
