@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <new>
+
 CStringSoup* gConstraintStrings = NULL;
 
 CStringSoup::CStringSoup() : mStrings(), mIds() {}
@@ -18,11 +20,12 @@ long CStringSoup::Insert(char const* text)
     long const existing = Find(text);
     if (existing >= 0)
         return existing;
-    CString* copy = new CString(text);
-    char const* held = *copy;
+    CString* copy = new (std::nothrow) CString(text);
+    char const* held = copy != NULL ? (char const*)*copy : NULL;
     long const id = (long)mStrings.size();
     mStrings.push_back(copy);
-    mIds.emplace(std::string_view(held ? held : "", strlen(text)), id);
+    // A copy without memory holds no text: its key is the empty text.
+    mIds.emplace(std::string_view(held ? held : "", held ? copy->Size() : 0), id);
     return id;
 }
 
@@ -30,7 +33,7 @@ char const* CStringSoup::Find(long id)
 {
     if (id < 0 || (unsigned long)id >= mStrings.size())
         return NULL;
-    char const* text = *mStrings[(size_t)id];
+    char const* text = mStrings[(size_t)id] != NULL ? (char const*)*mStrings[(size_t)id] : NULL;
     return text ? text : "";
 }
 

@@ -318,27 +318,37 @@ void NUVPPD::SetExtensions(_EXTENSIONS_SUPPORT_ level)
 
 bool NUVPPD::Save(Settings& settings)
 {
+    return SaveState(settings) == 0;
+}
+
+short NUVPPD::SaveState(Settings& settings)
+{
+    // The header fails only where the store refuses an item.
     if (!PPDX::Save(settings))
-        return false;
-    if (mNVFileVersion != NULL && settings.Add(kPPDStateVersions, kPPDStateNVFileVersion,
-                                               (void*)((char const*)*mNVFileVersion ? (char const*)*mNVFileVersion : ""),
-                                               (long)mNVFileVersion->Size()) != noErr)
-        return false;
-    if (mNVVersion != NULL && settings.Add(kPPDStateVersions, kPPDStateNVVersion,
-                                           (void*)((char const*)*mNVVersion ? (char const*)*mNVVersion : ""),
-                                           (long)mNVVersion->Size()) != noErr)
-        return false;
+        return settings.LastError() != noErr ? (short)settings.LastError() : (short)memFullErr;
+    OSStatus added = noErr;
+    if (mNVFileVersion != NULL &&
+        (added = settings.Add(kPPDStateVersions, kPPDStateNVFileVersion,
+                              (void*)((char const*)*mNVFileVersion ? (char const*)*mNVFileVersion : ""),
+                              (long)mNVFileVersion->Size())) != noErr)
+        return (short)added;
+    if (mNVVersion != NULL &&
+        (added = settings.Add(kPPDStateVersions, kPPDStateNVVersion,
+                              (void*)((char const*)*mNVVersion ? (char const*)*mNVVersion : ""),
+                              (long)mNVVersion->Size())) != noErr)
+        return (short)added;
     PPDXDisplayOptionScope all(kDisplayAll);
-    if (mProperties != NULL && mProperties->Save(settings) != 0)
-        return false;
-    if (mGroups != NULL && mGroups->Save(settings) != 0)
-        return false;
-    if (mControls != NULL && mControls->Save(settings) != 0)
-        return false;
+    short status = 0;
+    if (mProperties != NULL && (status = mProperties->Save(settings)) != 0)
+        return status;
+    if (mGroups != NULL && (status = mGroups->Save(settings)) != 0)
+        return status;
+    if (mControls != NULL && (status = mControls->Save(settings)) != 0)
+        return status;
     // No shortcut list after a refused name check or without a file.
-    if (mShortcuts != NULL && mShortcuts->Save(settings) != 0)
-        return false;
-    return true;
+    if (mShortcuts != NULL && (status = mShortcuts->Save(settings)) != 0)
+        return status;
+    return 0;
 }
 
 bool NUVPPD::Restore(Settings& settings)

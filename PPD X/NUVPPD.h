@@ -65,7 +65,8 @@ public:
     PPDXGroups* GetGroups() { return mGroups; }
     PPDXShortcuts* GetShortcuts() { return mShortcuts; }
 
-    // The process-wide display option and job-note flag level.
+    // The display option (the calling thread's own) and the process-wide
+    // job-note flag level.
     static _DISPLAY_OPTIONS_ Options();
     static void Options(_DISPLAY_OPTIONS_ option);
     static void IncludeOrphans();
@@ -79,6 +80,10 @@ public:
     bool ParseHidden() const { return (mParseOptions & kParseHidden) != 0; }
 
     bool Save(Settings& settings);
+    // Save with the reason of a failure: 0, kPPDStateTooManyEntries when the
+    // model does not fit the state's record, or the store's status (memFullErr
+    // when it has no memory for an item).
+    short SaveState(Settings& settings);
     bool Restore(Settings& settings);
 
     bool operator==(NUVPPD const& other) const;

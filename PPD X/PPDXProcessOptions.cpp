@@ -1,6 +1,6 @@
 #include "PPDXProcessOptions.h"
 
-_DISPLAY_OPTIONS_ PPDXProcessOptions::sDisplayOptions = kDisplayDefault;
+thread_local _DISPLAY_OPTIONS_ PPDXProcessOptions::sDisplayOptions = kDisplayDefault;
 _EXTENSIONS_SUPPORT_ PPDXProcessOptions::sExtensionsSupport = kExtensionsAll;
 
 _DISPLAY_OPTIONS_ PPDXProcessOptions::DisplayOption()

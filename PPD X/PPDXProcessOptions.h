@@ -1,6 +1,9 @@
-// Process-wide values of the PPD model, shared by every document, list and
-// element of the process and guarded by nothing (the model is used from one
-// thread at a time).
+// Values of the PPD model shared by every document, list and element, and
+// guarded by nothing. The display option is kept per thread: a walk on a
+// worker (the colour pane's fetch) must neither see nor undo the option that
+// an operation on the main thread (a commit's save) set for its own walk.
+// Each thread starts with kDisplayDefault. The job-note flag level is one
+// value for the whole process (only the parser reads it).
 //
 // The document class offers these through NUVPPD::Options(),
 // NUVPPD::Options(_DISPLAY_OPTIONS_), NUVPPD::GetExtensions() and
@@ -40,12 +43,13 @@ public:
     static void Extensions(_EXTENSIONS_SUPPORT_ level);
 
 private:
-    static _DISPLAY_OPTIONS_ sDisplayOptions;
+    static thread_local _DISPLAY_OPTIONS_ sDisplayOptions;
     static _EXTENSIONS_SUPPORT_ sExtensionsSupport;
 };
 
-// Sets the display option for the lifetime of one operation and puts the old
-// value back when the operation ends, whichever way it leaves.
+// Sets the calling thread's display option for the lifetime of one
+// operation and puts the old value back when the operation ends, whichever
+// way it leaves.
 class PPDXDisplayOptionScope {
 public:
     explicit PPDXDisplayOptionScope(_DISPLAY_OPTIONS_ option)

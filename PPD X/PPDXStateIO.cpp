@@ -32,6 +32,20 @@ short PPDStateAddText(Settings& settings, UInt32 tag, SInt32 id, char const* tex
     return PPDStateAdd(settings, tag, id, text, (SInt32)strlen(text));
 }
 
+short PPDStateAddCFString(Settings& settings, UInt32 tag, SInt32 id, __CFString const* text)
+{
+    if (text == NULL)
+        return 0;
+    long length = 0;
+    unsigned char* external = CFStringToExternal(text, &length);
+    // Only memory lacks for a string's external form.
+    if (external == NULL)
+        return memFullErr;
+    short const status = PPDStateAdd(settings, tag, id, external, (SInt32)length);
+    delete[] external;
+    return status;
+}
+
 short PPDStateProbe(Settings& settings, UInt32 tag, SInt32 id, SInt32& size)
 {
     unsigned long const key = tag;

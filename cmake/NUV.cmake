@@ -24,10 +24,15 @@ function(nuv_system_library name)
   target_link_libraries(${name} PUBLIC platform ${A_LIBS})
 endfunction()
 
-# nuv_add_test(NAME SOURCES <files...> LIBS <libs...>)
-# One GoogleTest executable, registered test by test with CTest.
+# nuv_add_test(NAME SOURCES <files...> LIBS <libs...> [TIMEOUT <seconds>])
+# One GoogleTest executable, registered test by test with CTest. TIMEOUT (300
+# seconds unless given) bounds each of its tests and holds over ctest's own
+# --timeout.
 function(nuv_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
   # Several people add tests at once: a source that is not there yet is left
   # out with a warning rather than breaking everybody's configure.
   set(srcs)
@@ -57,10 +62,14 @@ function(nuv_add_test name)
   # The test's environment: gtest_discover_tests splits a list-valued
   # ENVIRONMENT property, so run the test (and its discovery) through env.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;NUV_BUILD_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
+  # A value-parameterised test is named by its suite's name generator alone:
+  # the printed value (raw bytes for a struct) would change the name with
+  # every build, so runs could not be compared by name.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 include(GoogleTest)

@@ -1,5 +1,7 @@
 #include "PNode.h"
 
+#include <NUVAddressSanitizer.h>
+
 #include <cstddef>
 #include <new>
 
@@ -34,7 +36,9 @@ void PNode::ReleaseToCacheOrHeap(PNode* node)
 {
     node->~PNode();
     PNodeCache& cache = gPNodeCache;
-    if (!cache.mClosed && cache.mCount < PNodeCache::kCachedNodes) {
+    // The drain is never armed under the sanitizer, so the inline Release
+    // comes here every time.
+    if (!NUV_ADDRESS_SANITIZER && !cache.mClosed && cache.mCount < PNodeCache::kCachedNodes) {
         if (!cache.mDrainArmed) {
             // The first use on this thread sets up the drain at thread end.
             cache.mDrainArmed = true;

@@ -37,7 +37,9 @@ private:
 // nodes it freed. The bound keeps what an idle thread holds small. Plain
 // data, so that it is usable for the whole life of its thread, before and
 // after the drain at thread end has run; the common cases below are inline,
-// the rest is in PNode.cpp.
+// the rest is in PNode.cpp. Under the address sanitizer no node is kept
+// (NUVAddressSanitizer.h): a node read through a stale iterator must stay
+// freed memory, not become another list's entry unreported.
 struct PNodeCache {
     enum { kCachedNodes = 512 };
     PNode* mNodes[kCachedNodes];

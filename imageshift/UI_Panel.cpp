@@ -712,6 +712,25 @@ void UI_Panel::SetFieldText(ControlRef field, CFStringRef text)
     SetControlData(field, kControlEntireControl, kControlEditTextCFStringTag, sizeof(value), &value);
 }
 
+void UI_Panel::ShowJobText(ControlRef field, int index)
+{
+    if (mModel == NULL)
+        return;
+    CFStringRef text = CopyFieldText(field);
+    if (text == NULL)
+        return;
+    // What the commit makes of the text (the model's offset setters): a
+    // number the field shows otherwise ("1,5" is 1) is shown as the job has it.
+    CFStringRef shown = ClampStringValue(text, mModel->GetMaxAtIndex(index), mModel->GetMinAtIndex(index));
+    if (shown != NULL && CFStringCompare(text, shown, 0) != kCFCompareEqualTo) {
+        SetFieldText(field, shown);
+        Draw1Control(field);
+    }
+    if (shown != NULL)
+        CFRelease(shown);
+    CFRelease(text);
+}
+
 CFStringRef UI_Panel::CopyFieldText(ControlRef field)
 {
     if (field == NULL)
@@ -1201,6 +1220,7 @@ OSStatus UI_Panel::ProcessControlLoseFocus(OpaqueEventRef*, OpaqueControlRef* fi
     if (index < 0)
         return eventNotHandledErr;
     ClampControlWithinLimits(&mModel->mCurrent[index], field, index);
+    ShowJobText(field, index);
     bool aligned = mModel->Aligned();
     int partner = index ^ 2; // front X <-> back X, front Y <-> back Y
     if (!aligned || mFields[partner] == NULL)

@@ -140,6 +140,9 @@ private:
     // The field texts, unit, alignment and flag become the model's.
     void TakeFieldsIntoModel();
     void SetFieldText(ControlRef field, CFStringRef text);
+    // The offset field shows the text the job gets for it: its number
+    // clamped to the offset's range, with two decimals.
+    void ShowJobText(ControlRef field, int index);
     // A new copy of the field's text, or NULL.
     CFStringRef CopyFieldText(ControlRef field);
     void RemoveHandlers();

@@ -50,11 +50,17 @@ public:
     bool Save(__CFString const* client);
 
     // Stores the document's state in the ticket under the bundle identifier
-    // (as client and key). The URL is not used. A document that cannot be
-    // saved (one beyond the state's limits, say) gives false with no error:
-    // the state is left out, any earlier state is removed so that the next
-    // dialog parses the PPD afresh, and StateLeftOut() says so. The job's
-    // PostScript does not depend on the state, so callers go on with it.
+    // (as client and key). The URL is not used. What happened:
+    // - saved: true, LastError() 0;
+    // - a document beyond the state's limits: false with no error. The state
+    //   is left out, any earlier state is removed so that the next dialog
+    //   parses the PPD afresh, and StateLeftOut() says so. The job's
+    //   PostScript does not depend on the state, so callers go on with it;
+    // - an earlier state that is locked (it can be neither replaced nor, for
+    //   a document beyond the limits, removed): false, LastError()
+    //   kPMItemIsLocked, StateLeftOut() false, the earlier state still there;
+    // - any other failure (no memory, say): false, LastError() its status,
+    //   StateLeftOut() false, the ticket unchanged.
     bool SavePPD(NUVPPD* document, __CFString const* bundleID, __CFURL const* ppdURL);
     bool StateLeftOut() const { return mStateLeftOut; }
     // A new document (the caller deletes it) rebuilt from the state stored

@@ -20,6 +20,47 @@ void SetText(ControlRef control, CFStringRef text)
     SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof(text), &text);
 }
 
+// Keeps the window's bottom well inside 16-bit coordinates.
+const SInt16 kMaxWindowHeight = 4000;
+
+// A text that needs more lines than its box holds, as the standard alert
+// does: the box grows to the text's wrapped height, every control below it
+// moves down by as much and the window grows with it.
+void FitTextHeight(WindowRef window, ControlRef text)
+{
+    SInt16 needed = 0;
+    if (GetControlData(text, kControlEntireControl, kControlStaticTextTextHeightTag, sizeof(needed), &needed, NULL) !=
+        noErr)
+        return;
+    Rect box, content;
+    GetControlBounds(text, &box);
+    if (GetWindowBounds(window, kWindowContentRgn, &content) != noErr)
+        return;
+    SInt32 grow = (SInt32)needed - (box.bottom - box.top);
+    SInt32 room = kMaxWindowHeight - (content.bottom - content.top);
+    if (grow > room)
+        grow = room;
+    if (grow <= 0)
+        return;
+    ControlRef root = NULL;
+    UInt16 count = 0;
+    if (GetRootControl(window, &root) != noErr || CountSubControls(root, &count) != noErr)
+        return;
+    for (UInt16 i = 1; i <= count; ++i) {
+        ControlRef other = NULL;
+        Rect r;
+        if (GetIndexedSubControl(root, i, &other) != noErr || other == text)
+            continue;
+        GetControlBounds(other, &r);
+        if (r.top >= box.bottom)
+            MoveControl(other, r.left, (SInt16)(r.top + grow));
+    }
+    box.bottom = (SInt16)(box.bottom + grow);
+    SetControlBounds(text, &box);
+    content.bottom = (SInt16)(content.bottom + grow);
+    SetWindowBounds(window, kWindowContentRgn, &content);
+}
+
 }  // namespace
 
 UI_NUVAlert::UI_NUVAlert(CFStringRef message, CFStringRef explanation, unsigned long flags, WindowRef parent,
@@ -112,6 +153,12 @@ void UI_NUVAlert::initRefs(CFStringRef okTitle, CFStringRef cancelTitle)
             setFontInfo(explanation, 0, kSmallFontSize, 0);
         SetText(explanation, mExplanation);
     }
+    // The texts wrap in their boxes; the alert grows until every line fits,
+    // the message first (the explanation below it moves with it).
+    if (message != NULL)
+        FitTextHeight(mWindow, message);
+    if (explanation != NULL && mExplanation != NULL)
+        FitTextHeight(mWindow, explanation);
     mInitialized = true;
 }
 

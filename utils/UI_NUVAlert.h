@@ -1,5 +1,7 @@
 // The one- or two-line alert of the NIB "AlertUI", shown as a sheet over a
-// parent window that is not itself a sheet, else as a dialog.
+// parent window that is not itself a sheet, else as a dialog. Its message
+// and explanation wrap in their boxes, and the alert grows until all their
+// lines fit.
 #ifndef NUV_UI_NUVALERT_H
 #define NUV_UI_NUVALERT_H
 

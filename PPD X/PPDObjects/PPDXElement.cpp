@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
+
 #include "PPDXStateIO.h"
 #include "PPDXStateRecord.h"
 #include "Settings.h"
@@ -21,7 +23,7 @@ CString* ConvertName(__CFString const* name, long size)
         return NULL;
     TextConverter::CFStringToCstring(name, buffer, size);
     buffer[size - 1] = 0;
-    CString* result = new CString(buffer);
+    CString* result = new (std::nothrow) CString(buffer);
     free(buffer);
     return result;
 }
@@ -101,24 +103,20 @@ short PPDXElement::Save(Settings& settings, long const& id)
         if (status != 0)
             return status;
     }
-    if (mUserName == NULL && mLocalizedName != NULL)
+    if (mUserName == NULL && mLocalizedName != NULL) {
         mUserName = ConvertName(mLocalizedName, 512);
+        if (mUserName == NULL)
+            return memFullErr;  // a name is made for want of memory only
+    }
     if (mUserName != NULL) {
         char const* text = *mUserName;
         status = PPDStateAdd(settings, kPPDTagLocalName, itemId, text, text ? (SInt32)strlen(text) : 0);
         if (status != 0)
             return status;
     }
-    if (mLocalizedName != NULL) {
-        long length = 0;
-        unsigned char* external = CFStringToExternal(mLocalizedName, &length);
-        if (external != NULL) {
-            status = PPDStateAdd(settings, kPPDTagLocalCFName, itemId, external, (SInt32)length);
-            delete[] external;
-            if (status != 0)
-                return status;
-        }
-    }
+    status = PPDStateAddCFString(settings, kPPDTagLocalCFName, itemId, mLocalizedName);
+    if (status != 0)
+        return status;
     status = PPDStateAddByte(settings, kPPDTagVisible, itemId, mVisible);
     if (status != 0)
         return status;

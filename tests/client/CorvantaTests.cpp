@@ -172,11 +172,16 @@ TEST_F(Client, TimeoutAppliesToAStalledCall)
 TEST_F(Client, AsynchronousConnect)
 {
     TestServer server;
-    ASSERT_TRUE(server.StartWithText("device 0 \"P\"\ndelay INIT_connectToServer 300\n"));
+    // The server holds its answer long enough that even a busy machine asks
+    // before it comes: the connect returns at once and runs on.
+    ASSERT_TRUE(server.StartWithText("device 0 \"P\"\ndelay INIT_connectToServer 4000\n"));
     Corvanta c("127.0.0.1", 0);
     ASSERT_TRUE(c.ConnectToServer(true, false));
     EXPECT_FALSE(c.IsConnected());
     float progress = -1;
+    EXPECT_FALSE(c.IsDone(&progress));
+    EXPECT_LT(progress, 100.0f);
+    EXPECT_FALSE(c.IsConnected());
     auto start = Clock::now();
     while (!c.IsDone(&progress) && SecondsSince(start) < 30.0) {
         EXPECT_LT(progress, 100.0f);

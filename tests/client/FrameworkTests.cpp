@@ -172,11 +172,12 @@ TEST_F(Framework, TicketsReportProgressAndCancelIsSynchronous)
     EXPECT_EQ(result, 0);
 
     // Running, then finished with the operation's status; the outputs are
-    // written when the ticket is seen finished.
+    // written when the ticket is seen finished. The server's delay is long
+    // enough that a busy machine still finds the ticket running.
     NBTicket* ticket = static_cast<NBTicket*>(tessary_malloc(sizeof(NBTicket)));
     {
         TestServer slow;
-        ASSERT_TRUE(slow.StartWithText("device 0 \"P\"\ndelay DEV_getPrettyDeviceNameList 1000\n"));
+        ASSERT_TRUE(slow.StartWithText("device 0 \"P\"\ndelay DEV_getPrettyDeviceNameList 4000\n"));
         Connected c;
         ASSERT_EQ(c.status, 0);
         char** names = NULL;

@@ -1,5 +1,6 @@
 #include "PointerList.h"
 
+#include <NUVAddressSanitizer.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -159,3 +160,27 @@ TEST(PointerList, ListsOutliveTheThreadsThatFilledThem)
     outer.MakeEmpty();
     EXPECT_TRUE(outer.Begin() == outer.End());
 }
+
+#if NUV_ADDRESS_SANITIZER
+// Under the address sanitizer a freed node is not kept for the next list:
+// reading an entry through an iterator whose node was erased is reported,
+// even after another node has been made in its place.
+TEST(PointerListDeathTest, AnErasedNodeStaysFreedForTheSanitizer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            int mine = 1;
+            int theirs = 2;
+            PointerList list;
+            PointerList other;
+            PointerListItr stale = list.PushBack(&mine);
+            list.Erase(stale);
+            other.PushBack(&theirs);
+            // The stale iterator would read the other list's entry.
+            void* volatile seen = *stale;
+            (void)seen;
+        },
+        "heap-use-after-free");
+}
+#endif

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -206,6 +208,50 @@ void WalkGroup(NUVPPD& document, PPDXGroup* group, _DISPLAY_OPTIONS_ option, int
     }
 }
 
+// The most elements of one list that are looked up again by keyword.
+size_t const kKeywordLookups = 64;
+
+// Each element is found again by its own keyword, the look-up giving the
+// first element of the list that has it. A look-up walks the list, so asking
+// it for every element of a long list takes the square of the list's length
+// and drowns the time the library itself spends: a short list is looked up
+// in full, a long one at elements spread over it by index, its first and
+// last included.
+template <typename Element, typename Lookup>
+void CheckFoundByKeyword(std::vector<Element*> const& list, Lookup lookup)
+{
+    std::unordered_map<std::string, Element*> first;
+    for (Element* element : list)
+        if (element->Keyword() != NULL)
+            first.emplace(element->Keyword(), element);
+    size_t const count = list.size();
+    size_t const lookups = count < kKeywordLookups ? count : kKeywordLookups;
+    for (size_t n = 0; n < lookups; ++n) {
+        size_t const at = lookups == 1 ? 0 : n * (count - 1) / (lookups - 1);
+        if (char const* keyword = list[at]->Keyword())
+            FUZZ_CHECK(lookup(keyword) == first[keyword]);
+    }
+}
+
+// The pages and the groups, each looked up again by keyword; neither
+// look-up depends on the display option, so once per document.
+void CheckLookUps(NUVPPD& document)
+{
+    PPDXDisplayOptionScope all(kDisplayAll);
+    if (PPDXProperties* pages = document.GetProperties()) {
+        std::vector<PPDXProperty*> list;
+        for (PPDXProperty* page = pages->First(); page != NULL; page = pages->Next())
+            list.push_back(page);
+        CheckFoundByKeyword(list, [pages](char const* keyword) { return pages->Find(keyword, true); });
+    }
+    if (PPDXGroups* groups = document.GetGroups()) {
+        std::vector<PPDXGroup*> list;
+        for (PPDXGroup* group = groups->First(); group != NULL; group = groups->Next())
+            list.push_back(group);
+        CheckFoundByKeyword(list, [groups](char const* keyword) { return groups->Find(keyword, true); });
+    }
+}
+
 } // namespace
 
 void FuzzWalkDocument(NUVPPD& document)
@@ -231,8 +277,6 @@ void FuzzWalkDocument(NUVPPD& document)
                 TouchElement(page, option);
                 (void)page->ShowInPrintProp();
                 (void)page->ShowInApp();
-                if (page->Keyword() != NULL)
-                    FUZZ_CHECK(pages->Find(page->Keyword(), true) != NULL);
                 if (PPDXScrollPane* pane = page->GetScrollDown())
                     WalkGroup(document, pane, option, 0);
             }
@@ -242,11 +286,8 @@ void FuzzWalkDocument(NUVPPD& document)
             std::vector<PPDXGroup*> list;
             for (PPDXGroup* group = groups->First(); group != NULL; group = groups->Next())
                 list.push_back(group);
-            for (PPDXGroup* group : list) {
+            for (PPDXGroup* group : list)
                 WalkGroup(document, group, option, 0);
-                if (group->Keyword() != NULL)
-                    FUZZ_CHECK(groups->Find(group->Keyword(), true) != NULL);
-            }
         }
         WalkControls(document, document.GetControls(), option);
         if (PPDXShortcuts* shortcuts = document.GetShortcuts()) {
@@ -262,6 +303,7 @@ void FuzzWalkDocument(NUVPPD& document)
         }
     }
     NUVPPD::Options(saved);
+    CheckLookUps(document);
 }
 
 void FuzzResetToDefaults(NUVPPD& document)

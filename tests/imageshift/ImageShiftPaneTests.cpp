@@ -164,7 +164,8 @@ TEST_F(PaneTest, TypedTextIsTheExactValueAndCommitsWithTwoDecimals)
     Type(kFrontXFieldID, "1.234");
     Leave(kFrontYFieldID);
     EXPECT_DOUBLE_EQ(Model()->CurrentValue(kFrontXIndex), 1.234);
-    EXPECT_EQ(FieldText(kFrontXFieldID), "1.234");
+    // The field left shows what the job gets.
+    EXPECT_EQ(FieldText(kFrontXFieldID), " 1.23");
     // Out of range: the field shows the bound, with the alert.
     Type(kFrontYFieldID, "12");
     Leave(kBackXFieldID);
@@ -177,6 +178,39 @@ TEST_F(PaneTest, TypedTextIsTheExactValueAndCommitsWithTwoDecimals)
     ASSERT_EQ(mPDE->Sync(mSession, false), noErr);
     EXPECT_EQ(Text(Model()->OffsetString(kFrontXIndex)), " 1.23");
     EXPECT_EQ(Text(Model()->OffsetString(kFrontYIndex)), "10.00");
+}
+
+TEST_F(PaneTest, ALeftOrCommittedFieldShowsTheValueTheJobGets)
+{
+    // A comma passes the key filter, but the number ends before it: the job
+    // gets 1, and so the field shows 1 once it is left; so too the field
+    // that still has the focus when the pane is committed.
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } const cases[] = {
+        { "1,5", " 1.00" }, { "-2,75", "-2.00" }, { "3.456", " 3.46" }, { "-", " 0.00" }, { "7", " 7.00" },
+    };
+    ASSERT_EQ(Start("TenPoints.ppd"), noErr);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Type(kFrontXFieldID, c.typed);
+        Leave(kFrontYFieldID);
+        EXPECT_EQ(FieldText(kFrontXFieldID), c.shown);
+        Type(kFrontYFieldID, c.typed);
+        ASSERT_EQ(mPDE->Sync(mSession, false), noErr);
+        EXPECT_EQ(FieldText(kFrontYFieldID), c.shown);
+        EXPECT_EQ(Text(Model()->OffsetString(kFrontXIndex)), c.shown);
+        EXPECT_EQ(Text(Model()->OffsetString(kFrontYIndex)), c.shown);
+    }
+    EXPECT_EQ(HarnessAlertCount(), 0u);
+
+    // Aligned, the back takes the text the front shows.
+    Click(kAlignBoxID);
+    Type(kFrontXFieldID, "2,5");
+    Leave(kFrontYFieldID);
+    EXPECT_EQ(FieldText(kFrontXFieldID), " 2.00");
+    EXPECT_EQ(FieldText(kBackXFieldID), "-2.00");
 }
 
 TEST_F(PaneTest, KeysAreFilteredAndUpDownKeysMoveTheOffset)
@@ -295,7 +329,7 @@ TEST_F(PaneTest, AlignmentMirrorsTheFrontIntoTheBack)
     EXPECT_EQ(FieldText(kBackXFieldID), "-0.50");
     Type(kFrontYFieldID, "-3");
     Leave(kFrontXFieldID);
-    EXPECT_EQ(FieldText(kBackYFieldID), "-3");
+    EXPECT_EQ(FieldText(kBackYFieldID), "-3.00");
 }
 
 TEST_F(PaneTest, DefaultsRestoreThePPDValuesUnitAndNoAlignment)
@@ -328,7 +362,7 @@ TEST_F(PaneTest, PastesAreCheckedAndOnlyTakenWithAFocusedPaneField)
     EXPECT_EQ(HarnessPaste("12a"), noErr);
     EXPECT_EQ(HarnessPaste("123456789012345678901234567890"), noErr);
     EXPECT_EQ(HarnessPaste("20"), noErr);
-    EXPECT_EQ(FieldText(kFrontXFieldID), "1");
+    EXPECT_EQ(FieldText(kFrontXFieldID), " 1.00");
     EXPECT_EQ(HarnessAlertCount(), 3u);
     // The whole text is selected after the focus: the paste replaces it.
     EXPECT_EQ(HarnessPaste("-7.5"), noErr);
@@ -432,7 +466,7 @@ TEST_F(PaneTest, EventsOfTheRestOfTheDialogPassOn)
     if (text != NULL)
         CFRelease(text);
     EXPECT_EQ(HarnessAlertCount(), 0u);
-    EXPECT_EQ(FieldText(kFrontXFieldID), "1");
+    EXPECT_EQ(FieldText(kFrontXFieldID), " 1.00");
 
     // Other commands pass on.
     EXPECT_EQ(HarnessSendCommand(GetWindowEventTarget(mWindow), 'xxxx', 0), eventNotHandledErr);

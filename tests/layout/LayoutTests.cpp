@@ -7,7 +7,8 @@
 // only while a fetch runs. The expert colour sheet is checked the same way
 // inside its window; there every connector line of the colour path joins
 // the rows and lines it belongs to, and each caption shows once, in the
-// size of its kind.
+// size of its kind. Every pane, sheet, dialog and alert is painted, and each
+// text it paints must be exactly as wide as the platform measured it.
 #include <gtest/gtest.h>
 
 #include <Carbon/Carbon.h>
@@ -99,7 +100,8 @@ bool IsKind(ControlRef control, OSType kind)
 }
 
 // Every control lies inside `area`; every visible control that shows a
-// title or a label shows all of it, and its text lies inside `area` too.
+// title or a label shows all of it (all the lines of a static text), and
+// its text lies inside `area` too.
 // An edit text holds what the user typed and scrolls: it is not a title.
 void ExpectLaidOut(ControlRef root, const Rect& area, const std::string& where)
 {
@@ -120,6 +122,12 @@ void ExpectLaidOut(ControlRef root, const Rect& area, const std::string& where)
             << layout.textBox.right - layout.textBox.left << ")";
         EXPECT_TRUE(Inside(layout.textBox, area)) << where << ": the text of " << Describe(control) << " at "
                                                   << RectText(layout.textBox) << " lies outside " << RectText(area);
+        // A static text wraps: the lines it wraps into must all fit its box.
+        if (IsKind(control, kControlKindStaticText) && layout.lineCount > 1) {
+            EXPECT_LE(layout.textHeight, layout.textBox.bottom - layout.textBox.top)
+                << where << ": the text of " << Describe(control) << " takes " << layout.lineCount << " lines, "
+                << layout.textHeight << " pixels in " << layout.textBox.bottom - layout.textBox.top;
+        }
     }
 }
 
@@ -143,6 +151,69 @@ bool AnyVisibleArrows(ControlRef root)
         if (IsControlVisible(control) && IsKind(control, kControlKindChasingArrows))
             return true;
     return false;
+}
+
+// A picture of the window, kept under NUV_LAYOUT_PICTURES when that is set
+// and in `dir` otherwise; false when it could not be painted.
+bool Paint(WindowRef window, const std::string& dir, const std::string& name)
+{
+    const char* pictures = getenv("NUV_LAYOUT_PICTURES");
+    std::string path = (pictures != NULL ? std::string(pictures) : dir) + "/" + name + ".png";
+    return HarnessRenderWindow(window, path.c_str()) == noErr;
+}
+
+// Paints the window; every text it paints is drawn exactly as wide as the
+// platform's metric measured it: nothing condensed, nothing drawn in
+// another face or size than it was measured in.
+void ExpectDrawnAsMeasured(WindowRef window, const std::string& dir, const std::string& name)
+{
+    ASSERT_TRUE(Paint(window, dir, name)) << name;
+    UInt32 count = HarnessRenderedTextCount(window);
+    EXPECT_GT(count, 0u) << name << ": no text was painted";
+    for (UInt32 i = 0; i < count; i++) {
+        HarnessRenderedText text;
+        ASSERT_TRUE(HarnessGetRenderedText(window, i, &text));
+        EXPECT_EQ(text.measuredWidth, text.drawnWidth)
+            << name << ": \"" << text.text << "\" is measured " << text.measuredWidth << " pixels wide and drawn "
+            << text.drawnWidth;
+    }
+}
+
+// What the window painted lies whole inside it: every line of every text
+// inside the box it was given, every box inside the window.
+void ExpectTextsWhole(WindowRef window, const std::string& name)
+{
+    Rect content;
+    ASSERT_EQ(noErr, GetWindowBounds(window, kWindowContentRgn, &content));
+    Rect area = { 0, 0, (SInt16)(content.bottom - content.top), (SInt16)(content.right - content.left) };
+    for (UInt32 i = 0; i < HarnessRenderedTextCount(window); i++) {
+        HarnessRenderedText text;
+        ASSERT_TRUE(HarnessGetRenderedText(window, i, &text));
+        EXPECT_TRUE(Inside(text.extent, text.box))
+            << name << ": \"" << text.text << "\" at " << RectText(text.extent) << " is cut by its box " << RectText(text.box);
+        EXPECT_TRUE(Inside(text.box, area)) << name << ": the box of \"" << text.text << "\" leaves the window";
+    }
+}
+
+// A modal dialog or alert checked as it comes up, from the modal script:
+// drawn as measured, every text whole.
+struct ModalCheck {
+    std::string dir;
+    std::string name;
+    int seen = 0;
+};
+
+void CheckModalWindow(WindowRef window, void* context)
+{
+    ModalCheck* check = static_cast<ModalCheck*>(context);
+    check->seen++;
+    ExpectDrawnAsMeasured(window, check->dir, check->name);
+    ExpectTextsWhole(window, check->name);
+}
+
+Boolean ModalScriptUsed(void*)
+{
+    return HarnessScriptedModalActionsLeft() == 0;
 }
 
 // Commands the dialog saw, for waiting on the end of a fetch.
@@ -271,6 +342,13 @@ protected:
         } else {
             setenv("TX10_PORT", "1", 1);  // nothing listens there
         }
+        ShowWithServer(c, more == NULL);
+    }
+
+    // Shows the pane with the server as it is (started or not); waits for
+    // the end of the first fetch when asked and the pane fetches.
+    void ShowWithServer(const PaneCase& c, bool waitForFetch = true)
+    {
         CFPlugInRef plugIn = LoadPlugIn(c.deliverable);
         ASSERT_NE(plugIn, (CFPlugInRef)NULL) << c.deliverable;
         mPDE = CreatePDE(plugIn);
@@ -297,7 +375,7 @@ protected:
         ASSERT_EQ(mPDE->vtable->Initialize(mContext, &flags, 1, mUserPane, mSession), noErr);
         ASSERT_EQ(mPDE->vtable->Open(mContext), noErr);
         mOpen = true;
-        if (c.fetches && more == NULL) {
+        if (c.fetches && waitForFetch) {
             ASSERT_TRUE(HarnessPumpUntil(FetchEnded, NULL, 30.0)) << c.deliverable << ": no fetch ended";
         }
         HarnessPumpOnce();
@@ -363,6 +441,31 @@ INSTANTIATE_TEST_SUITE_P(Demo, PaneLayout, ::testing::ValuesIn(kPanes),
                              return std::string(info.param.deliverable);
                          });
 
+// Every pane, with the server and without it, is drawn as it was measured.
+class PaneDrawing : public ShownPane, public ::testing::WithParamInterface<PaneCase> {};
+
+const PaneCase kDrawnPanes[] = {
+    { "ImageShiftPlugin", "", false },
+    { "TonalisPlugin", "colour.txt", true },
+    { "PrinterInfoPlugin", "printer.txt", true },
+    { "TonalisPlugin", "", true },
+    { "PrinterInfoPlugin", "", true },
+};
+
+TEST_P(PaneDrawing, EveryTextIsDrawnAsWideAsItIsMeasured)
+{
+    const PaneCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Show(c));
+    ExpectDrawnAsMeasured(mDialog, mHome,
+                          std::string("drawn-") + c.deliverable + (c.fetches && c.serverData[0] == 0 ? "-noserver" : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, PaneDrawing, ::testing::ValuesIn(kDrawnPanes),
+                         [](const ::testing::TestParamInfo<PaneCase>& info) {
+                             return std::string(info.param.deliverable) +
+                                    (info.param.fetches && info.param.serverData[0] == 0 ? "WithoutServer" : "");
+                         });
+
 // The panes that talk to the server: the server address stands on its
 // caption's baseline, and the arrows are gone once the fetch has ended,
 // also when the server could not be reached.
@@ -407,11 +510,12 @@ INSTANTIATE_TEST_SUITE_P(Demo, ServerPaneLayout, ::testing::ValuesIn(kServerPane
 class FetchArrows : public ShownPane, public ::testing::WithParamInterface<PaneCase> {};
 
 // While a slow server keeps the fetch running the arrows turn inside the
-// pane with their caption whole; at the fetch's end they are gone.
+// pane with their caption whole; at the fetch's end they are gone. The delay
+// keeps them turning long enough for a busy machine to see them.
 TEST_P(FetchArrows, ShowInsideThePaneWhileAFetchRunsAndGoAtItsEnd)
 {
     const PaneCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Show(c, "delay INIT_connectToServer 800"));
+    ASSERT_NO_FATAL_FAILURE(Show(c, "delay INIT_connectToServer 4000"));
     ControlRef root = NULL;
     ASSERT_EQ(GetRootControl(mDialog, &root), noErr);
     ASSERT_TRUE(HarnessPumpUntil([](void* r) -> Boolean { return AnyVisibleArrows(static_cast<ControlRef>(r)); },
@@ -446,8 +550,9 @@ const SheetCase kSheets[] = {
 
 class SheetLayout : public ShownPane, public ::testing::WithParamInterface<SheetCase> {
 protected:
-    // Opens the sheet; its window, or NULL.
-    WindowRef OpenSheet(const SheetCase& c)
+    // Opens the sheet; its window, or NULL. The pane fetches from the
+    // server unless the printer list names no server for the printer.
+    WindowRef OpenSheet(const SheetCase& c, bool fetches = true)
     {
         if (c.ppd[0] != 0) {
             std::ifstream in(std::string(NUV_SOURCE_DIR) + "/" + c.ppd);
@@ -461,7 +566,7 @@ protected:
             mPPD = mHome + "/sheet.ppd";
             std::ofstream(mPPD) << ppd;
         }
-        PaneCase pane = { "TonalisPlugin", c.serverData, true };
+        PaneCase pane = { "TonalisPlugin", c.serverData, fetches };
         Show(pane);
         if (::testing::Test::HasFatalFailure())
             return NULL;
@@ -898,9 +1003,120 @@ TEST_P(SheetLayout, EachCaptionShowsOnceInTheSizeOfItsKind)
     CloseSheet(sheet);
 }
 
+TEST_P(SheetLayout, EveryTextIsDrawnAsWideAsItIsMeasured)
+{
+    const SheetCase& c = GetParam();
+    WindowRef sheet = OpenSheet(c);
+    ASSERT_NE(sheet, (WindowRef)NULL) << c.name;
+    ExpectDrawnAsMeasured(sheet, mHome, std::string("drawn-sheet-") + c.name);
+    CloseSheet(sheet);
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, SheetLayout, ::testing::ValuesIn(kSheets),
                          [](const ::testing::TestParamInfo<SheetCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The dialogs and alerts the panes open, each checked from the modal script
+// when it comes up.
+class DialogDrawing : public SheetLayout {
+protected:
+    void TearDown() override
+    {
+        HarnessResetModalScript();
+        SheetLayout::TearDown();
+    }
+};
+
+// The expert sheet's custom RGB dialog (the sheet's test printer has an RGB
+// source that brings it in).
+TEST_F(DialogDrawing, TheCustomRGBDialogIsDrawnAsMeasured)
+{
+    // A printer the pane does not ask a server about.
+    std::ofstream(mHome + "/Library/Preferences/NUV.TessaryPrinter.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array/>\n</plist>\n";
+    WindowRef sheet = OpenSheet(kSheets[2], false);
+    ASSERT_NE(sheet, (WindowRef)NULL);
+    ControlRef source = HarnessFindControl(sheet, 'TNLS', 201);
+    ASSERT_NE(source, (ControlRef)NULL);
+    // Choosing that source in the popup (a click, then the item) brings in
+    // the button that opens the dialog.
+    HarnessClickControl(source);
+    ASSERT_EQ(noErr, HarnessSelectItem(source, 3));
+    HarnessPumpOnce();
+    ControlRef custom = HarnessFindControl(sheet, 'cust', 0);
+    ASSERT_NE(custom, (ControlRef)NULL);
+    ModalCheck check{ mHome, "drawn-rgb-dialog" };
+    HarnessScriptModalAction(CheckModalWindow, &check);
+    HarnessScriptModalCommand(kHICommandCancel);
+    EXPECT_EQ(noErr, HarnessClickControl(custom));
+    EXPECT_EQ(1, check.seen);
+    CloseSheet(sheet);
+}
+
+// The address dialog of a server-fed pane and the alert it shows for an
+// address it refuses.
+void RefuseAnAddress(WindowRef window, void* context)
+{
+    CheckModalWindow(window, context);
+    ControlRef field = HarnessFindControl(window, 'paed', 0);
+    ControlRef ok = HarnessFindControl(window, 'ok  ', 0);
+    ASSERT_NE(field, (ControlRef)NULL);
+    ASSERT_NE(ok, (ControlRef)NULL);
+    HarnessTypeText(field, "bad_address!");
+    // The alert's own loop takes the next actions of the script.
+    HarnessClickControl(ok);
+}
+
+TEST_F(DialogDrawing, TheAddressDialogAndItsAlertAreDrawnAsMeasured)
+{
+    for (const PaneCase& c : { kPanes[1], kPanes[2] }) {
+        SCOPED_TRACE(c.deliverable);
+        ASSERT_NO_FATAL_FAILURE(Show(c));
+        ControlRef configure = HarnessFindControl(mDialog, 'conf', 10);
+        ASSERT_NE(configure, (ControlRef)NULL);
+        ModalCheck dialog{ mHome, std::string("drawn-address-dialog-") + c.deliverable };
+        ModalCheck alert{ mHome, std::string("drawn-address-alert-") + c.deliverable };
+        HarnessScriptModalAction(RefuseAnAddress, &dialog);
+        HarnessScriptModalAction(CheckModalWindow, &alert);
+        HarnessScriptModalCommand(kHICommandOK);
+        HarnessScriptModalCommand(kHICommandCancel);
+        EXPECT_EQ(noErr, HarnessClickControl(configure));
+        EXPECT_EQ(1, dialog.seen);
+        EXPECT_EQ(1, alert.seen);
+        EXPECT_EQ(0u, HarnessScriptedModalActionsLeft());
+        HarnessResetModalScript();
+        Close();
+        HarnessDisposeAllWindows();
+    }
+}
+
+// The colour pane's alerts: the print server cannot be reached, and the
+// server has no colour defaults for the printer.
+TEST_F(DialogDrawing, TheColourPanesAlertIsDrawnAsMeasuredWhenNoServerAnswers)
+{
+    ModalCheck alert{ mHome, "drawn-alert-unreachable" };
+    HarnessScriptModalAction(CheckModalWindow, &alert);
+    HarnessScriptModalCommand(kHICommandOK);
+    ASSERT_NO_FATAL_FAILURE(Show({ "TonalisPlugin", "", true }));
+    EXPECT_TRUE(HarnessPumpUntil(ModalScriptUsed, NULL, 30.0)) << "no alert came up";
+    EXPECT_EQ(1, alert.seen);
+}
+
+TEST_F(DialogDrawing, TheColourPanesAlertIsDrawnAsMeasuredWhenTheServerHasNoColourDefaults)
+{
+    std::ifstream in(TestServer::Fixture("colour.txt"));
+    std::string line, data;
+    while (std::getline(in, line))
+        if (line.compare(0, 12, "colordefault") != 0)
+            data += line + "\n";
+    ASSERT_TRUE(mServer.StartWithText(data));
+    ModalCheck alert{ mHome, "drawn-alert-nodefaults" };
+    HarnessScriptModalAction(CheckModalWindow, &alert);
+    HarnessScriptModalCommand(kHICommandOK);
+    ASSERT_NO_FATAL_FAILURE(ShowWithServer({ "TonalisPlugin", "", true }, false));
+    EXPECT_TRUE(HarnessPumpUntil(ModalScriptUsed, NULL, 30.0)) << "no alert came up";
+    EXPECT_EQ(1, alert.seen);
+}
 
 }  // namespace

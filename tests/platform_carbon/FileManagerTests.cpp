@@ -1,14 +1,24 @@
 #include <Carbon/Files.h>
+#include <Carbon/CoreGraphics.h>
+#include <Carbon/QuickTime.h>
+#include <Carbon/Resources.h>
 #include <CoreFoundation/CoreFoundation.h>
+#include <Harness/HarnessPrint.h>
+#include <Harness/HarnessToolbox.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "../support/OpenWatch.h"
 
 namespace {
 
@@ -48,6 +58,223 @@ protected:
     {
         out[0] = static_cast<UInt8>(name.size());
         std::memcpy(out + 1, name.data(), name.size());
+    }
+
+    // A bundle `name` in the test's folder whose executable is "Map", with
+    // its file `linked` (below "Contents") a symbolic link to `target`.
+    CFBundleRef BundleLinking(std::string const& name, std::string const& linked, std::string const& target)
+    {
+        std::string const contents = mDir + "/" + name + ".bundle/Contents";
+        EXPECT_EQ(std::system(("mkdir -p '" + contents + "/Resources'").c_str()), 0);
+        std::ofstream(contents + "/Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+               "<key>CFBundleExecutable</key><string>Map</string></dict></plist>";
+        unlink((contents + "/" + linked).c_str());
+        EXPECT_EQ(symlink(target.c_str(), (contents + "/" + linked).c_str()), 0);
+        std::string const folder = contents.substr(0, contents.size() - 9);
+        CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<UInt8 const*>(folder.c_str()), static_cast<CFIndex>(folder.size()), true);
+        CFBundleRef bundle = CFBundleCreate(nullptr, url);
+        CFRelease(url);
+        return bundle;
+    }
+
+    // Every read-only route of the platform to the entry `leaf` of the
+    // test's folder: the File Manager's, each reaching it the ways it can be
+    // named (by its path, through a symbolic link, by a path that is not
+    // canonical, by folder and name), and every other reader of a file by its
+    // path (resource maps, file URLs, bundles' information, strings and
+    // NIBs, pictures, saved print settings): none may open what is not a
+    // regular file. Every open answers the reader's refusal; the looks find
+    // the entry.
+    void ExpectNoRouteOpens(std::string const& leaf)
+    {
+        std::string const path = mDir + "/" + leaf;
+        ASSERT_EQ(symlink(leaf.c_str(), (mDir + "/link-" + leaf).c_str()), 0);
+        ASSERT_EQ(symlink(".", (mDir + "/here").c_str()), 0);
+        bool const counted = !PathLooksAreReportedAsOpens(mDir);
+        if (!counted)
+            std::printf("note: this kernel reports O_PATH looks as opens; the opens are not counted\n");
+        OpenWatch watch(path);
+        ASSERT_TRUE(watch.Ready());
+
+        auto byURL = [](std::string const& named, SInt8 permission) {
+            CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+                nullptr, reinterpret_cast<UInt8 const*>(named.c_str()), static_cast<CFIndex>(named.size()), false);
+            FSSpec spec;
+            SInt16 fork = 0;
+            OSErr opened = noErr;
+            bool found = NUVCFURLGetFSSpecAndOpenDF(url, permission, &spec, &fork, &opened);
+            CFRelease(url);
+            if (opened == noErr)
+                FSClose(fork);
+            return found ? opened : OSErr(fnfErr);
+        };
+        auto bySpec = [this](std::string const& name, SInt8 permission) {
+            Str255 pascal;
+            PName(name, pascal);
+            FSSpec spec;
+            OSErr err = FSMakeFSSpec(kVolumeRefNum, mDirID, pascal, &spec);
+            if (err != noErr)
+                return err;
+            SInt16 fork = 0;
+            err = FSpOpenDF(&spec, permission, &fork);
+            if (err == noErr)
+                FSClose(fork);
+            return err;
+        };
+        auto look = [](std::function<bool()> call) { return call() ? OSErr(noErr) : OSErr(fnfErr); };
+        struct Route {
+            char const* what;
+            std::function<OSErr()> call;
+            OSErr expected;
+        } const routes[] = {
+            {"URL, fsRdPerm", [&] { return byURL(path, fsRdPerm); }, permErr},
+            {"URL, fsCurPerm", [&] { return byURL(path, fsCurPerm); }, permErr},
+            {"URL through a link, fsRdPerm", [&] { return byURL(mDir + "/link-" + leaf, fsRdPerm); }, permErr},
+            {"URL through a linked folder, fsRdPerm", [&] { return byURL(mDir + "/here/" + leaf, fsRdPerm); }, permErr},
+            {"URL with a '.', fsRdPerm", [&] { return byURL(mDir + "/./" + leaf, fsRdPerm); }, permErr},
+            {"URL with a '.', fsCurPerm", [&] { return byURL(mDir + "/./" + leaf, fsCurPerm); }, permErr},
+            {"FSpOpenDF, fsRdPerm", [&] { return bySpec(leaf, fsRdPerm); }, permErr},
+            {"FSpOpenDF, fsCurPerm", [&] { return bySpec(leaf, fsCurPerm); }, permErr},
+            {"FSpOpenDF of the link, fsRdPerm", [&] { return bySpec("link-" + leaf, fsRdPerm); }, permErr},
+            // Looks only.
+            {"NUVCFURLGetFSSpec", [&] {
+                 return look([&] {
+                     CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+                         nullptr, reinterpret_cast<UInt8 const*>(path.c_str()), static_cast<CFIndex>(path.size()), false);
+                     FSSpec spec;
+                     bool found = NUVCFURLGetFSSpec(url, &spec);
+                     CFRelease(url);
+                     return found;
+                 });
+             }, noErr},
+            {"FSPathMakeRef and FSGetCatalogInfo", [&] {
+                 return look([&] {
+                     FSRef ref;
+                     Boolean directory = true;
+                     FSCatalogInfo info;
+                     return FSPathMakeRef(reinterpret_cast<UInt8 const*>(path.c_str()), &ref, &directory) == noErr &&
+                            !directory &&
+                            FSGetCatalogInfo(&ref, kFSCatInfoGettableInfo, &info, nullptr, nullptr, nullptr) == noErr;
+                 });
+             }, noErr},
+            {"FSpGetFInfo", [&] {
+                 return look([&] {
+                     Str255 pascal;
+                     PName(leaf, pascal);
+                     FSSpec spec;
+                     FInfo info;
+                     return FSMakeFSSpec(kVolumeRefNum, mDirID, pascal, &spec) == noErr &&
+                            FSpGetFInfo(&spec, &info) == noErr;
+                 });
+             }, noErr},
+            // The other readers.
+            {"FSpOpenResFile", [&] {
+                 Str255 pascal;
+                 PName(leaf, pascal);
+                 FSSpec spec;
+                 OSErr err = FSMakeFSSpec(kVolumeRefNum, mDirID, pascal, &spec);
+                 if (err != noErr)
+                     return err;
+                 ResFileRefNum map = FSpOpenResFile(&spec, fsRdPerm);
+                 if (map == -1)
+                     return ResError();
+                 CloseResFile(map);
+                 return OSErr(noErr);
+             }, permErr},
+            {"CFBundleOpenBundleResourceMap", [&] {
+                 CFBundleRef bundle = BundleLinking("map", "Resources/Map.rsrc", path);
+                 ResFileRefNum map = CFBundleOpenBundleResourceMap(bundle);
+                 OSErr err = map == -1 ? ResError() : OSErr(noErr);
+                 if (map != -1)
+                     CFBundleCloseBundleResourceMap(bundle, map);
+                 CFRelease(bundle);
+                 return err;
+             }, permErr},
+            {"CFURLCreateDataAndPropertiesFromResource", [&] {
+                 SInt32 error = 0;
+                 for (std::string const& named : {path, mDir + "/link-" + leaf}) {
+                     CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+                         nullptr, reinterpret_cast<UInt8 const*>(named.c_str()), static_cast<CFIndex>(named.size()), false);
+                     CFDataRef data = nullptr;
+                     if (CFURLCreateDataAndPropertiesFromResource(nullptr, url, &data, nullptr, nullptr, &error))
+                         CFRelease(data);
+                     CFRelease(url);
+                 }
+                 return OSErr(error);
+             }, OSErr(kCFURLResourceAccessViolationError)},
+            // A bundle whose information or strings table cannot be read
+            // has none: the look-ups give nothing, or the key.
+            {"CFBundleCreate reading Info.plist", [&] {
+                 return look([&] {
+                     CFBundleRef bundle = BundleLinking("info", "Info.plist", path);
+                     bool none = bundle != nullptr &&
+                                 CFBundleGetValueForInfoDictionaryKey(bundle, kCFBundleExecutableKey) == nullptr;
+                     if (bundle != nullptr)
+                         CFRelease(bundle);
+                     return none;
+                 });
+             }, noErr},
+            {"CFBundleCopyLocalizedString", [&] {
+                 return look([&] {
+                     CFBundleRef bundle = BundleLinking("strings", "Resources/Localizable.strings", path);
+                     CFStringRef text = CFBundleCopyLocalizedString(bundle, CFSTR("key"), CFSTR("key"), nullptr);
+                     bool key = text != nullptr && CFEqual(text, CFSTR("key"));
+                     if (text != nullptr)
+                         CFRelease(text);
+                     CFRelease(bundle);
+                     return key;
+                 });
+             }, noErr},
+            {"CreateNibReferenceWithCFBundle", [&] {
+                 CFBundleRef bundle = BundleLinking("nib", "Resources/Sheet.nib", path);
+                 IBNibRef nib = nullptr;
+                 OSStatus status = CreateNibReferenceWithCFBundle(bundle, CFSTR("Sheet"), &nib);
+                 if (nib != nullptr)
+                     DisposeNibReference(nib);
+                 CFRelease(bundle);
+                 return OSErr(status);
+             }, fnfErr},
+            {"GetGraphicsImporterForFile", [&] {
+                 Str255 pascal;
+                 PName(leaf, pascal);
+                 FSSpec spec;
+                 OSErr err = FSMakeFSSpec(kVolumeRefNum, mDirID, pascal, &spec);
+                 ComponentInstance importer = nullptr;
+                 if (err == noErr)
+                     err = GetGraphicsImporterForFile(&spec, &importer);
+                 if (importer != nullptr)
+                     CloseComponent(importer);
+                 return err;
+             }, fnfErr},
+            {"CGDataProviderCreateWithURL", [&] {
+                 CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+                     nullptr, reinterpret_cast<UInt8 const*>(path.c_str()), static_cast<CFIndex>(path.size()), false);
+                 CGDataProviderRef provider = CGDataProviderCreateWithURL(url);
+                 CFRelease(url);
+                 if (provider == nullptr)
+                     return OSErr(fnfErr);
+                 CGDataProviderRelease(provider);
+                 return OSErr(noErr);
+             }, fnfErr},
+            {"HarnessLoadPrintSettings", [&] {
+                 PMPrintSession session = nullptr;
+                 OSStatus status = HarnessCreatePrintSession("Ardex", "/tmp/ARDEX.PPD", nullptr, kPMPortrait, &session);
+                 if (status != noErr)
+                     return OSErr(status);
+                 status = HarnessLoadPrintSettings(session, path.c_str());
+                 PMRelease(session);
+                 return OSErr(status);
+             }, OSErr(kPMInvalidValue)},
+        };
+        for (Route const& route : routes) {
+            SCOPED_TRACE(route.what);
+            EXPECT_EQ(route.call(), route.expected);
+            if (counted) {
+                EXPECT_EQ(watch.Opens(), 0);
+            }
+        }
     }
 
     std::string mDir;
@@ -314,6 +541,33 @@ TEST_F(FileManager, SpecialFilesAreRefusedWithoutWaiting)
         }
         CFRelease(url);
     }
+}
+
+// Opening a FIFO for reading, even without waiting and closed again at once,
+// releases a writer waiting on it into a pipe without reader: no read-only
+// route opens one, and a writer blocked on it stays blocked.
+TEST_F(FileManager, NoReadOnlyRouteOpensAFIFO)
+{
+    std::string const fifo = mDir + "/waiting.ppd";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The writer waits again each time a reader lets it through, so that a
+    // route that opens the FIFO and waits for a writer does not wait for ever.
+    BlockedWriter writer(fifo);
+    EXPECT_TRUE(writer.WaitUntilBlocked());
+
+    ExpectNoRouteOpens("waiting.ppd");
+
+    EXPECT_EQ(writer.Released(), 0);
+}
+
+// A device node is not opened by any read-only route either: opening one
+// acts on the device.
+TEST_F(FileManager, NoReadOnlyRouteOpensADevice)
+{
+    // The null device's numbers; making a node needs the right to.
+    if (mknod((mDir + "/device.ppd").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device node can be made here (" << std::strerror(errno) << "): needs root";
+    ExpectNoRouteOpens("device.ppd");
 }
 
 // Every kind of entry gives the same answers whichever call names it: the

@@ -1,6 +1,7 @@
 // Strings: encodings both ways, C-string limits, the external UTF-16 form,
 // formats, comparison and mutation.
 #include <CoreFoundation/CoreFoundation.h>
+#include <NUVAddressSanitizer.h>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,27 @@ TEST(CFStringBasics, StringsInReusedBlocksAreTheStringsMadeFresh)
     });
     dropper.join();
 }
+
+#if NUV_ADDRESS_SANITIZER
+// Under the address sanitizer a released string's block is not kept for the
+// next string of its size: reading the released string is reported, even
+// after a string of the same size has been made.
+TEST(CFStringBasicsDeathTest, AReleasedStringStaysFreedForTheSanitizer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CFStringRef released = CFStringCreateWithCString(NULL, "alpha-name", kCFStringEncodingASCII);
+            CFRelease(released);
+            CFStringRef next = CFStringCreateWithCString(NULL, "bravo-name", kCFStringEncodingASCII);
+            // The released string would read "bravo-name".
+            char text[32] = "";
+            CFStringGetCString(released, text, sizeof text, kCFStringEncodingASCII);
+            CFRelease(next);
+        },
+        "heap-use-after-free");
+}
+#endif
 
 TEST(CFStringEncodings, SystemEncodingAndCompatibleEncodings)
 {

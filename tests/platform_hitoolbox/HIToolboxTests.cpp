@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -298,7 +299,23 @@ const BadNib kBadNibs[] = {
     { "document type", "<!DOCTYPE nib [<!ENTITY a \"aaaa\">]><nib/>", kIBCarbonRuntimeMalformedNib },
 };
 
-INSTANTIATE_TEST_SUITE_P(Malformed, NibErrorTest, ::testing::ValuesIn(kBadNibs));
+// "missing file" names its test MissingFile.
+std::string NibCaseName(const ::testing::TestParamInfo<BadNib>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* p = info.param.what; *p != 0; ++p) {
+        if (*p == ' ') {
+            upper = true;
+            continue;
+        }
+        name += upper ? (char)toupper((unsigned char)*p) : *p;
+        upper = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, NibErrorTest, ::testing::ValuesIn(kBadNibs), NibCaseName);
 
 // ---- the control tree -------------------------------------------------------
 
@@ -902,15 +919,39 @@ TEST_F(ToolboxTest, ClickOnARadioButtonMakesItTheGroupsChoice)
     EXPECT_EQ(1, GetControl32BitValue(second));
 }
 
-TEST_F(ToolboxTest, ChoosingAPopupItemSetsTheValueAndSendsItsCommand)
+TEST_F(ToolboxTest, ChoosingAPopupItemClicksItThenSetsTheValueAndSendsItsCommand)
 {
     WindowRef w = MakeWindow();
     ControlRef popup = HarnessFindControl(w, 'Cntl', 103);
     ClickLog log;
+    log.watched = popup;
     InstallWindowEventHandler(w, LogControlEvents, 3, kControlEvents, &log, NULL);
+    // The click on the popup comes first, with the old value; its tracking
+    // is the menu, from which the item is picked.
     EXPECT_EQ(noErr, HarnessSelectItem(popup, 3));
-    EXPECT_EQ((std::vector<std::string>{ "hit 103 value 3", "command Brit" }), log.events);
+    EXPECT_EQ((std::vector<std::string>{ "click 103 value 1", "hit 103 value 3", "command Brit" }), log.events);
     EXPECT_EQ(paramErr, HarnessSelectItem(popup, 0));
+
+    // Passing the click on: the choice happens inside CallNextEventHandler.
+    log.events.clear();
+    log.callNextOnClick = true;
+    EXPECT_EQ(noErr, HarnessSelectItem(popup, 2));
+    EXPECT_EQ((std::vector<std::string>{ "click 103 value 3", "hit 103 value 2", "command Brit", "after tracking 0 value 2" }),
+              log.events);
+
+    // A handler that consumes the click: no menu, no choice; a later plain
+    // click chooses nothing either.
+    log.events.clear();
+    log.callNextOnClick = false;
+    log.consumeClick = true;
+    EXPECT_EQ(noErr, HarnessSelectItem(popup, 1));
+    EXPECT_EQ((std::vector<std::string>{ "click 103 value 2" }), log.events);
+    EXPECT_EQ(2, GetControl32BitValue(popup));
+    log.events.clear();
+    log.consumeClick = false;
+    EXPECT_EQ(noErr, HarnessClickControl(popup));
+    EXPECT_EQ(2, GetControl32BitValue(popup));
+    EXPECT_EQ((std::vector<std::string>{ "click 103 value 2", "hit 103 value 2", "command Brit" }), log.events);
 }
 
 // ---- the machine -------------------------------------------------------------

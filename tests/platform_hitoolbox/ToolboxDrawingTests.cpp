@@ -1,17 +1,28 @@
 // Drawing on the headless toolbox: ports recording QuickDraw operations,
-// the theme text metric, user-pane draw procedures, the graphics importer
-// for TIFF pictures, and rendering a window to PNG.
+// the text metric (measured in the face that draws), static texts that
+// wrap, user-pane draw procedures, the graphics importer for TIFF pictures,
+// and rendering a window to PNG with what it painted.
 #include <Harness/Harness.h>
+#include <Harness/HarnessLayout.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <cairo-ft.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <sys/wait.h>
 
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,7 +135,10 @@ TEST_F(DrawingTest, PortsRecordOperationsWithTheirGeometryColourPenAndText)
     DrawString(tray);
     Point pen;
     GetPen(&pen);
-    EXPECT_EQ(5 + 6 * 6, pen.h);
+    // The pen moves on by the text's width in the port's size and face.
+    const short width = TextWidth(tray + 1, 0, tray[0]);
+    EXPECT_EQ(width, StringWidth(tray));
+    EXPECT_EQ(5 + width, pen.h);
 
     ASSERT_EQ(5u, HarnessDrawOpCount(mWindow));
     HarnessDrawOp frame = Op(mWindow, 0);
@@ -151,8 +165,8 @@ TEST_F(DrawingTest, PortsRecordOperationsWithTheirGeometryColourPenAndText)
     EXPECT_STREQ("Tray 1", text.text);
     EXPECT_EQ(11, text.textSize);
     EXPECT_EQ(bold, text.textFace);
-    // Baseline 180, line 14 high with 2 below the baseline, 6 px a character.
-    ExpectRect(text.rect, 168, 5, 182, 41);
+    // Baseline 180, line 14 high with 2 below the baseline, as wide as measured.
+    ExpectRect(text.rect, 168, 5, 182, (short)(5 + width));
 
     // Without a port nothing is recorded.
     SetPort(NULL);
@@ -337,36 +351,149 @@ TEST_F(DrawingTest, PortsOfDisposedWindowsAreNeverDrawnInto)
     EXPECT_EQ(1u, HarnessDrawOpCount(mWindow));  // the control redraw only
 }
 
-TEST(ThemeTextTest, MetricIsFixedPerCharacter)
-{
-    CFStringRef s = Str("Defaults");
-    Point size = { 0, 0 };
-    SInt16 baseline = 0;
-    ASSERT_EQ(noErr, GetThemeTextDimensions(s, kThemeSystemFont, kThemeStateActive, false, &size, &baseline));
-    EXPECT_EQ(8 * 7, size.h);
-    EXPECT_EQ(16, size.v);
-    EXPECT_EQ(-3, baseline);
-    ASSERT_EQ(noErr, GetThemeTextDimensions(s, kThemeSmallSystemFont, kThemeStateActive, false, &size, &baseline));
-    EXPECT_EQ(8 * 6, size.h);
-    EXPECT_EQ(14, size.v);
-    // Wrapping 8 characters of 7 px into 30 px: 4 per line, 2 lines.
-    size.h = 30;
-    size.v = 0;
-    ASSERT_EQ(noErr, GetThemeTextDimensions(s, kThemeSystemFont, kThemeStateActive, true, &size, NULL));
-    EXPECT_EQ(28, size.h);
-    EXPECT_EQ(32, size.v);
-    CFRelease(s);
+// What a text measures in DejaVu Sans (the bold file for bold) at a size,
+// read here straight from the file: unhinted, advances in whole pixels.
+class FaceFile {
+public:
+    FaceFile()
+    {
+        if (FT_Init_FreeType(&mLibrary) != 0)
+            return;
+        for (int bold = 0; bold < 2; ++bold) {
+            FT_Face face = NULL;
+            std::string path = std::string("/usr/share/fonts/truetype/dejavu/") +
+                               (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+            if (FT_New_Face(mLibrary, path.c_str(), 0, &face) == 0) {
+                mFaces[bold] = face;
+                mCairo[bold] = cairo_ft_font_face_create_for_ft_face(face, 0);
+            }
+        }
+    }
+    ~FaceFile()
+    {
+        for (int bold = 0; bold < 2; ++bold) {
+            if (mCairo[bold] != NULL)
+                cairo_font_face_destroy(mCairo[bold]);
+            if (mFaces[bold] != NULL)
+                FT_Done_Face(mFaces[bold]);
+        }
+        if (mLibrary != NULL)
+            FT_Done_FreeType(mLibrary);
+    }
+    bool Loaded() const { return mCairo[0] != NULL && mCairo[1] != NULL; }
+    short Width(const char* text, int size, bool bold = false) const
+    {
+        cairo_matrix_t font, ctm;
+        cairo_matrix_init_scale(&font, size, size);
+        cairo_matrix_init_identity(&ctm);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        cairo_scaled_font_t* scaled = cairo_scaled_font_create(mCairo[bold ? 1 : 0], &font, &ctm, options);
+        cairo_text_extents_t extents;
+        cairo_scaled_font_text_extents(scaled, text, &extents);
+        cairo_scaled_font_destroy(scaled);
+        cairo_font_options_destroy(options);
+        return (short)lround(extents.x_advance);
+    }
 
+private:
+    FT_Library mLibrary = NULL;
+    FT_Face mFaces[2] = { NULL, NULL };
+    cairo_font_face_t* mCairo[2] = { NULL, NULL };
+};
+
+Point Dimensions(const char* text, ThemeFontID font, bool wrap = false, short width = 0, SInt16* baseline = NULL)
+{
+    CFStringRef s = Str(text);
+    Point size = { 0, width };
+    EXPECT_EQ(noErr, GetThemeTextDimensions(s, font, kThemeStateActive, wrap, &size, baseline)) << text;
+    CFRelease(s);
+    return size;
+}
+
+TEST(ThemeTextTest, TextIsMeasuredInTheFaceThatDrawsIt)
+{
+    FaceFile file;
+    ASSERT_TRUE(file.Loaded());
+    ASSERT_EQ(noErr, HarnessTextFaceStatus());
+    struct Case {
+        const char* text;
+        ThemeFontID font;
+        int size;
+        bool bold;
+    } const cases[] = {
+        { "Defaults", kThemeSystemFont, 13, false },
+        { "MM", kThemeSystemFont, 13, false },
+        { "CMYK Simulation: SWOP", kThemeSystemFont, 13, false },
+        { "Tray 1 (A4 210 x 297 mm)", kThemeSmallSystemFont, 11, false },
+        { "Other formats", kThemeSmallEmphasizedSystemFont, 11, true },
+        { "OK", kThemeEmphasizedSystemFont, 13, true },
+        { "Stra\xc3\x9f" "e \xe2\x80\xa6", kThemeMiniSystemFont, 9, false },
+        { "Views", kThemeViewsFont, 12, false },
+    };
+    for (const Case& c : cases) {
+        SInt16 baseline = 0;
+        Point size = Dimensions(c.text, c.font, false, 0, &baseline);
+        EXPECT_EQ(file.Width(c.text, c.size, c.bold), size.h) << c.text;
+        EXPECT_EQ(c.size + 3, size.v) << c.text;
+        EXPECT_EQ(-(c.size / 4), baseline) << c.text;
+    }
+    // Capitals take the room they need and narrow letters no more: no
+    // width per character.
+    EXPECT_GT(Dimensions("MM", kThemeSystemFont).h, Dimensions("ll", kThemeSystemFont).h);
+    EXPECT_GT(Dimensions("OK", kThemeEmphasizedSystemFont).h, Dimensions("OK", kThemeSystemFont).h);
+    // Widths add up: no kerning between the letters of a text.
+    EXPECT_EQ(Dimensions("AVATAR", kThemeSystemFont).h,
+              Dimensions("AV", kThemeSystemFont).h + Dimensions("ATAR", kThemeSystemFont).h);
+    EXPECT_EQ(0, Dimensions("", kThemeSystemFont).h);
+}
+
+TEST(ThemeTextTest, WrappingBreaksAfterTheLastWordThatFits)
+{
+    const short line = 16;  // the system font's line
+    const short twoWords = Dimensions("Colour settings", kThemeSystemFont).h;
+    struct Case {
+        const char* text;
+        short width;
+        short lines;
+        short widest;
+    } const cases[] = {
+        { "Colour settings", twoWords, 1, twoWords },
+        { "Colour settings could not be read", twoWords, 3, twoWords },
+        { "Colour settings could not be read", (short)(twoWords - 1), 3,
+          Dimensions("settings could", kThemeSystemFont).h },
+        { "Colour\nsettings", 0, 2, Dimensions("settings", kThemeSystemFont).h },
+        { "Colour\r\n\r\nsettings", 500, 3, Dimensions("settings", kThemeSystemFont).h },
+        // A word wider than the line is broken after its last letter that
+        // fits, never below one letter a line.
+        { "Wwwwww", Dimensions("Www", kThemeSystemFont).h, 2, Dimensions("Www", kThemeSystemFont).h },
+        { "Www", 1, 3, Dimensions("W", kThemeSystemFont).h },
+    };
+    for (const Case& c : cases) {
+        Point size = Dimensions(c.text, kThemeSystemFont, true, c.width);
+        EXPECT_EQ(c.lines * line, size.v) << c.text << " in " << c.width;
+        EXPECT_EQ(c.widest, size.h) << c.text << " in " << c.width;
+    }
+    // Without wrapping the limit is no limit.
+    EXPECT_EQ(line, Dimensions("Colour settings could not be read", kThemeSystemFont, false, 10).v);
+}
+
+TEST(ThemeTextTest, TruncationKeepsWhatFitsBesideTheEllipsis)
+{
+    const char* const text = "Defaults";
+    const short whole = Dimensions(text, kThemeSystemFont).h;
     struct Case {
         TruncCode where;
-        SInt16 width;
+        short width;
         const char* expected;
         bool truncated;
-    };
-    const Case cases[] = {
-        { truncEnd, 56, "Defaults", false },
-        { truncEnd, 35, "Defa\xe2\x80\xa6", true },
-        { truncMiddle, 35, "De\xe2\x80\xa6ts", true },
+    } const cases[] = {
+        { truncEnd, whole, "Defaults", false },
+        { truncEnd, Dimensions("Defa\xe2\x80\xa6", kThemeSystemFont).h, "Defa\xe2\x80\xa6", true },
+        { truncEnd, (short)(Dimensions("Defau\xe2\x80\xa6", kThemeSystemFont).h - 1), "Defa\xe2\x80\xa6", true },
+        { truncMiddle, Dimensions("De\xe2\x80\xa6ts", kThemeSystemFont).h, "De\xe2\x80\xa6ts", true },
+        { truncMiddle, (short)(Dimensions("Def\xe2\x80\xa6ts", kThemeSystemFont).h - 1), "De\xe2\x80\xa6ts", true },
         { truncEnd, 3, "\xe2\x80\xa6", true },
     };
     for (const Case& c : cases) {
@@ -379,6 +506,195 @@ TEST(ThemeTextTest, MetricIsFixedPerCharacter)
         EXPECT_EQ(c.truncated, truncated != 0) << c.width;
         CFRelease(m);
     }
+}
+
+// Every text a rendering painted for the control (NULL: the port's own).
+std::vector<HarnessRenderedText> Painted(WindowRef w, ControlRef control)
+{
+    std::vector<HarnessRenderedText> out;
+    for (UInt32 i = 0; i < HarnessRenderedTextCount(w); ++i) {
+        HarnessRenderedText t;
+        EXPECT_TRUE(HarnessGetRenderedText(w, i, &t));
+        if (t.control == control)
+            out.push_back(t);
+    }
+    return out;
+}
+
+bool Inside(const Rect& inner, const Rect& outer)
+{
+    return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
+           inner.right <= outer.right;
+}
+
+// A static text wraps at word boundaries to its width (its box is 2 pixels
+// in on each side), from the top of its box down, each line placed by the
+// justification; its height says how much room the lines need, and a box
+// too low for them shows the cut.
+TEST_F(DrawingTest, StaticTextWrapsAtWordsAndIsPaintedLineByLine)
+{
+    const char* const text = "Colour settings could not be read";
+    Rect bounds = { 10, 10, 70, 112 };
+    ControlRef label = NULL;
+    CFStringRef s = Str(text);
+    ASSERT_EQ(noErr, CreateStaticTextControl(mWindow, &bounds, s, NULL, &label));
+    CFRelease(s);
+    Point wrapped = Dimensions(text, kThemeSystemFont, true, 98);
+    ASSERT_EQ(48, wrapped.v) << "three lines in 98 pixels";
+
+    HarnessTextLayout layout;
+    ASSERT_TRUE(HarnessGetControlTextLayout(label, &layout));
+    EXPECT_EQ(3, layout.lineCount);
+    EXPECT_EQ(48, layout.textHeight);
+    EXPECT_EQ(wrapped.h, layout.textWidth);
+    EXPECT_EQ(10 + 16 - 3, layout.baseline);
+    ExpectRect(layout.textBox, 10, 12, 58, 110);
+    SInt16 height = 0;
+    EXPECT_EQ(noErr, GetControlData(label, 0, kControlStaticTextTextHeightTag, sizeof(height), &height, NULL));
+    EXPECT_EQ(48, height);
+    EXPECT_EQ((OSErr)errDataNotSupported, SetControlData(label, 0, kControlStaticTextTextHeightTag, sizeof(height), &height));
+
+    ASSERT_EQ(noErr, HarnessRenderWindow(mWindow, Temp("wrapped.png").c_str()));
+    std::vector<HarnessRenderedText> lines = Painted(mWindow, label);
+    ASSERT_EQ(3u, lines.size());
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const HarnessRenderedText& line = lines[i];
+        joined += (i > 0 ? " " : "") + std::string(line.text);
+        ExpectRect(line.box, 10, 12, 70, 110);
+        EXPECT_TRUE(Inside(line.extent, line.box)) << line.text;
+        EXPECT_EQ(12, line.extent.left) << line.text;
+        EXPECT_EQ(10 + 16 * (short)i, line.extent.top) << line.text;
+        EXPECT_EQ(line.measuredWidth, line.drawnWidth) << line.text;
+        EXPECT_EQ(line.extent.right - line.extent.left, line.drawnWidth) << line.text;
+    }
+    EXPECT_EQ(text, joined) << "every word is shown, none twice";
+
+    // Centred lines: each line in the middle of the box.
+    ControlFontStyleRec style;
+    memset(&style, 0, sizeof(style));
+    style.flags = kControlUseJustMask;
+    style.just = teCenter;
+    ASSERT_EQ(noErr, SetControlFontStyle(label, &style));
+    ASSERT_EQ(noErr, HarnessRenderWindow(mWindow, Temp("centred.png").c_str()));
+    for (const HarnessRenderedText& line : Painted(mWindow, label))
+        EXPECT_EQ(12 + (98 - line.drawnWidth) / 2, line.extent.left) << line.text;
+
+    // Two lines high: the third line falls outside the box.
+    bounds.bottom = 42;
+    SetControlBounds(label, &bounds);
+    ASSERT_TRUE(HarnessGetControlTextLayout(label, &layout));
+    EXPECT_EQ(48, layout.textHeight);
+    ExpectRect(layout.textBox, 10, 12, 42, 110);
+    ASSERT_EQ(noErr, HarnessRenderWindow(mWindow, Temp("cut.png").c_str()));
+    lines = Painted(mWindow, label);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_FALSE(Inside(lines[2].extent, lines[2].box));
+}
+
+// Texts the program draws are painted as wide as they were measured: a
+// string at the pen in the port's size and face, a theme text box centred,
+// wrapped to its box when asked.
+TEST_F(DrawingTest, DrawnTextsArePaintedAsWideAsTheyWereMeasured)
+{
+    TextSize(10);
+    TextFace(bold);
+    MoveTo(20, 30);
+    const unsigned char number[] = "\x02" "12";
+    DrawString(number);
+    TextFace(normal);
+    Rect box = { 50, 10, 98, 110 };
+    const char* const text = "Other formats than EPS";
+    CFStringRef s = Str(text);
+    EXPECT_EQ(noErr, DrawThemeTextBox(s, kThemeSmallSystemFont, kThemeStateActive, true, &box, teCenter, NULL));
+    Rect single = { 100, 10, 120, 290 };
+    EXPECT_EQ(noErr, DrawThemeTextBox(s, kThemeSmallEmphasizedSystemFont, kThemeStateActive, false, &single, teFlushLeft,
+                                      NULL));
+    CFRelease(s);
+    ASSERT_EQ(noErr, HarnessRenderWindow(mWindow, Temp("drawn.png").c_str()));
+    std::vector<HarnessRenderedText> texts = Painted(mWindow, NULL);
+    Point wrapped = Dimensions(text, kThemeSmallSystemFont, true, 100);
+    ASSERT_EQ(1u + wrapped.v / 14 + 1u, texts.size());
+    TextSize(10);
+    TextFace(bold);
+    EXPECT_EQ(TextWidth(number + 1, 0, number[0]), texts[0].measuredWidth);
+    EXPECT_EQ(20, texts[0].extent.left);
+    for (const HarnessRenderedText& t : texts)
+        EXPECT_EQ(t.measuredWidth, t.drawnWidth) << t.text;
+    // The wrapped lines fill the box's middle, each line centred.
+    short top = (short)(50 + (48 - wrapped.v) / 2);
+    for (size_t i = 1; i + 1 < texts.size(); ++i) {
+        EXPECT_EQ(top + 14 * (short)(i - 1), texts[i].extent.top) << texts[i].text;
+        EXPECT_EQ(10 + (100 - texts[i].drawnWidth) / 2, texts[i].extent.left) << texts[i].text;
+        EXPECT_TRUE(Inside(texts[i].extent, box)) << texts[i].text;
+    }
+    EXPECT_EQ(Dimensions(text, kThemeSmallEmphasizedSystemFont).h, texts.back().measuredWidth);
+    EXPECT_STREQ(text, texts.back().text);
+}
+
+// Theme text may be measured on any thread, also while the face is first
+// loaded, with the same figures as on the main thread.
+TEST(ThemeTextTest, MeasuringFromSeveralThreadsGivesTheSameFigures)
+{
+    const char* const texts[] = { "Connecting to server\xe2\x80\xa6", "Tray 2 (A4 210 x 297 mm)", "MM", "OK" };
+    const ThemeFontID fonts[] = { kThemeSystemFont, kThemeSmallSystemFont, kThemeSmallEmphasizedSystemFont,
+                                  kThemeMiniSystemFont };
+    std::vector<std::vector<short>> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round)
+                for (const char* text : texts)
+                    for (ThemeFontID font : fonts) {
+                        CFStringRef s = CFStringCreateWithCString(NULL, text, kCFStringEncodingUTF8);
+                        Point size = { 0, 0 };
+                        GetThemeTextDimensions(s, font, kThemeStateActive, false, &size, NULL);
+                        CFRelease(s);
+                        seen[t].push_back(size.h);
+                    }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<short> expected;
+    for (int round = 0; round < 20; ++round)
+        for (const char* text : texts)
+            for (ThemeFontID font : fonts)
+                expected.push_back(Dimensions(text, font).h);
+    for (const std::vector<short>& widths : seen)
+        EXPECT_EQ(expected, widths);
+}
+
+// Run in a process of its own (the face is loaded once a process) with the
+// face's folder moved to one that does not exist.
+TEST(TextFaceTest, AMissingFaceIsAClearErrorNotAnotherMetric)
+{
+    if (getenv("NUV_TEXT_FACE_CHILD") != NULL) {
+        EXPECT_EQ(fnfErr, HarnessTextFaceStatus());
+        Point size = { 0, 0 };
+        EXPECT_EQ(fnfErr, GetThemeTextDimensions(CFSTR("Defaults"), kThemeSystemFont, kThemeStateActive, false, &size,
+                                                 NULL));
+        CFMutableStringRef m = CFStringCreateMutableCopy(NULL, 0, CFSTR("Defaults"));
+        EXPECT_EQ(fnfErr, TruncateThemeText(m, kThemeSystemFont, kThemeStateActive, 10, truncEnd, NULL));
+        CFRelease(m);
+        Rect bounds = { 40, 40, 100, 200 };
+        WindowRef w = NULL;
+        ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, 0, &bounds, &w));
+        EXPECT_EQ(fnfErr, HarnessRenderWindow(w, "/dev/null"));
+        DisposeWindow(w);
+        return;
+    }
+    std::string err = TempPath("face.err");
+    std::string command = "NUV_TEXT_FACE_CHILD=1 NUV_TEXT_FONT_DIR=/nonexistent/fonts /proc/" +
+                          std::to_string(getpid()) + "/exe --gtest_filter=TextFaceTest.* >/dev/null 2>" + err;
+    int status = system(command.c_str());
+    std::ifstream in(err);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(err.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_NE(std::string::npos, said.find("/nonexistent/fonts/DejaVuSans.ttf")) << said;
+    EXPECT_EQ(said.find("/nonexistent/fonts/DejaVuSans.ttf"), said.rfind("/nonexistent/fonts/DejaVuSans.ttf"))
+        << "said once: " << said;
 }
 
 TEST_F(DrawingTest, TiffThroughTheImporterReportsBoundsAndDrawsIntoThePort)

@@ -154,9 +154,12 @@ TEST_F(MenuTest, EnablingCheckingCommandsAndWidth)
     MenuRef wide = NULL;
     ASSERT_EQ(noErr, CreateNewMenu(2, 0, &wide));
     EXPECT_EQ(32, GetMenuWidth(wide));
-    Append(wide, "abc");
-    Append(wide, "abcdefghij");
-    EXPECT_EQ(10 * 7 + 32, GetMenuWidth(wide));
+    // The widest item in the system font, not the one of most letters.
+    Append(wide, "iiiiiiii");
+    Append(wide, "MMMM");
+    Point size = { 0, 0 };
+    ASSERT_EQ(noErr, GetThemeTextDimensions(CFSTR("MMMM"), kThemeSystemFont, kThemeStateActive, false, &size, NULL));
+    EXPECT_EQ(size.h + 32, GetMenuWidth(wide));
     EXPECT_EQ(0, GetMenuWidth(NULL));
     DisposeMenu(wide);
 }

@@ -62,6 +62,9 @@ const char kFactsPPD[] =
     "*NVTray Upper/Upper: \"1 tray\"\n*NVTray Lower/Lower: \"2 tray\"\n*CloseUI: *NVTray\n"
     "*%NUVFlags *NVBin: Command\n*%NUVGroup *NVBin: RZ\n"
     "*OpenUI *NVBin/Bin: PickOne\n*NVBin Top/Top: \"top\"\n*CloseUI: *NVBin\n"
+    "*%NUVFlags *NVStaple: Command\n*%NUVGroup *NVStaple: RZ\n"
+    "*OpenUI *NVStaple/Staple: Boolean\n*DefaultNVStaple: False\n"
+    "*NVStaple True/On: \"1 staple\"\n*NVStaple False/Off: \"0 staple\"\n*CloseUI: *NVStaple\n"
     "*%NUVFlags *NVCount: Spooler\n*%NUVGroup *NVCount: RZ\n"
     "*%NUVRange *NVCount/Count: (1;99;1;3) \"<< /Count <n> >> setpagedevice\"\n"
     "*%NUVJobNote *NVAccount/Account: 12|Numeric\n*%NVAccount: \"(<n>) NVAccount\"\n"
@@ -241,6 +244,9 @@ TEST_F(PpdDump, TheFactsAPPDIsCheckedByComeOnLinesOfTheirOwn)
           "ps=\"%%BeginFeature: *NVCount 3\\n<< /Count 3 >> setpagedevice\\n%%EndFeature\\n\"",
           "        stored=\"<< /Count <n> >> setpagedevice\\n\"" },
         { "shortcut *NVBin", "shortcuts=2" },
+        // Both sides of a Boolean: the default's, then the other one's.
+        { "        ps=\"%%BeginFeature: *NVStaple False\\n0 staple\\n%%EndFeature\\n\"",
+          "        other=\"%%BeginFeature: *NVStaple True\\n1 staple\\n%%EndFeature\\n\"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fact);
@@ -261,6 +267,36 @@ TEST_F(PpdDump, TheFactsAPPDIsCheckedByComeOnLinesOfTheirOwn)
     // Without shortcuts the count is still there.
     out = Dump(Quote(Fixture("Broken_Header42.ppd")), status);
     EXPECT_TRUE(HasLine(out, "shortcuts=0")) << out;
+
+    // A name not accepted: the document is not built, but the header line
+    // still tells the name the file holds.
+    out = Dump("--accept OTHER.PPD " + Quote(Write("facts.ppd", kFactsPPD)), status);
+    EXPECT_EQ(1, status);
+    EXPECT_TRUE(HasLine(out, "valid ppd=0 printer name=0")) << out;
+    EXPECT_TRUE(HasLine(out, "PCFileName=FACTS.PPD ModelName=(none) LanguageVersion=(none) LanguageEncoding=(none)"))
+        << out;
+}
+
+TEST_F(PpdDump, BackslashesAndQuotesAreEscapedSoEachEscapeIsOneByte)
+{
+    // A translation holding quotes (as hex) and a backslash, and PostScript
+    // holding the two characters backslash and n, which a line feed is not.
+    const char ppd[] =
+        "*PPD-Adobe: \"4.3\"\n*LanguageEncoding: ISOLatin1\n*LanguageVersion: English\n*PCFileName: \"ESC.PPD\"\n"
+        "*%NUVPropPage P/Page: \"True\"\n*%NUVGroupName S/Pane: \"True\"\n*%NUVGroupName RZ/Options: \"True\"\n"
+        "*%NUVParent S/P: \"True|Scrollpane\"\n*%NUVParent RZ/S: \"True|Rolldown\"\n"
+        "*%NUVFlags *NVText: Command\n*%NUVGroup *NVText: RZ\n"
+        "*OpenUI *NVText/Say <22>hi<22> \\: PickOne\n*DefaultNVText: Two\n"
+        "*NVText Two/Two <22>lines<22>: \"(a\\nb) show\"\n*CloseUI: *NVText\n";
+    int status = -1;
+    std::string out = Dump(Quote(Write("escapes.ppd", ppd)), status);
+    ASSERT_EQ(0, status) << out;
+    for (const char* line : {
+             "      control popup *NVText \"Say \\\"hi\\\" \\\\\" flags=Command visible=1 parent=RZ",
+             "        option Two \"Two \\\"lines\\\"\" selected ps=\"(a\\\\nb) show\\n\"",
+             "        framed=\"%%BeginFeature: *NVText Two\\n(a\\\\nb) show\\n%%EndFeature\\n\"",
+         })
+        EXPECT_TRUE(HasLine(out, line)) << line << "\n" << out;
 }
 
 // The texts a reader compares with: the string list of the error resource.

@@ -172,6 +172,30 @@ TEST_F(Constraints, IndexLooksUpByBisection)
     EXPECT_EQ(NULL, mIndex[99ul]);
 }
 
+// A string whose copy gets no memory is still given its id, which reads as
+// the empty text and is keyed by it: the table goes on, and no exception
+// leaves it.
+TEST(StringSoup, ACopyWithoutMemoryReadsAsTheEmptyText)
+{
+    CStringSoup table;
+    EXPECT_EQ(0, table.Insert("*PageSize"));
+    PlanNothrowAllocations("x");
+    long const failed = table.Insert("A4");
+    EXPECT_EQ(0u, PendingNothrowAllocations()) << "the copy asks for its memory without throwing";
+    PlanNothrowAllocations(NULL);
+    EXPECT_EQ(1, failed);
+    EXPECT_STREQ("", table.Find(failed));
+    EXPECT_EQ(failed, table.Find(""));
+    EXPECT_EQ(-1, table.Find("A4"));
+    EXPECT_EQ(2, table.size());
+    // With memory again the text gets a copy of its own.
+    EXPECT_EQ(2, table.Insert("A4"));
+    EXPECT_STREQ("A4", table.Find(2));
+    EXPECT_EQ(0, table.Find("*PageSize"));
+    table.Clear();
+    EXPECT_EQ(0, table.size());
+}
+
 TEST(KeywordIndex, KeepsEveryKeywordWhateverItsLength)
 {
     // Keywords of every length, together far more than one block of the

@@ -1,5 +1,6 @@
 // What the lists walk, count and find under each display option.
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-// Every test leaves the process-wide option as it found it.
+// Every test leaves the option as it found it.
 class DisplayOptionGuard : public testing::Test {
 protected:
     void SetUp() override { mSaved = PPDXProcessOptions::DisplayOption(); }
@@ -200,4 +201,32 @@ TEST(ProcessValues, StartValuesAndScopedChanges)
     PPDXProcessOptions::Extensions(kExtensionsLevel1);
     EXPECT_EQ(kExtensionsLevel1, PPDXProcessOptions::Extensions());
     PPDXProcessOptions::Extensions(kExtensionsAll);
+}
+
+// Each thread walks under its own display option: a worker started while
+// the main thread holds one for a save sees the default, and the worker's
+// own operation neither changes the main thread's nor is changed by it.
+TEST(ProcessValues, EachThreadHasItsOwnDisplayOption)
+{
+    PPDXDisplayOptionScope saving(kDisplayAll);
+    PPDXGroup orphan("*Orphan", ScopedName("O"), true);  // no parent: only options 1 and 3 walk it
+    PPDXGroups groups;
+    groups.Add(&orphan);
+    _DISPLAY_OPTIONS_ seen = kDisplayAll;
+    _DISPLAY_OPTIONS_ inside = kDisplayDefault;
+    _DISPLAY_OPTIONS_ after = kDisplayAll;
+    PPDXGroup* walked = &orphan;
+    std::thread worker([&] {
+        seen = PPDXProcessOptions::DisplayOption();
+        walked = groups.First();
+        PPDXDisplayOptionScope hidden(kDisplayIncludeHidden);
+        inside = PPDXProcessOptions::DisplayOption();
+    });
+    worker.join();
+    after = PPDXProcessOptions::DisplayOption();
+    EXPECT_EQ(kDisplayDefault, seen);
+    EXPECT_EQ(NULL, walked);
+    EXPECT_EQ(kDisplayIncludeHidden, inside);
+    EXPECT_EQ(kDisplayAll, after);
+    EXPECT_EQ(&orphan, groups.First());
 }

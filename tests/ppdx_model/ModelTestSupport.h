@@ -38,6 +38,14 @@ _PopupItem* MakeItem(char const* keyword, char const* name, std::string const& p
 // the length the first pass gave, and checks that both passes agree.
 std::string TwoPassPostScript(PPDXControl& control);
 
+// A plan for the next non-throwing heap allocations (new (std::nothrow),
+// plain and array, Core Foundation's objects among them) of the calling
+// thread, one character each: 'x' fails, '.' succeeds; after the plan they
+// succeed again. NULL or "" cancels. Throwing allocations are not counted.
+void PlanNothrowAllocations(char const* plan);
+// Allocations still covered by the current plan.
+unsigned long PendingNothrowAllocations();
+
 // The framed feature the controls should produce.
 std::string Feature(std::string const& keyword, std::string const& option, std::string const& body);
 

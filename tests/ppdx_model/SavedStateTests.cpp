@@ -732,6 +732,47 @@ TEST(SavedState, WritersReportTheStoresRefusal)
         EXPECT_EQ(kSettingsNoCollection, c->Save(broken, 5001)) << c->Keyword();
 }
 
+// Whichever heap allocation fails while a model is saved (the names'
+// external forms among them), the save either writes every item a save
+// without failure writes, or fails with memFullErr: no name is left out of
+// a save that reports success.
+TEST(SavedState, NoHeapAllocationThatFailsLeavesANameOut)
+{
+    std::vector<Item> whole;
+    unsigned long made = 0;
+    {
+        std::unique_ptr<Model> model = SmallModel();
+        Settings store;
+        // The allocations a save makes, counted through a plan that fails none.
+        std::string const counter(1 << 12, '.');
+        PlanNothrowAllocations(counter.c_str());
+        short const status = model->Save(store);
+        made = counter.size() - PendingNothrowAllocations();
+        PlanNothrowAllocations(NULL);
+        ASSERT_EQ(0, status);
+        whole = Items(store);
+    }
+    ASSERT_GT(made, 0u);
+    int failed = 0;
+    for (unsigned long k = 0; k < made; ++k) {
+        SCOPED_TRACE(testing::Message() << "allocation " << k << " of " << made);
+        std::unique_ptr<Model> model = SmallModel();
+        Settings store;
+        std::string const plan = std::string(k, '.') + "x";
+        PlanNothrowAllocations(plan.c_str());
+        short const status = model->Save(store);
+        EXPECT_EQ(0u, PendingNothrowAllocations()) << "the failing allocation was made";
+        PlanNothrowAllocations(NULL);
+        if (status == 0) {
+            ExpectSameItems(whole, Items(store));
+        } else {
+            ++failed;
+            EXPECT_EQ(memFullErr, status);
+        }
+    }
+    EXPECT_GT(failed, 0);
+}
+
 TEST(SavedState, FloatRangeComesBackAsAnIntegerRange)
 {
     PointerList flags;

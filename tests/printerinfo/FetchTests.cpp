@@ -217,8 +217,10 @@ TEST_F(PrinterInfoFetch, DroppedConnectionIsAnErrorNotEmptyTrays)
 
 TEST_F(PrinterInfoFetch, CancelWhileTheServerDelaysSilencesReportsButFinishesTheQuery)
 {
+    // The server's delay outlasts the checks made while it connects and the
+    // cancel, even on a busy machine.
     ASSERT_TRUE(mServer.StartWithText(
-        DeviceData({ { 100, 40 } }, { { "ATTR_VPMCV6", { 100, 70 } } }, "delay INIT_connectToServer 700\n")));
+        DeviceData({ { 100, 40 } }, { { "ATTR_VPMCV6", { 100, 70 } } }, "delay INIT_connectToServer 4000\n")));
     mView->SetAddress("127.0.0.1");
     mThread = new PrinterInfoThread(mView, mHandler);
     mThread->run();

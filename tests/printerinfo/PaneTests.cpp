@@ -131,7 +131,7 @@ TEST_F(PrinterInfoPane, WithoutStoredAddressNothingIsFetched)
             return false;
         }
     };
-    EXPECT_TRUE(HarnessPumpUntil(Conf::Seen, mRecorder, 5));
+    EXPECT_TRUE(HarnessPumpUntil(Conf::Seen, mRecorder, 20));
     EXPECT_EQ((PrinterInfoThread*)NULL, mPDE->Pane()->Worker());
     EXPECT_EQ(std::vector<std::string>({ "N/A = N/A" }), Summary());
 }

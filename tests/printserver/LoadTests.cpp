@@ -1,6 +1,6 @@
 // The print server under load: many short connections, floods of malformed
-// frames, peers that hold half-sent frames or say nothing, more peers than
-// it serves at once. Afterwards it must be back to its own size and still
+// frames, peers that hold half-sent frames, trickle them or say nothing,
+// more peers than it serves at once. Afterwards it must be back to its own size and still
 // answer a well-formed client.
 #include "../support/TestServer.h"
 
@@ -12,6 +12,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -170,10 +171,14 @@ private:
     std::string mBuffer;
 };
 
-// A well-formed client through the real client library.
+// A well-formed client through the real client library. It may queue behind
+// a backlog a test made on purpose, so its connect and replies have the same
+// bound as the test's other waits, not the library's few seconds.
 void ExpectAnswered(int port, int devices)
 {
     setenv("TX10_PORT", std::to_string(port).c_str(), 1);
+    setenv("TX10_CONNECT_TIMEOUT_MS", "30000", 1);
+    setenv("TX10_REPLY_TIMEOUT_MS", "30000", 1);
     TX10ServerRecord record;
     memset(&record, 0, sizeof record);
     ASSERT_EQ(INIT_connectToServer("127.0.0.1", NULL, NULL, &record, NULL), 0);
@@ -328,14 +333,67 @@ TEST_F(ServerLoad, APeerBeyondTheBoundWaitsForAFreeSlot)
     EXPECT_EQ(reply, TX10Fields({"0", "2"}));
 }
 
-// With an idle time-out of one second: a peer that says nothing, or stops in
-// the middle of a frame, is closed; a scripted delay longer than the
-// time-out is the server's own wait and does not count.
+// Peers that each announce a frame of 1 MiB and send it a byte at a time,
+// more of them than the server has slots, then a good client. Every byte
+// comes well within the idle time-out, but a frame must be whole within the
+// time-out of its first byte: the tricklers that hold the slots are dropped,
+// and the good client, queued behind the rest, is served.
+TEST_F(ServerLoad, TricklingFramesDoNotHoldTheSlots)
+{
+    const int kSlots = 2;
+    const int kTricklers = kSlots + 1;
+    StartServer({"--max-connections", std::to_string(kSlots), "--idle-timeout", "3"});
+    std::vector<std::unique_ptr<RawPeer>> tricklers;
+    std::string head;
+    TX10WirePutU32(head, kTX10WireMaxFrame);
+    for (int i = 0; i < kTricklers; ++i) {
+        tricklers.emplace_back(new RawPeer(mServer.Port()));
+        ASSERT_TRUE(tricklers.back()->Ok());
+        ASSERT_TRUE(tricklers.back()->Send(head));
+    }
+    // A byte from each every 100 ms until the test is done; a send to a
+    // connection the server has closed fails.
+    std::atomic<bool> done{false};
+    std::atomic<int> closedCount{0};
+    std::vector<char> closed(kTricklers, 0);
+    std::thread trickle([&]() {
+        auto end = Clock::now() + std::chrono::seconds(60);
+        while (!done && Clock::now() < end) {
+            for (int i = 0; i < kTricklers; ++i)
+                if (!closed[size_t(i)] && !tricklers[size_t(i)]->Send("x")) {
+                    closed[size_t(i)] = 1;
+                    ++closedCount;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // Every slot is taken before the good client queues behind the rest.
+    EXPECT_TRUE(WaitForConnectionThreads(mServer.Pid(), kSlots));
+    ExpectAnswered(mServer.Port(), 2);
+    auto end = Clock::now() + std::chrono::seconds(30);
+    while (!HasFailure() && closedCount < kSlots && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = true;
+    trickle.join();
+    for (int i = 0; i < kSlots; ++i)
+        EXPECT_TRUE(closed[size_t(i)]) << "trickler " << i << " still holds its slot";
+    tricklers.clear();
+    ExpectBackToBaseline("after the trickled frames");
+}
+
+// With an idle time-out of three seconds: a peer that says nothing, or stops
+// in the middle of a frame, is closed; a scripted delay longer than the
+// time-out is the server's own wait and does not count. The peers run at
+// once, so that the test takes one time-out, not one per peer.
 TEST(ServerIdle, SilentPeersAreClosedAndScriptedDelaysDoNotCount)
 {
     TestServer server;
-    server.SetArguments({"--idle-timeout", "1"});
-    ASSERT_TRUE(server.StartWithText("device 0 \"P\"\ndelay DEV_getNumDevices 2500\n"));
+    server.SetArguments({"--idle-timeout", "3"});
+    ASSERT_TRUE(server.StartWithText("device 0 \"P\"\ndelay DEV_getNumDevices 4000\n"));
+
+    RawPeer patient(server.Port());
+    ASSERT_TRUE(patient.Connect());
+    ASSERT_TRUE(patient.SendCall({"DEV_getNumDevices"}));
 
     struct Case {
         const char* name;
@@ -346,20 +404,20 @@ TEST(ServerIdle, SilentPeersAreClosedAndScriptedDelaysDoNotCount)
     half += "abc";
     std::string headOnly("\x00\x00", 2);
     const Case cases[] = {{"nothing sent", ""}, {"half a frame", half}, {"half a length word", headOnly}};
+    std::vector<std::unique_ptr<RawPeer>> silent;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RawPeer peer(server.Port());
-        ASSERT_TRUE(peer.Ok());
+        silent.emplace_back(new RawPeer(server.Port()));
+        ASSERT_TRUE(silent.back()->Ok()) << c.name;
         if (!c.bytes.empty()) {
-            ASSERT_TRUE(peer.Send(c.bytes));
+            ASSERT_TRUE(silent.back()->Send(c.bytes)) << c.name;
         }
+    }
+    for (size_t i = 0; i < silent.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
         TX10Fields reply;
-        EXPECT_EQ(peer.Receive(30000, reply), RawPeer::kClosed);
+        EXPECT_EQ(silent[i]->Receive(30000, reply), RawPeer::kClosed);
     }
 
-    RawPeer patient(server.Port());
-    ASSERT_TRUE(patient.Connect());
-    ASSERT_TRUE(patient.SendCall({"DEV_getNumDevices"}));
     TX10Fields reply;
     ASSERT_EQ(patient.Receive(30000, reply), RawPeer::kReply);
     EXPECT_EQ(reply, TX10Fields({"0", "1"}));

@@ -40,6 +40,8 @@ public:
         int fd = mkstemp(path);
         if (fd < 0)
             return false;
+        if (!mTempFile.empty())
+            unlink(mTempFile.c_str());
         bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
         close(fd);
         mTempFile = path;
@@ -53,7 +55,7 @@ public:
             return false;
         // Everything the child needs is made before the fork: it only execs.
         std::string bin = Binary();
-        std::vector<std::string> words = {bin, "--data", dataPath, "--listen", "127.0.0.1:0"};
+        std::vector<std::string> words = {bin, "--data", dataPath, "--listen", "127.0.0.1:" + std::to_string(mListenPort)};
         words.insert(words.end(), mArguments.begin(), mArguments.end());
         std::vector<char*> argv;
         for (std::string& w : words)
@@ -95,17 +97,35 @@ public:
         return true;
     }
 
+    // Stops the server and starts it again on the same port, with the same
+    // options and a data file made of the text: the clients' connections
+    // are gone, and a client that connects again finds the new data.
+    bool RestartWithText(const std::string& text)
+    {
+        int port = mPort;
+        Stop();
+        mListenPort = port;
+        // The old server's port may take a moment to come free on a busy machine.
+        bool started = false;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(started = StartWithText(text)) && std::chrono::steady_clock::now() < end)
+            usleep(100000);
+        mListenPort = 0;
+        return started && mPort == port;
+    }
+
     // Further options for the next Start, e.g. {"--idle-timeout", "1"}.
     void SetArguments(const std::vector<std::string>& arguments) { mArguments = arguments; }
 
     void SetPortEnv() const { setenv("TX10_PORT", std::to_string(mPort).c_str(), 1); }
 
-    // SIGTERM; returns the exit status (-1 when it did not end normally).
-    int Stop()
+    // SIGTERM (or the signal given); returns the exit status (-1 when it did
+    // not end normally within the bound).
+    int Stop(int signal = SIGTERM)
     {
         if (mPid <= 0)
             return -1;
-        kill(mPid, SIGTERM);
+        kill(mPid, signal);
         int status = 0;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         pid_t r = 0;
@@ -126,6 +146,7 @@ public:
 
 private:
     std::vector<std::string> mArguments;
+    int mListenPort = 0;  // 0: the server picks one
     pid_t mPid = -1;
     int mPort = 0;
     std::string mTempFile;

@@ -265,7 +265,9 @@ TEST_F(Features, FailedFetchesLeaveTheirErrorAndNoList)
 
 TEST_F(Features, ARequestWhileTheWorkerRunsIsDroppedButNewSettingsWaitForIt)
 {
-    ASSERT_TRUE(StartServer("delay INIT_connectToServer 700\n"));
+    // The server's delay keeps each fetch running well past the checks made
+    // while it runs, even on a busy machine.
+    ASSERT_TRUE(StartServer("delay INIT_connectToServer 4000\n"));
     PaneWindow pane;
     TonalisProgressHandler handler(pane.mWindow, NULL);
     TonalisProgressHandler other(pane.mWindow, NULL);

@@ -402,6 +402,35 @@ TEST(ColourModel, ServerFedCommitUsesTheFeatureKeywordsAndTheServerCall)
     EXPECT_EQ(calls, (std::vector<std::string>{ "*NVOutProfile", "*NVRGBOverride", "*NVSimulation" }));
 }
 
+// One print dialog's fetch runs on its worker while another's commit saves
+// its document on the main thread: the save walks its document under a
+// display option of its own, and the worker walks the other document under
+// the default one, each thread with its own (this runs under the thread
+// sanitizer too).
+TEST(ColourModel, AFetchOnTheWorkerWhileTheMainThreadCommits)
+{
+    TestServer server;
+    ASSERT_TRUE(server.StartWithText(tonm::ReadFile(TestServer::Fixture("colour.txt"))));
+    Model fetching(tonm::Fixture("TonalisCustom.ppd"), true, "127.0.0.1");
+    Model committing(tonm::Sample());
+    ASSERT_TRUE(committing.WaitForList());
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        fetching.mData->UpdateSettings(fetching.mPPD, true, "127.0.0.1", true);
+        int commits = 0;
+        do {
+            EXPECT_TRUE(committing.mTicket.SavePPD(committing.mPPD, GetBundleID(), NULL));
+            EXPECT_FALSE(committing.Commit().empty());
+            ++commits;
+        } while (fetching.mData->GetExpertColorFeaturesList() == NULL && commits < 1000);
+        ASSERT_TRUE(fetching.WaitForList());
+        TonalisItemList* list = fetching.mData->GetExpertColorFeaturesList();
+        ASSERT_NE(dynamic_cast<TonalisBIDIItemList*>(list), (TonalisBIDIItemList*)NULL)
+            << fetching.mData->GetTonalisErr();
+        EXPECT_EQ(list->count(), 4);
+    }
+}
+
 TEST(ColourModel, SummaryLines)
 {
     Model model(tonm::Sample());

@@ -598,7 +598,9 @@ TEST_F(ColourPane, AStoredAddressWithTwoWayOnFetchesFromTheServer)
 TEST_F(ColourPane, ACommitDuringAFetchWaitsForTheServersOptions)
 {
     FixtureServer server;
-    ASSERT_TRUE(server.StartWith("colour.txt", "delay INIT_connectToServer 600"));
+    // The server's delay keeps the fetch running past the commit, even on a
+    // busy machine.
+    ASSERT_TRUE(server.StartWith("colour.txt", "delay INIT_connectToServer 4000"));
     StorePrinter("Ardex 9500", "127.0.0.1", true);
     ASSERT_EQ(Start(), noErr);
     // The switch turned on by the printer list starts the server fetch.

@@ -740,23 +740,40 @@ TEST_F(Sheet, PaperSimulationSwapsInTheAlternativeControl)
 // A server-fed list from the real print server.
 class ServerSheet : public Sheet {
 protected:
+    void TearDown() override
+    {
+        // The sheet goes before the features it reads, both before the document.
+        delete mSheet;
+        mSheet = NULL;
+        mFeatures.reset();
+        Sheet::TearDown();
+    }
     bool StartServer(std::string const& extra = "")
     {
         return mServer.StartWithText(tonm::ReadFile(TestServer::Fixture("colour.txt")) + extra);
     }
+    // The sample's expert list fetched from the server, and a sheet over it.
+    void BuildServerFed()
+    {
+        mPPD = tonm::ParsePath(tonm::Sample());
+        mFeatures.reset(new ExpertColorFeatures(mPPD, true, "127.0.0.1", true, false, NULL));
+        mServerList = mFeatures->getExpertColorFeatures();
+        ASSERT_NE(dynamic_cast<TonalisBIDIItemList*>(mServerList), (TonalisBIDIItemList*)NULL)
+            << mFeatures->getTonalisErr();
+        mSheet = new UI_ExpertColor(mParent, NULL);
+        ASSERT_EQ(mSheet->setExpertColorFeatures(mFeatures.get()), 0u);
+    }
     TestServer mServer;
+    std::unique_ptr<ExpertColorFeatures> mFeatures;
+    TonalisItemList* mServerList = NULL;
 };
 
 TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
 {
     ASSERT_TRUE(StartServer());
-    mPPD = tonm::ParsePath(tonm::Sample());
-    ExpertColorFeatures features(mPPD, true, "127.0.0.1", true, false, NULL);
-    TonalisItemList* list = features.getExpertColorFeatures();
-    ASSERT_NE(list, (TonalisItemList*)NULL) << features.getTonalisErr();
-    ASSERT_NE(dynamic_cast<TonalisBIDIItemList*>(list), (TonalisBIDIItemList*)NULL);
-    mSheet = new UI_ExpertColor(mParent, NULL);
-    ASSERT_EQ(mSheet->setExpertColorFeatures(&features), 0u);
+    ASSERT_NO_FATAL_FAILURE(BuildServerFed());
+    ExpertColorFeatures& features = *mFeatures;
+    TonalisItemList* list = mServerList;
     EXPECT_TRUE(mSheet->isBidiMode());
     mSheet->show();
     EXPECT_TRUE(IsControlVisible(C(0, 'upda')));
@@ -778,15 +795,18 @@ TEST_F(ServerSheet, ServerFedRowsUpdateAndDeviceLinkCaptions)
         EXPECT_TRUE(IsControlVisible(C(0, 'dev2')));
     }
 
-    // Update reads the server's defaults again and applies them.
+    // Update reads the server's defaults again and applies them: those of
+    // a server that was restarted with another default for the output
+    // profile, read over a new connection since the old one is gone.
     TonalisItem* out = list->findByKeyword("*NVOutProfile");
     ASSERT_NE(out, (TonalisItem*)NULL);
-    out->setValue(2);
-    EXPECT_EQ(Command('upda'), noErr);
     EXPECT_STREQ(out->getValueKeyword(), "Glossy");
+    ASSERT_TRUE(mServer.RestartWithText(tonm::Replace(tonm::ReadFile(TestServer::Fixture("colour.txt")),
+                                                      "*NVOutProfile Glossy Glossy", "*NVOutProfile Matte Glossy")));
+    EXPECT_EQ(Command('upda'), noErr);
+    EXPECT_STREQ(out->getValueKeyword(), "Matte");
+    EXPECT_EQ(GetControl32BitValue(C(204, 'BIDI')), 2);
     EXPECT_EQ(Command('ok  '), noErr);
-    delete mSheet;
-    mSheet = NULL;
 }
 
 // The same rule for a server-fed list: the row-11 control is then the
@@ -903,6 +923,7 @@ TEST_F(Sheet, AnErrorWithoutTextShowsNoAlert)
 struct ErrorAlertSeen {
     WindowRef sheetParent = NULL;
     std::string message;
+    std::string explanation;
     bool cancelVisible = true;
 };
 
@@ -913,6 +934,7 @@ void LookAtErrorAlert(WindowRef window, void* context)
     seen->message = StaticText(HarnessFindControl(window, 'alrt', 1));
     ControlRef cancel = HarnessFindControl(window, 'canc', 0);
     seen->cancelVisible = cancel != NULL && IsControlVisible(cancel);
+    seen->explanation = StaticText(HarnessFindControl(window, 'alrt', 2));
 }
 
 TEST_F(Sheet, AnErrorShownThroughTheSheetIsAnOKOnlyAlertOnThePanesWindow)
@@ -931,6 +953,33 @@ TEST_F(Sheet, AnErrorShownThroughTheSheetIsAnOKOnlyAlertOnThePanesWindow)
     mSheet->showTonalisError(0);
     EXPECT_EQ(HarnessScriptedModalActionsLeft(), 1u);
     EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+}
+
+// Update with the server gone: the colour error alert says so, and the
+// rows keep what they showed, the user's choice included.
+TEST_F(ServerSheet, UpdateWithTheServerGoneShowsTheAlertAndKeepsTheRows)
+{
+    ASSERT_TRUE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(BuildServerFed());
+    mSheet->show();
+    TonalisItem* simulation = mServerList->findByKeyword("*NVSimulation");
+    ASSERT_NE(simulation, (TonalisItem*)NULL);
+    Pick(C(203, 'BIDI'), 2);
+    EXPECT_STREQ(simulation->getValueKeyword(), "Euroscale");
+    ASSERT_EQ(mServer.Stop(), 0);
+
+    ErrorAlertSeen seen;
+    HarnessScriptModalAction(LookAtErrorAlert, &seen);
+    HarnessScriptModalCommand('ok  ');
+    EXPECT_EQ(Command('upda'), noErr);
+    EXPECT_EQ(HarnessScriptedModalActionsLeft(), 0u);
+    EXPECT_EQ(HarnessUnscriptedModalLoopCount(), 0u);
+    EXPECT_EQ(seen.message, "The colour settings could not be read from the print server.");
+    EXPECT_EQ(seen.explanation, "The print server could not be reached.");
+    EXPECT_STREQ(simulation->getValueKeyword(), "Euroscale");
+    EXPECT_EQ(GetControl32BitValue(C(203, 'BIDI')), 2);
+    EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(C(203, 'BIDI'))), 2);
+    EXPECT_EQ(Command('ok  '), noErr);
 }
 
 }  // namespace

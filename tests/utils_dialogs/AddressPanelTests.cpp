@@ -151,7 +151,7 @@ TEST_F(AddressPanelTest, LayoutWithTheCheckBoxAndWithoutIt)
     EXPECT_EQ(1, GetControl32BitValue(box));
     EXPECT_EQ("Use two-way communication", TitleOf(box));
     // Inset bounds {102, 22, 168, 418}: the box sized to its title.
-    EXPECT_EQ(22 + 25 * 7 + 20, BoundsOf(box).right);
+    EXPECT_EQ(22 + MeasuredWidth("Use two-way communication") + 20, BoundsOf(box).right);
     ControlRef button = C('conf', 10);
     ASSERT_NE(nullptr, button);
     UInt32 command = 0;
@@ -277,6 +277,7 @@ TEST_F(AddressPanelTest, TheConfigureButtonEntersAnAddressWithoutChangingTheMode
 
 // What the user types, and whether the dialog takes it.
 struct AddressCase {
+    const char* name;  // the test's name: what kind of address it is
     const char* typed;
     bool accepted;
     const char* alertKeyText;  // the alert's message when refused
@@ -324,15 +325,17 @@ TEST_P(AddressValidationTest, TypedAddressesAreCheckedBeforeTheyAreTaken)
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, AddressValidationTest,
-    ::testing::Values(AddressCase{ "192.168.1.20", true, "" }, AddressCase{ "localhost", true, "" },
-                      AddressCase{ "print-server.example.com", true, "" },
-                      AddressCase{ "300.1.1.1", true, "" },  // only the characters are checked
-                      AddressCase{ "print_server", false, "The address is not valid." },
-                      AddressCase{ "10.0.0.1; rm -rf /", false, "The address is not valid." },
-                      AddressCase{ "$(reboot)", false, "The address is not valid." },
-                      AddressCase{ "../../etc/hosts", false, "The address is not valid." },
-                      AddressCase{ "h\xC3\xA9te", false, "The address is not valid." },
-                      AddressCase{ kLongName.c_str(), false, "The address is not valid." }));
+    ::testing::Values(AddressCase{ "DottedQuad", "192.168.1.20", true, "" },
+                      AddressCase{ "Localhost", "localhost", true, "" },
+                      AddressCase{ "DomainName", "print-server.example.com", true, "" },
+                      AddressCase{ "QuadBeyond255", "300.1.1.1", true, "" },  // only the characters are checked
+                      AddressCase{ "Underscore", "print_server", false, "The address is not valid." },
+                      AddressCase{ "ShellCommand", "10.0.0.1; rm -rf /", false, "The address is not valid." },
+                      AddressCase{ "CommandSubstitution", "$(reboot)", false, "The address is not valid." },
+                      AddressCase{ "RelativePath", "../../etc/hosts", false, "The address is not valid." },
+                      AddressCase{ "NonASCII", "h\xC3\xA9te", false, "The address is not valid." },
+                      AddressCase{ "TooLong", kLongName.c_str(), false, "The address is not valid." }),
+    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AddressPanelTest, AnEmptyAddressBeepsAndOKInTheAlertReturnsToTheDialog)
 {

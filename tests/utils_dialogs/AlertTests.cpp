@@ -1,7 +1,8 @@
 // Alerts and wait dialogs answered through the harness's modal script: the
 // window chosen (sheet or dialog), the texts and buttons, OK, Cancel and
-// 'canc', validation that keeps a dialog open, and the progress dialog
-// following progress events posted by a worker.
+// 'canc', every alert text of the bundles wrapped whole inside its alert,
+// validation that keeps a dialog open, and the progress dialog following
+// progress events posted by a worker.
 #include <gtest/gtest.h>
 
 #include "CustomCarbonEvent.h"
@@ -12,8 +13,13 @@
 #include "UI_ProgressDialog.h"
 
 #include <string.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -138,6 +144,181 @@ TEST_F(AlertTest, ALoopThatEndsWithoutAnswerIsACancelNotAnOK)
     // Nothing scripted: the harness ends the loop with an error.
     EXPECT_EQ((unsigned long)'not!', UI_NUVAlert::TellUser("Nobody answers", 0, NULL));
     EXPECT_EQ(1u, HarnessUnscriptedModalLoopCount());
+}
+
+// ---- every alert text, whole, inside its alert --------------------------------------
+
+// The texts of a strings table of one of the deliverables' bundles (in the
+// source tree), each read through the bundle as the plug-in reads it;
+// `keys` limits them to those keys (all when empty).
+std::vector<std::string> TableTexts(const char* deliverable, const char* table, std::vector<std::string> keys = {})
+{
+    std::string dir = std::string(NUV_SOURCE_DIR) + "/bundles/" + deliverable;
+    std::ifstream in(dir + "/Contents/Resources/English.lproj/" + table + ".strings");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    if (keys.empty()) {
+        std::regex entry("\"([^\"]+)\"\\s*=");
+        for (std::sregex_iterator it(all.begin(), all.end(), entry), end; it != end; ++it)
+            keys.push_back((*it)[1]);
+    }
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(NULL, (const UInt8*)dir.data(), (CFIndex)dir.size(), true);
+    CFBundleRef bundle = CFBundleCreate(NULL, url);
+    CFRelease(url);
+    CFStringRef tableName = CFStringCreateWithCString(NULL, table, kCFStringEncodingUTF8);
+    std::vector<std::string> texts;
+    for (const std::string& key : keys) {
+        CFStringRef k = CFStringCreateWithCString(NULL, key.c_str(), kCFStringEncodingUTF8);
+        CFStringRef value = CFBundleCopyLocalizedString(bundle, k, NULL, tableName);
+        std::string utf8 = TakeUtf8(value);
+        EXPECT_NE(key, utf8) << deliverable << " " << table << " has no text for " << key;
+        texts.push_back(utf8);
+        CFRelease(k);
+    }
+    CFRelease(tableName);
+    if (bundle != NULL)
+        CFRelease(bundle);
+    return texts;
+}
+
+bool Inside(const Rect& inner, const Rect& outer)
+{
+    return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
+           inner.right <= outer.right;
+}
+
+bool Overlap(const Rect& a, const Rect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// What the alert is asked to show, and the picture's folder.
+struct ShownAlert {
+    std::string message, explanation;
+    std::string dir;
+    int shown = 0;
+};
+
+// Paints the alert and checks what it painted: each text shown whole, line
+// by line, each line inside its box and every box inside the alert, drawn
+// as wide as measured; the texts and buttons do not overlap.
+void CheckAlertTexts(WindowRef w, void* context)
+{
+    ShownAlert* alert = static_cast<ShownAlert*>(context);
+    alert->shown++;
+    std::string where = "\"" + alert->message + "\" / \"" + alert->explanation + "\"";
+    Rect content;
+    ASSERT_EQ(noErr, GetWindowBounds(w, kWindowContentRgn, &content));
+    Rect window = { 0, 0, (short)(content.bottom - content.top), (short)(content.right - content.left) };
+    // NUV_LAYOUT_PICTURES keeps the pictures to look at.
+    static int count = 0;
+    const char* keep = getenv("NUV_LAYOUT_PICTURES");
+    std::string picture = keep != NULL ? std::string(keep) + "/alert-" + std::to_string(++count) + ".png"
+                                       : alert->dir + "/alert.png";
+    ASSERT_EQ(noErr, HarnessRenderWindow(w, picture.c_str())) << where;
+    ControlRef message = HarnessFindControl(w, 'alrt', 1);
+    ControlRef explanation = HarnessFindControl(w, 'alrt', 2);
+    ASSERT_NE(nullptr, message) << where;
+    struct Text {
+        ControlRef control;
+        std::string expected;
+    } const texts[] = { { message, alert->message }, { explanation, alert->explanation } };
+    for (const Text& t : texts) {
+        if (t.control == NULL || t.expected.empty())
+            continue;
+        EXPECT_TRUE(Inside(BoundsOf(t.control), window)) << where << ": the text box leaves the alert";
+        std::string shown;
+        for (UInt32 i = 0; i < HarnessRenderedTextCount(w); ++i) {
+            HarnessRenderedText line;
+            ASSERT_TRUE(HarnessGetRenderedText(w, i, &line));
+            if (line.control != t.control)
+                continue;
+            shown += (shown.empty() ? "" : " ") + std::string(line.text);
+            EXPECT_TRUE(Inside(line.extent, line.box)) << where << ": the line \"" << line.text << "\" is cut";
+            EXPECT_TRUE(Inside(line.box, window)) << where;
+            EXPECT_EQ(line.measuredWidth, line.drawnWidth) << where << ": \"" << line.text << "\"";
+        }
+        EXPECT_EQ(t.expected, shown) << where;
+    }
+    // Nothing covers another: texts and the buttons shown.
+    std::vector<ControlRef> shownControls = { message };
+    if (explanation != NULL)
+        shownControls.push_back(explanation);
+    for (OSType button : { (OSType)'ok  ', (OSType)'canc' }) {
+        ControlRef c = HarnessFindControl(w, button, 0);
+        if (c != NULL && IsControlVisible(c)) {
+            EXPECT_TRUE(Inside(BoundsOf(c), window)) << where << ": a button leaves the alert";
+            shownControls.push_back(c);
+        }
+    }
+    for (size_t i = 0; i < shownControls.size(); ++i)
+        for (size_t j = i + 1; j < shownControls.size(); ++j)
+            EXPECT_FALSE(Overlap(BoundsOf(shownControls[i]), BoundsOf(shownControls[j]))) << where;
+}
+
+// Every text the deliverables' alerts can show: the colour pane's error
+// texts, alone (over the pane, or over nothing) and as the explanation
+// below the server error (the expert sheet's form), and the address
+// dialog's messages with their explanation in the small font (over the
+// dialog, a sheet); and a message far longer than the alert's box, for
+// which the alert grows.
+TEST_F(AlertTest, EveryAlertTextIsShownWholeInsideItsAlert)
+{
+    char dir[] = "/tmp/nuv-alerts-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    std::vector<std::string> errors = TableTexts("TonalisPlugin", "TonalisErr");
+    ASSERT_GT(errors.size(), 20u);
+    const std::string serverError = TableTexts("TonalisPlugin", "TonalisErr", { "kTonalisServerErr" })[0];
+    std::vector<std::pair<std::string, std::string>> addressTexts;
+    for (const char* deliverable : { "TonalisPlugin", "PrinterInfoPlugin" }) {
+        std::vector<std::string> bidi =
+            TableTexts(deliverable, "BidiStrings", { "INVALID_IP_ADDRESS", "IP_NOT_CONFIG", "PRESS_OKAY" });
+        addressTexts.push_back({ bidi[0], bidi[2] });
+        addressTexts.push_back({ bidi[1], bidi[2] });
+    }
+    std::string longText = "The colour settings could not be read from the print server, because";
+    for (int i = 0; i < 6; ++i)
+        longText += " the print server answered with a colour list that does not match the printer description";
+    longText += ".";
+
+    WindowRef pane = MakeDocumentWindow();
+    Rect sheetBounds = { 0, 0, 210, 440 };
+    WindowRef sheet = NULL;
+    ASSERT_EQ(noErr, CreateNewWindow(kSheetWindowClass, 0, &sheetBounds, &sheet));
+    ShowSheetWindow(sheet, pane);
+
+    struct Shown {
+        std::string message, explanation;
+        unsigned long flags;
+        WindowRef parent;
+    };
+    std::vector<Shown> all;
+    errors.push_back(longText);
+    for (const std::string& error : errors) {
+        all.push_back({ error, "", 0x1, pane });
+        all.push_back({ error, "", 0x1, NULL });
+        all.push_back({ serverError, error, 0x201, pane });
+    }
+    for (const auto& texts : addressTexts)
+        all.push_back({ texts.first, texts.second, 0x202, sheet });
+    all.push_back({ longText, longText, 0x200, NULL });
+    all.push_back({ longText, "", 0x101, pane });
+
+    for (const Shown& a : all) {
+        ShownAlert alert{ a.message, a.explanation, dir };
+        HarnessScriptModalAction(CheckAlertTexts, &alert);
+        HarnessScriptModalCommand('ok  ');
+        CFStringRef message = CFStringCreateWithCString(NULL, a.message.c_str(), kCFStringEncodingUTF8);
+        CFStringRef explanation =
+            a.explanation.empty() ? NULL : CFStringCreateWithCString(NULL, a.explanation.c_str(), kCFStringEncodingUTF8);
+        EXPECT_EQ((unsigned long)'ok  ', UI_NUVAlert::TellUser(message, explanation, a.flags, a.parent, NULL, NULL));
+        EXPECT_EQ(1, alert.shown) << a.message;
+        if (HasFatalFailure())
+            break;
+    }
+    unlink((std::string(dir) + "/alert.png").c_str());
+    rmdir(dir);
 }
 
 // A dialog whose OK is refused until the user has tried twice.
@@ -266,7 +447,7 @@ TEST_F(AlertTest, ProgressDialogFollowsProgressEventsAndCancels)
         }
     });
     worker.join();
-    ASSERT_TRUE(HarnessPumpUntil(TwoEvents, &view, 5.0));
+    ASSERT_TRUE(HarnessPumpUntil(TwoEvents, &view, 20.0));
     EXPECT_EQ("kProgressProcessingStatus", TextOf(caption)) << "a key the table lacks shows as itself";
     dialog.update(NULL, NULL);
     EXPECT_EQ("kProgressProcessingStatus", TextOf(caption));

@@ -1,4 +1,4 @@
-// Control utilities (font style, titles, sizing to the fixed text metric,
+// Control utilities (font style, titles, sizing to the platform's text metric,
 // picture and PNG drawing), the menu helpers and the chasing arrows.
 #include <gtest/gtest.h>
 
@@ -118,17 +118,18 @@ TEST_F(ControlUtilsTest, TitlesGoWhereEachKindShowsThem)
     EXPECT_TRUE(IsControlVisible(radio3));
 }
 
-// The fixed metric: 7 pixels a character in the system font, 6 in the small
-// system font (11 points).
+// Titles are measured by the platform's text metric, in the small system
+// font for 11 points.
 TEST_F(ControlUtilsTest, SizingFollowsTheTitleByKind)
 {
     ControlRef text = StaticText("Hello", { 10, 10, 30, 300 });
     ControlUtils::SizeControl(text, mWindow, false);
-    EXPECT_EQ(10 + 5 * 7 + 28, BoundsOf(text).right) << "static texts always grow to the right";
+    EXPECT_EQ(10 + MeasuredWidth("Hello") + 28, BoundsOf(text).right) << "static texts always grow to the right";
     ControlUtils::setControlFontInfo(text, -1, 11, -1, -1);
     ControlUtils::SizeControl(text, mWindow, true);
-    EXPECT_EQ(10 + 5 * 6 + 28, BoundsOf(text).right);
+    EXPECT_EQ(10 + MeasuredWidth("Hello", kThemeSmallSystemFont) + 28, BoundsOf(text).right);
 
+    const short configure = MeasuredWidth("Configure...");
     struct ButtonCase {
         const char* title;
         Rect bounds;
@@ -136,8 +137,8 @@ TEST_F(ControlUtilsTest, SizingFollowsTheTitleByKind)
         short left, right;
     } buttons[] = {
         { "OK", { 40, 100, 60, 180 }, true, 100, 180 },                        // fits: unchanged
-        { "Configure...", { 40, 100, 60, 150 }, true, 100, 100 + 84 + 28 + 28 },
-        { "Configure...", { 40, 300, 60, 350 }, false, 350 - 84 - 28 - 28, 350 },
+        { "Configure...", { 40, 100, 60, 150 }, true, 100, (short)(100 + configure + 28 + 28) },
+        { "Configure...", { 40, 300, 60, 350 }, false, (short)(350 - configure - 28 - 28), 350 },
         { "A title far too long to fit any button", { 40, 10, 60, 50 }, true, 10, 10 + 200 + 28 },
     };
     for (const ButtonCase& b : buttons) {
@@ -151,9 +152,9 @@ TEST_F(ControlUtilsTest, SizingFollowsTheTitleByKind)
     ControlRef box = NULL;
     ASSERT_EQ(noErr, CreateCheckBoxControl(mWindow, &boxBounds, CFSTR("Two-way"), 0, true, &box));
     ControlUtils::SizeControl(box, mWindow, true);
-    EXPECT_EQ(100 + 7 * 7 + 20, BoundsOf(box).right) << "check boxes shrink too";
+    EXPECT_EQ(100 + MeasuredWidth("Two-way") + 20, BoundsOf(box).right) << "check boxes shrink too";
     ControlUtils::SizeControl(box, mWindow, false);
-    EXPECT_EQ(BoundsOf(box).right - (7 * 7 + 20), BoundsOf(box).left);
+    EXPECT_EQ(BoundsOf(box).right - (MeasuredWidth("Two-way") + 20), BoundsOf(box).left);
 
     // Other kinds stay as they are.
     Rect sepBounds = { 100, 10, 102, 300 };
@@ -176,11 +177,13 @@ TEST_F(ControlUtilsTest, PopupsAreSizedToTheirMenus)
     MenuRef menu = GetControlPopupMenuHandle(popup);
     resetMenu(menu);
     EXPECT_EQ(0, CountMenuItems(menu));
-    // 300 pixels wide by the metric: 38 characters and the margins.
-    CFStringRef wide = CFStringCreateWithCString(NULL, std::string(38, 'w').c_str(), kCFStringEncodingUTF8);
+    // Wider than any popup may grow: 38 characters and the margins.
+    std::string item(38, 'w');
+    CFStringRef wide = CFStringCreateWithCString(NULL, item.c_str(), kCFStringEncodingUTF8);
     AppendMenuItemTextWithCFString(menu, wide, 0, 0, NULL);
     CFRelease(wide);
-    ASSERT_EQ(38 * 7 + 32, GetMenuWidth(menu));
+    ASSERT_EQ(MeasuredWidth(item.c_str()) + 32, GetMenuWidth(menu));
+    ASSERT_GT(GetMenuWidth(menu), 200);
     short left = BoundsOf(popup).left;
 
     ControlUtils::SizeControl(popup, w, false);
@@ -213,10 +216,10 @@ TEST_F(ControlUtilsTest, APopupWithItsOwnTitleKeepsRoomForTheTitle)
     short left = BoundsOf(popup).left;
     struct {
         const char* title;
-        short room;  // the title and a blank, 7 pixels a character in the system font
+        short room;  // the title and a blank in the system font
     } const cases[] = {
-        { "Brightness:", 12 * 7 },
-        { "Brightness: ", 12 * 7 },
+        { "Brightness:", MeasuredWidth("Brightness: ") },
+        { "Brightness: ", MeasuredWidth("Brightness: ") },
         { "", 0 },
     };
     for (const auto& c : cases) {

@@ -230,6 +230,15 @@ short WidthOf(ControlRef control)
     return (short)(r.right - r.left);
 }
 
+short MeasuredWidth(const char* text, ThemeFontID font)
+{
+    CFStringRef s = CFStringCreateWithCString(NULL, text, kCFStringEncodingUTF8);
+    Point size = { 0, 0 };
+    OSStatus status = GetThemeTextDimensions(s, font, kThemeStateActive, false, &size, NULL);
+    CFRelease(s);
+    return status == noErr ? size.h : -1;
+}
+
 WindowRef MakeDocumentWindow(short width, short height)
 {
     Rect bounds = { 50, 50, (short)(50 + height), (short)(50 + width) };

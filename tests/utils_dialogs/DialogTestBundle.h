@@ -38,6 +38,9 @@ std::string TitleOf(ControlRef control);
 std::string TextOf(ControlRef control);
 Rect BoundsOf(ControlRef control);
 short WidthOf(ControlRef control);
+// The width of the UTF-8 text in the theme font, by the platform's text
+// measurement.
+short MeasuredWidth(const char* text, ThemeFontID font = kThemeSystemFont);
 
 // A plain document window for controls made in code.
 WindowRef MakeDocumentWindow(short width = 500, short height = 300);

@@ -533,6 +533,172 @@ TEST_F(SavedStateTest, ADocumentBeyondTheStatesLimitsLeavesNoStateBehind)
     EXPECT_EQ(nullptr, Restore(next));
 }
 
+// What a save of the state leaves under the bundle identifier: the item's
+// bytes, whether it is locked, and whether there is one at all.
+struct StateItem {
+    bool present = false;
+    bool locked = false;
+    std::string bytes;
+};
+
+StateItem ItemOf(Session& session)
+{
+    StateItem item;
+    CFDataRef data = NULL;
+    if (PMTicketGetCFData(session.PrintSettings(), kPMTopLevel, kPMTopLevel, GetBundleID(), &data) != noErr)
+        return item;
+    item.present = true;
+    item.bytes.assign((char const*)CFDataGetBytePtr(data), (size_t)CFDataGetLength(data));
+    Boolean locked = false;
+    PMTicketGetLockedState(session.PrintSettings(), kPMTopLevel, kPMTopLevel, GetBundleID(), &locked);
+    item.locked = locked;
+    return item;
+}
+
+// The two documents a save meets: one that fits the state's record (the
+// largest fixture, its values changed) and one beyond its limits.
+class StateOutcomeTest : public SavedStateTest {
+protected:
+    void SetUp() override
+    {
+        SavedStateTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        mLarge = mFolder.Path() + "/large.ppd";
+        ASSERT_TRUE(WriteFile(mLarge, ManyControlsPPD(1200)));
+        Session large(mLarge);
+        ASSERT_EQ(noErr, large.Status());
+        mLargeDocument.reset(SetupPPD(large.Get(), GetBundleID()));
+        ASSERT_NE(nullptr, mLargeDocument.get());
+        ASSERT_TRUE(mLargeDocument->IsValidPPD());
+    }
+    void TearDown() override { HarnessPlanAllocations(nullptr); }
+
+    enum Earlier { kNoEarlier, kEarlier, kLockedEarlier };
+    struct Outcome {
+        bool result;
+        OSStatus error;
+        bool leftOut;
+        StateItem item;
+        // Steps of the plan the save did not take.
+        UInt32 planLeft;
+    };
+
+    // A new session on the document's PPD whose ticket holds the given
+    // earlier state, and what a save of the document with the allocation
+    // plan (NULL: none) makes of it.
+    Outcome SaveWith(bool large, Earlier earlier, char const* plan)
+    {
+        Session session(large ? mLarge : LargestFixturePPD());
+        EXPECT_EQ(noErr, session.Status());
+        if (earlier != kNoEarlier) {
+            CFHolder data(CFDataCreate(kCFAllocatorDefault, (UInt8 const*)kEarlierState, (CFIndex)strlen(kEarlierState)));
+            EXPECT_EQ(noErr, PMTicketSetCFData(session.PrintSettings(), GetBundleID(), GetBundleID(),
+                                               data.as<CFDataRef>(), earlier == kLockedEarlier));
+        }
+        PrintSettingsTicket settings(session.Get());
+        CFHolder key(CreatePostscriptDataFileKey());
+        NUVJobTicket writer(&settings, key.as<CFStringRef>());
+        CFHolder url(PPDURL(session));
+        HarnessPlanAllocations(plan);
+        Outcome outcome;
+        outcome.result = writer.SavePPD(large ? mLargeDocument.get() : mDocument.get(), GetBundleID(), url.as<CFURLRef>());
+        outcome.planLeft = HarnessPendingAllocationFailures();
+        HarnessPlanAllocations(nullptr);
+        outcome.error = writer.LastError();
+        outcome.leftOut = writer.StateLeftOut();
+        outcome.item = ItemOf(session);
+        if (outcome.result) {
+            // What was saved is this document's state.
+            std::unique_ptr<NUVPPD> restored(Restore(session));
+            EXPECT_NE(nullptr, restored.get());
+        }
+        return outcome;
+    }
+
+    static constexpr char const* kEarlierState = "an earlier document's state";
+    TempFolder mFolder;
+    std::string mLarge;
+    std::unique_ptr<NUVPPD> mLargeDocument;
+};
+
+// The answers of a save say what it did: saved; left out with no earlier
+// state behind; not saved because a locked earlier state stays; or failed
+// (no memory), the ticket as it was. Only the second is a state left out.
+TEST_F(StateOutcomeTest, TheAnswersOfASaveSayWhatItDid)
+{
+    enum After { kNone, kKept, kSaved };
+    struct Case {
+        char const* what;
+        bool large;
+        Earlier earlier;
+        char const* plan;
+        bool result;
+        OSStatus error;
+        bool leftOut;
+        After after;
+    } const cases[] = {
+        {"fits", false, kNoEarlier, NULL, true, noErr, false, kSaved},
+        {"fits, over an earlier state", false, kEarlier, NULL, true, noErr, false, kSaved},
+        {"fits, the earlier state locked", false, kLockedEarlier, NULL, false, kPMItemIsLocked, false, kKept},
+        {"beyond the limits", true, kNoEarlier, NULL, false, noErr, true, kNone},
+        {"beyond the limits, over an earlier state", true, kEarlier, NULL, false, noErr, true, kNone},
+        {"beyond the limits, the earlier state locked", true, kLockedEarlier, NULL, false, kPMItemIsLocked, false, kKept},
+        {"no memory for the store", false, kEarlier, "x", false, memFullErr, false, kKept},
+        {"no memory for the first item", false, kEarlier, ".x", false, memFullErr, false, kKept},
+        {"beyond the limits, no memory for the store", true, kEarlier, "x", false, memFullErr, false, kKept},
+        {"beyond the limits, no memory for the first item", true, kEarlier, ".x", false, memFullErr, false, kKept},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome const outcome = SaveWith(c.large, c.earlier, c.plan);
+        EXPECT_EQ(c.result, outcome.result);
+        EXPECT_EQ(c.error, outcome.error);
+        EXPECT_EQ(c.leftOut, outcome.leftOut);
+        EXPECT_EQ(c.after != kNone, outcome.item.present);
+        EXPECT_EQ(c.after == kKept, outcome.item.bytes == kEarlierState);
+        EXPECT_EQ(c.after == kKept && c.earlier == kLockedEarlier, outcome.item.locked);
+    }
+}
+
+// Whichever allocation fails on the way, of either document, the save
+// either still succeeds or fails with memFullErr and leaves the earlier
+// state as it was: no memory never reads as a state left out.
+TEST_F(StateOutcomeTest, NoAllocationThatFailsReadsAsAStateLeftOut)
+{
+    for (bool large : {false, true}) {
+        SCOPED_TRACE(large ? "beyond the limits" : "fits");
+        // The allocations a save makes, counted through a plan that fails none.
+        std::string const counter(1 << 16, '.');
+        Outcome const plain = SaveWith(large, kEarlier, counter.c_str());
+        ASSERT_EQ(!large, plain.result);
+        UInt32 const made = (UInt32)counter.size() - plain.planLeft;
+        ASSERT_GT(made, 2u);
+        // Each of the first and last allocations, and a spread between.
+        std::vector<UInt32> failing;
+        UInt32 const stride = made / 64 + 1;
+        for (UInt32 k = 0; k < made; ++k)
+            if (k < 16 || k + 16 >= made || k % stride == 0)
+                failing.push_back(k);
+        int failed = 0;
+        for (UInt32 k : failing) {
+            SCOPED_TRACE(testing::Message() << "allocation " << k << " of " << made);
+            std::string const plan = std::string(k, '.') + "x";
+            Outcome const outcome = SaveWith(large, kEarlier, plan.c_str());
+            EXPECT_FALSE(outcome.leftOut);
+            if (outcome.result) {
+                EXPECT_EQ(noErr, outcome.error);
+                EXPECT_TRUE(outcome.item.present && outcome.item.bytes != kEarlierState);
+            } else {
+                ++failed;
+                EXPECT_EQ(memFullErr, outcome.error);
+                EXPECT_EQ(kEarlierState, outcome.item.bytes);
+            }
+        }
+        EXPECT_GT(failed, 0);
+    }
+}
+
 TEST(SetupPPDTest, AcceptedNamesGiveAModelAndOthersADocumentWithout)
 {
     ASSERT_NE(nullptr, ImageShiftBundle());

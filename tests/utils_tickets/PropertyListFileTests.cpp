@@ -6,12 +6,17 @@
 #include "PrinterListFile.h"
 #include "PropertyListFile.h"
 
+#include "../support/OpenWatch.h"
+
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +250,72 @@ TEST_F(HomeTest, AHomeFolderWithLettersBeyondASCIIKeepsItsExactPath)
     EXPECT_EQ(0, stat((home + kListPath).c_str(), &info));
     NUVTessaryPrinterPList again;
     EXPECT_NE(nullptr, again.Find(CFSTR("ardex")));
+}
+
+// The per-user printer list and a bundle's list are read only when they are
+// regular files: a FIFO there (whose waiting writer an open would release)
+// or a device (which an open acts on) is never opened, and reads as a list
+// that cannot be read: the per-user list valid and empty, the bundle's list
+// not valid.
+TEST_F(HomeTest, AListThatIsNoRegularFileIsNeverOpened)
+{
+    ASSERT_EQ(0, system(("mkdir -p '" + Preferences() + "'").c_str()));
+    const std::string contents = mHome + "/Contents";
+    ASSERT_EQ(0, mkdir(contents.c_str(), 0700));
+    const std::string bundleList = contents + "/PrinterList.plist";
+    const bool counted = !PathLooksAreReportedAsOpens(mHome);
+    struct Kind {
+        const char* what;
+        bool fifo;
+        bool (*make)(const std::string& path);
+    } const kinds[] = {
+        { "a FIFO", true, [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; } },
+        // The null device's numbers.
+        { "a device", false,
+          [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; } },
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        unlink(ListFile().c_str());
+        unlink(bundleList.c_str());
+        if (!kind.make(ListFile()) || !kind.make(bundleList)) {
+            std::printf("note: %s cannot be made here (device nodes need root)\n", kind.what);
+            continue;
+        }
+        // Writers kept waiting on the FIFOs.
+        std::unique_ptr<BlockedWriter> writers[2];
+        if (kind.fifo) {
+            writers[0].reset(new BlockedWriter(ListFile()));
+            writers[1].reset(new BlockedWriter(bundleList));
+            EXPECT_TRUE(writers[0]->WaitUntilBlocked());
+            EXPECT_TRUE(writers[1]->WaitUntilBlocked());
+        }
+        OpenWatch perUser(ListFile());
+        OpenWatch bundle(bundleList);
+        ASSERT_TRUE(perUser.Ready() && bundle.Ready());
+        {
+            NUVTessaryPrinterPList list;
+            EXPECT_TRUE(list.Valid());
+            EXPECT_EQ(0, Entries(list));
+            EXPECT_EQ(permErr, list.GetError());
+        }
+        {
+            CFURLRef folder = FolderURL(contents);
+            PrinterListFile list(folder, kCFPropertyListImmutable);
+            CFRelease(folder);
+            EXPECT_FALSE(list.Valid());
+            EXPECT_EQ(permErr, list.GetError());
+        }
+        if (counted) {
+            EXPECT_EQ(0, perUser.Opens());
+            EXPECT_EQ(0, bundle.Opens());
+        }
+        for (auto& writer : writers) {
+            if (writer) {
+                EXPECT_EQ(0, writer->Released());
+            }
+        }
+    }
 }
 
 TEST_F(HomeTest, SaveReplacesTheFileThroughARename)

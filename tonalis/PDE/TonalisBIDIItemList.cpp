@@ -18,6 +18,7 @@
 #include "ProgressHandler.h"
 #include "ServerFeatures.h"
 #include "ServerInfo.h"
+#include "SessionBasedClass.h"
 #include "StResyncTonalisToPPDManager.h"
 #include "StTonalisToPPDManager.h"
 #include "TonalisBIDIItem.h"
@@ -33,6 +34,13 @@ const size_t kKeywordBufferSize = 256;
 bool IsCustomRGBRow(int row)
 {
     return row >= kRowRGBOtherGamma && row <= kRowRGBOtherPhos;
+}
+
+// Keeps the first status that says the connection itself failed.
+void NoteTransport(OSErr& transport, long status)
+{
+    if (transport == noErr && SessionBasedClass::IsConnectionError(status))
+        transport = (OSErr)status;
 }
 
 }
@@ -251,9 +259,32 @@ void TonalisBIDIItemList::UpdateServerPopups()
 
 unsigned long TonalisBIDIItemList::refreshCorvantaData()
 {
-    getTonalisData();
+    OSErr transport = noErr;
+    unsigned long code = ReadTonalisData(transport);
+    if (code == kTonalisNoErr && transport == kTX10ConnectionLostErr) {
+        // The server closed the connection since the last read (an idle
+        // time-out, a restart): one new connection, and the read once more.
+        code = Reconnect();
+        if (code == kTonalisNoErr)
+            code = ReadTonalisData(transport);
+    }
+    // Defaults half read or not read at all are no update: the popups keep
+    // what they showed.
+    if (code == kTonalisNoErr && transport != noErr)
+        code = kTonalisConnErr;
+    if (code != kTonalisNoErr)
+        return code;
     UpdateServerPopups();
     return kTonalisNoErr;
+}
+
+unsigned long TonalisBIDIItemList::Reconnect()
+{
+    if (mClient == NULL)
+        return kTonalisCorvantaInitErr;
+    if (!mClient->ConnectToServer(false, false))
+        return kTonalisConnErr;
+    return initTonalisFeatures();
 }
 
 unsigned long TonalisBIDIItemList::initTonalisFeatures()
@@ -300,17 +331,24 @@ unsigned long TonalisBIDIItemList::setTonalisLang()
 
 unsigned long TonalisBIDIItemList::getTonalisData()
 {
+    OSErr transport = noErr;
+    return ReadTonalisData(transport);
+}
+
+unsigned long TonalisBIDIItemList::ReadTonalisData(OSErr& transport)
+{
+    transport = noErr;
     TonalisSession* session = mClient != NULL ? mClient->GetTonalisObject(NULL) : NULL;
     if (session == NULL)
         return kTonalisSesssionErr;
-    session->OpenSession(mDeviceName);
+    NoteTransport(transport, session->OpenSession(mDeviceName));
     mClient->GetServerInfoObject();
     Localization* localization = mClient->GetLocalizationObject();
     if (localization != NULL) {
-        localization->OpenSession(0);
+        NoteTransport(transport, localization->OpenSession(0));
         localization->CacheStrings();
     }
-    session->GetColorSettings();
+    NoteTransport(transport, session->GetColorSettings());
     if (localization != NULL)
         localization->CloseSession();
     session->CloseSession();

@@ -4,7 +4,8 @@
 // makes one TonalisBIDIItem per server popup of an expert row and one
 // TonalisPPDItem per PPD custom-RGB row. Optionally also the device links
 // between the source or simulation values and the output profiles. Built on
-// the expert-feature worker; its client stays connected for its life.
+// the expert-feature worker; its client stays connected for its life, and
+// connects again when the sheet's Update finds the connection gone.
 #ifndef TONALIS_TONALISBIDIITEMLIST_H
 #define TONALIS_TONALISBIDIITEMLIST_H
 
@@ -39,7 +40,11 @@ public:
     unsigned long setServerName(char const* name);
     unsigned long setCorvantaServerName();
     unsigned long getCorvantaData();
-    // Re-reads the colour defaults into the server popups without connecting again.
+    // Re-reads the colour defaults into the server popups. When the server
+    // closed the connection since the last read (an idle time-out, a
+    // restart), connects once more and reads again. Any failure leaves the
+    // popups as they were and answers its code: kTonalisConnErr when the
+    // server cannot be reached or the read broke off.
     unsigned long refreshCorvantaData();
     unsigned long getTonalisData();
     unsigned long initTonalisFeatures();
@@ -70,6 +75,12 @@ public:
     DeviceLinkList* getDeviceLinks() const { return mDeviceLinks; }
 
 private:
+    // getTonalisData, and in `transport` the first status of the reads that
+    // says the connection failed (noErr for none).
+    unsigned long ReadTonalisData(OSErr& transport);
+    // A new connection to the server, with the device name, encodings and
+    // languages read again.
+    unsigned long Reconnect();
     unsigned long GetDeviceLinks(TonalisPPDItem* source, TonalisPPDItem* output, ColrSession* session, int type);
     // Creates the server popups, or rebuilds them when the roll-down already has them.
     void UpdateServerPopups();

@@ -91,8 +91,15 @@ OSStatus UI_ExpertColor::HandleCommand(const HICommand& command)
         return noErr;
     case 'upda': {
         TonalisBIDIItemList* list = mServerFed ? dynamic_cast<TonalisBIDIItemList*>(mList) : NULL;
-        if (list != NULL)
-            list->refreshCorvantaData();
+        if (list != NULL) {
+            unsigned long code = list->refreshCorvantaData();
+            if (code != kTonalisNoErr) {
+                // Nothing new was read: the user is told, and the rows keep
+                // what they show rather than pass old data off as fresh.
+                handleTonalisError(code);
+                return noErr;
+            }
+        }
         onRevert();
         return noErr;
     }

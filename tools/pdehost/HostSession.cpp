@@ -2,15 +2,19 @@
 
 #include <Harness/Harness.h>
 
+#include <ctype.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
 
+#include "HostStatus.h"
 #include "HostWindows.h"
 
 namespace {
@@ -22,6 +26,16 @@ const Rect kUserPaneBounds = { 60, 30, 260, 570 };  // until Prologue gives the 
 
 // How long "wait" waits for its command, in real time.
 const double kWaitSeconds = 30.0;
+// The longest "pause", in real time.
+const double kPauseSeconds = 60.0;
+
+// The longest "hold" in virtual seconds: the toolbox calls a held part's
+// action once per tick, so a hold of days would run for minutes.
+const double kLongestHold = 600.0;
+// The part codes a hold may press (0 is no part, 254 and 255 are the
+// disabled and inactive markers).
+const long kFirstPart = 1;
+const long kLastPart = 253;
 
 // The buttons of the plug-ins' dialogs and alerts, and the commands they send.
 const OSType kOKButton = 'ok  ';
@@ -67,19 +81,40 @@ bool ParseFourChars(const std::string& text, UInt32& code)
     return true;
 }
 
+// The length of the signature that starts the text, as "list" writes it:
+// 10 for "0x" and eight hex digits (a signature that is not four printable
+// characters), 4 for four characters (spaces included); 0 when neither is
+// followed by a colon.
+size_t SignatureLength(const std::string& text)
+{
+    if (text.size() > 10 && text.compare(0, 2, "0x") == 0 && text[10] == ':') {
+        bool hex = true;
+        for (size_t i = 2; i < 10; i++)
+            hex = hex && isxdigit((unsigned char)text[i]);
+        if (hex)
+            return 10;
+    }
+    return text.size() > 4 && text[4] == ':' ? 4 : 0;
+}
+
 // "SIG:ID" into a signature and a number; the signature keeps its spaces.
 bool ParseControlID(const std::string& text, OSType& signature, SInt32& id)
 {
-    size_t colon = text.rfind(':');
-    if (colon != 4)
+    size_t length = SignatureLength(text);
+    if (length == 0)
         return false;
     signature = 0;
-    for (size_t i = 0; i < 4; i++)
-        signature = (signature << 8) | (unsigned char)text[i];
+    if (length == 4) {
+        for (size_t i = 0; i < 4; i++)
+            signature = (signature << 8) | (unsigned char)text[i];
+    } else {
+        signature = (OSType)strtoul(text.substr(2, 8).c_str(), NULL, 16);
+    }
+    const char* number = text.c_str() + length + 1;
     char* end = NULL;
     errno = 0;
-    long value = strtol(text.c_str() + 5, &end, 10);
-    if (end == text.c_str() + 5 || *end != 0 || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+    long value = strtol(number, &end, 10);
+    if (end == number || *end != 0 || errno != 0 || value < INT32_MIN || value > INT32_MAX)
         return false;
     id = (SInt32)value;
     return true;
@@ -96,15 +131,54 @@ bool ParseNumber(const std::string& text, long& number)
     return *end == 0 && errno == 0;
 }
 
+// A whole decimal number from `least` to `most`.
+bool ParseNumber(const std::string& text, long least, long most, long& number)
+{
+    return ParseNumber(text, number) && number >= least && number <= most;
+}
+
+// A decimal number of seconds from 0 to `most`.
+bool ParseSeconds(const std::string& text, double most, double& seconds)
+{
+    if (text.empty())
+        return false;
+    char* end = NULL;
+    errno = 0;
+    seconds = strtod(text.c_str(), &end);
+    return *end == 0 && errno == 0 && seconds >= 0 && seconds <= most;
+}
+
+// The words of the text, split at blanks.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word)
+        words.push_back(word);
+    return words;
+}
+
+// An action whose form ends before `rest`: anything there fails it, so that
+// a mistyped action is not played as a shorter one.
+bool NothingMore(const std::string& verb, const std::string& rest)
+{
+    if (rest.find_first_not_of(' ') == std::string::npos)
+        return true;
+    fprintf(stderr, "pdehost: %s takes nothing more, not \"%s\"\n", verb.c_str(), rest.c_str());
+    return false;
+}
+
 // Splits "SIG:ID rest": the signature is the four characters before the
-// colon and may hold spaces.
+// colon and may hold spaces, or "0x" and eight hex digits.
 bool SplitTarget(const std::string& text, ControlRef& control, std::string& rest)
 {
-    if (text.size() < 6 || text[4] != ':') {
+    size_t length = SignatureLength(text);
+    if (length == 0) {
         fprintf(stderr, "pdehost: \"%s\" names no control (SIG:ID, e.g. Cntl:108)\n", text.c_str());
         return false;
     }
-    size_t end = text.find(' ', 5);
+    size_t end = text.find(' ', length + 1);
     std::string target = text.substr(0, end);
     rest = end == std::string::npos ? "" : text.substr(end + 1);
     OSType signature = 0;
@@ -126,6 +200,15 @@ bool Contains(const std::vector<WindowRef>& windows, WindowRef window)
     return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
+// The folder that holds the path.
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The picture of the n-th window over the dialog: "pane.png" gives
 // "pane-1.png", "pane-2.png", ...
 std::string BesidePath(const std::string& path, int n)
@@ -142,6 +225,25 @@ std::string BesidePath(const std::string& path, int n)
 }
 
 }  // namespace
+
+bool HostSession::CheckPPD(const std::string& path, std::string& error)
+{
+    // Opened as the print session will read it; without blocking, so that a
+    // FIFO is refused rather than waited on.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read the PPD " + path + ": " + strerror(errno);
+        return false;
+    }
+    struct stat info;
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    if (!regular) {
+        error = "cannot read the PPD " + path + ": not a regular file";
+        return false;
+    }
+    return true;
+}
 
 bool HostSession::CheckSettingsPath(const std::string& path, bool& exists, std::string& error)
 {
@@ -182,24 +284,26 @@ HostSession::HostSession(const HostOptions& options)
     bool haveSettings = false;
     if (!options.settings.empty() && !CheckSettingsPath(options.settings, haveSettings, mError))
         return;
-    if (!options.ppd.empty()) {
+    if (haveSettings) {
+        // An empty file, as mktemp makes one, holds no settings yet: the run
+        // starts afresh and the commit saves over it.
         struct stat info;
-        if (stat(options.ppd.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            mError = "cannot read the PPD " + options.ppd;
-            return;
-        }
+        if (stat(options.settings.c_str(), &info) == 0 && info.st_size == 0)
+            haveSettings = false;
     }
+    if (!options.ppd.empty() && !CheckPPD(options.ppd, mError))
+        return;
     PMOrientation orientation = options.orientation == "landscape" ? kPMLandscape : kPMPortrait;
     OSStatus status = HarnessCreatePrintSession(options.printer.c_str(), options.ppd.empty() ? NULL : options.ppd.c_str(),
                                                 options.deviceURI.c_str(), orientation, &mSession);
     if (status != noErr) {
-        mError = "cannot make a print session (status " + std::to_string(status) + ")";
+        mError = "cannot make a print session: status " + HostStatus::Text(status);
         return;
     }
     if (haveSettings) {
         status = HarnessLoadPrintSettings(mSession, options.settings.c_str());
         if (status != noErr) {
-            mError = "cannot load the print settings " + options.settings + " (status " + std::to_string(status) + ")";
+            mError = "cannot load the print settings " + options.settings + ": status " + HostStatus::Text(status);
             return;
         }
     }
@@ -208,7 +312,7 @@ HostSession::HostSession(const HostOptions& options)
     if (status == noErr)
         status = CreateUserPaneControl(mDialog, &kUserPaneBounds, kControlSupportsEmbedding, &mUserPane);
     if (status != noErr) {
-        mError = "cannot make the dialog window (status " + std::to_string(status) + ")";
+        mError = "cannot make the dialog window: status " + HostStatus::Text(status);
         return;
     }
     SetWindowTitleWithCFString(mDialog, CFSTR("Print"));
@@ -278,7 +382,7 @@ bool HostSession::PlayAction(const std::string& action)
     std::string rest;
     OSStatus status = noErr;
     if (verb == "click") {
-        if (!SplitTarget(args, control, rest))
+        if (!SplitTarget(args, control, rest) || !NothingMore(verb, rest))
             return false;
         status = HarnessClickControl(control);
     } else if (verb == "select") {
@@ -291,7 +395,7 @@ bool HostSession::PlayAction(const std::string& action)
         }
         status = HarnessSelectItem(control, (SInt32)index);
     } else if (verb == "focus") {
-        if (!SplitTarget(args, control, rest))
+        if (!SplitTarget(args, control, rest) || !NothingMore(verb, rest))
             return false;
         status = HarnessFocusControl(control);
     } else if (verb == "type") {
@@ -308,11 +412,13 @@ bool HostSession::PlayAction(const std::string& action)
     } else if (verb == "hold") {
         if (!SplitTarget(args, control, rest))
             return false;
-        std::istringstream words(rest);
-        int part = 0;
+        std::vector<std::string> words = Words(rest);
+        long part = 0;
         double seconds = 0;
-        if (!(words >> part >> seconds)) {
-            fprintf(stderr, "pdehost: hold needs a part number and seconds after the control\n");
+        if (words.size() != 2 || !ParseNumber(words[0], kFirstPart, kLastPart, part)
+            || !ParseSeconds(words[1], kLongestHold, seconds)) {
+            fprintf(stderr, "pdehost: hold takes a part (%ld to %ld) and seconds (0 to %g) after the control\n",
+                    kFirstPart, kLastPart, kLongestHold);
             return false;
         }
         status = HarnessHoldControlPart(control, (ControlPartCode)part, seconds);
@@ -330,7 +436,21 @@ bool HostSession::PlayAction(const std::string& action)
         HarnessAdvanceClock(seconds);
         HarnessPumpOnce();
         return true;
+    } else if (verb == "pause") {
+        double seconds = 0;
+        if (!ParseSeconds(args, kPauseSeconds, seconds)) {
+            fprintf(stderr, "pdehost: pause needs seconds, at most %d\n", (int)kPauseSeconds);
+            return false;
+        }
+        // The dialog is left open as a person leaves it: in real time, with
+        // the event loop running. What was printed so far is out first, for
+        // whoever waits for the pause to begin.
+        fflush(stdout);
+        HarnessPumpUntil(NULL, NULL, seconds);
+        return true;
     } else if (verb == "list") {
+        if (!NothingMore(verb, args))
+            return false;
         ListControls();
         return true;
     } else {
@@ -340,7 +460,7 @@ bool HostSession::PlayAction(const std::string& action)
     // The pane's handlers answer -9874 for what they leave to the dialog:
     // that is not a failure of the action.
     if (status != noErr && status != eventNotHandledErr) {
-        fprintf(stderr, "pdehost: %s answered %d\n", verb.c_str(), (int)status);
+        fprintf(stderr, "pdehost: %s answered %s\n", verb.c_str(), HostStatus::Text(status).c_str());
         return false;
     }
     return true;
@@ -387,7 +507,7 @@ bool HostSession::AnswerAlert(WindowRef alert, DialogItemIndex answer)
     }
     OSStatus status = HarnessClickControl(control);
     if (status != noErr && status != eventNotHandledErr) {
-        fprintf(stderr, "pdehost: button %d of the alert answered %d\n", (int)answer, (int)status);
+        fprintf(stderr, "pdehost: button %d of the alert answered %s\n", (int)answer, HostStatus::Text(status).c_str());
         return false;
     }
     return true;
@@ -536,7 +656,7 @@ bool HostSession::Render(const std::string& path)
     FitToPane();
     OSStatus status = HarnessRenderWindow(mDialog, path.c_str());
     if (status != noErr) {
-        fprintf(stderr, "pdehost: cannot render to %s (status %d)\n", path.c_str(), (int)status);
+        fprintf(stderr, "pdehost: cannot render to %s: status %s\n", path.c_str(), HostStatus::Text(status).c_str());
         return false;
     }
     printf("rendered: %s\n", path.c_str());
@@ -548,8 +668,8 @@ bool HostSession::Render(const std::string& path)
         std::string beside = BesidePath(path, ++n);
         status = HarnessRenderWindow(window, beside.c_str());
         if (status != noErr) {
-            fprintf(stderr, "pdehost: cannot render %s to %s (status %d)\n", HostWindows::Describe(window).c_str(),
-                    beside.c_str(), (int)status);
+            fprintf(stderr, "pdehost: cannot render %s to %s: status %s\n", HostWindows::Describe(window).c_str(),
+                    beside.c_str(), HostStatus::Text(status).c_str());
             return false;
         }
         printf("rendered: %s (%s)\n", beside.c_str(), HostWindows::Describe(window).c_str());
@@ -657,9 +777,16 @@ bool HostSession::SaveSettings()
         return false;
     }
     OSStatus status = HarnessSavePrintSettings(mSession, mOptions.settings.c_str());
-    if (status != noErr) {
-        fprintf(stderr, "pdehost: cannot save the print settings to %s (status %d)\n", mOptions.settings.c_str(), (int)status);
-        return false;
-    }
-    return true;
+    if (status == noErr)
+        return true;
+    // The ticket goes to a new file in the folder first: a folder that takes
+    // no new file is the problem, whatever the path itself is.
+    std::string folder = FolderOf(mOptions.settings);
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        fprintf(stderr, "pdehost: cannot save the print settings to %s: the folder %s cannot be written (%s)\n",
+                mOptions.settings.c_str(), folder.c_str(), strerror(errno));
+    else
+        fprintf(stderr, "pdehost: cannot save the print settings to %s: status %s\n", mOptions.settings.c_str(),
+                HostStatus::Text(status).c_str());
+    return false;
 }

@@ -51,6 +51,9 @@ public:
     // Anything else (a symbolic link, a directory, a FIFO, a device) is
     // refused with a message in `error`; `exists` tells a regular file.
     static bool CheckSettingsPath(const std::string& path, bool& exists, std::string& error);
+    // Whether the PPD is a regular file that can be read; if not, why not
+    // in `error`.
+    static bool CheckPPD(const std::string& path, std::string& error);
 
 private:
     HostSession(const HostSession&);

@@ -179,7 +179,16 @@ std::string HostWindows::ControlName(ControlRef control)
     ControlID id = { 0, 0 };
     if (GetControlID(control, &id) != noErr || (id.signature == 0 && id.id == 0))
         return "-";
-    return FourChars(id.signature) + ":" + std::to_string((long)id.id);
+    // A signature that is not four printable characters (0 for many a
+    // control made in code) as its number, which the actions read back.
+    bool printable = true;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        unsigned char c = (unsigned char)((id.signature >> shift) & 0xFF);
+        printable = printable && c >= 32 && c < 127;
+    }
+    char hex[16];
+    snprintf(hex, sizeof(hex), "0x%08X", (unsigned)id.signature);
+    return (printable ? FourChars(id.signature) : std::string(hex)) + ":" + std::to_string((long)id.id);
 }
 
 std::string HostWindows::FourChars(OSType code)

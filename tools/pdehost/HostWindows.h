@@ -37,7 +37,9 @@ public:
 
     // The text of a static or edit text, or the title of any other control.
     static std::string ControlText(ControlRef control);
-    // "SIG:ID" as the actions write it, "-" for a control without id.
+    // "SIG:ID" as the actions write it, "-" for a control without id; a
+    // signature that is not four printable characters as 0x and eight hex
+    // digits.
     static std::string ControlName(ControlRef control);
 
     static std::string UTF8(CFStringRef string);

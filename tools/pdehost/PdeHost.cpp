@@ -15,6 +15,7 @@
 
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "HostStatus.h"
 #include "HostWindows.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool Succeeded(const char* step, OSStatus status)
 {
     if (status == noErr)
         return true;
-    fprintf(stderr, "pdehost: %s answered %d\n", step, (int)status);
+    fprintf(stderr, "pdehost: %s answered %s\n", step, HostStatus::Text(status).c_str());
     return false;
 }
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     if (options.help) {
         fputs(HostOptions::Usage(), stdout);
         fputs(HostOptions::Help(), stdout);
+        HostStatus::PrintTable(stdout);
         return 0;
     }
 
@@ -128,13 +130,14 @@ int main(int argc, char** argv)
     // committed or saved; the PDE is still terminated and released.
     bool ok = true;
     OSStatus status = pde->vtable->Retain(pde);
-    printf("Retain: %d\n", (int)status);
+    printf("Retain: %s\n", HostStatus::Text(status).c_str());
     ok = Succeeded("Retain", status);
 
     PMPlugInAPIVersion version = { 0, 0, 0, 0 };
     if (ok) {
         status = pde->vtable->GetAPIVersion(pde, &version);
-        printf("GetAPIVersion: %d (build %u.%u, base %u.%u)\n", (int)status, (unsigned)version.buildVersionMajor,
+        printf("GetAPIVersion: %s; build %u.%u, base %u.%u\n", HostStatus::Text(status).c_str(),
+               (unsigned)version.buildVersionMajor,
                (unsigned)version.buildVersionMinor, (unsigned)version.baseVersionMajor, (unsigned)version.baseVersionMinor);
         ok = Succeeded("GetAPIVersion", status);
     }
@@ -146,7 +149,7 @@ int main(int argc, char** argv)
     UInt32 width = 0, height = 0;
     if (ok) {
         status = pde->vtable->Prologue(&context, &creator, &kind, &title, &width, &height);
-        printf("Prologue: %d\n", (int)status);
+        printf("Prologue: %s\n", HostStatus::Text(status).c_str());
         ok = Succeeded("Prologue", status);
         if (ok && context == NULL) {
             fprintf(stderr, "pdehost: Prologue gave no context\n");
@@ -163,8 +166,9 @@ int main(int argc, char** argv)
 
             PMPDEFlags flags = 0;
             status = pde->vtable->Initialize(context, &flags, 1, session.UserPane(), session.Session());
-            printf("Initialize: %d (flags %u)%s\n", (int)status, (unsigned)flags,
-                   status == 1 ? ", the pane stays out of the dialog" : "");
+            printf("Initialize: %s; flags %u\n",
+                   status == 1 ? "1 (the pane stays out of the dialog)" : HostStatus::Text(status).c_str(),
+                   (unsigned)flags);
             // 1 is the pane's way of staying out, not a failure.
             ok = status == 1 || Succeeded("Initialize", status);
         }
@@ -172,14 +176,14 @@ int main(int argc, char** argv)
 
         if (ok) {
             status = pde->vtable->Open(context);
-            printf("Open: %d\n", (int)status);
+            printf("Open: %s\n", HostStatus::Text(status).c_str());
             ok = Succeeded("Open", status);
             if (ok && !session.PlayActions(options.actions))
                 ok = false;
             if (ok && !options.render.empty() && !session.Render(options.render))
                 ok = false;
             status = pde->vtable->Close(context);
-            printf("Close: %d\n", (int)status);
+            printf("Close: %s\n", HostStatus::Text(status).c_str());
             if (!Succeeded("Close", status))
                 ok = false;
         }
@@ -190,7 +194,7 @@ int main(int argc, char** argv)
             printf("Sync: not called (the run stopped)\n");
         } else {
             status = pde->vtable->Sync(context, session.Session(), false);
-            printf("Sync (commit): %d\n", (int)status);
+            printf("Sync (commit): %s\n", HostStatus::Text(status).c_str());
             session.ReportJob(CFBundleGetIdentifier(bundle));
             // A failed commit keeps the settings file as it was.
             ok = Succeeded("Sync (commit)", status) && session.SaveSettings();
@@ -200,7 +204,7 @@ int main(int argc, char** argv)
             CFArrayRef titles = NULL;
             CFArrayRef values = NULL;
             status = pde->vtable->GetSummaryText(context, &titles, &values);
-            printf("GetSummaryText: %d\n", (int)status);
+            printf("GetSummaryText: %s\n", HostStatus::Text(status).c_str());
             PrintSummary(titles, values);
             if (titles != NULL)
                 CFRelease(titles);
@@ -211,7 +215,7 @@ int main(int argc, char** argv)
         }
 
         status = pde->vtable->Terminate(context);
-        printf("Terminate: %d\n", (int)status);
+        printf("Terminate: %s\n", HostStatus::Text(status).c_str());
         if (!Succeeded("Terminate", status))
             ok = false;
     }
@@ -223,7 +227,7 @@ int main(int argc, char** argv)
     // One Release for the Retain above, one for the reference the query gave.
     PDEInterface* released = pde;
     status = pde->vtable->Release(&released);
-    printf("Release: %d\n", (int)status);
+    printf("Release: %s\n", HostStatus::Text(status).c_str());
     if (!Succeeded("Release", status))
         ok = false;
     released = pde;

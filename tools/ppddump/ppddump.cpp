@@ -59,13 +59,17 @@ const char kHelp[] =
     "  -h, --help        print this text and exit\n"
     "\n"
     "Output: one fact a line. Texts outside printable ASCII are printed as \\xHH\n"
-    "escapes, line feeds as \\n and carriage returns as \\r. Lines of note:\n"
+    "escapes, line feeds as \\n and carriage returns as \\r; a backslash is printed\n"
+    "as \\\\ and a double quote as \\\", so that every escape reads back to one byte.\n"
+    "Lines of note:\n"
     "  option KEY \"NAME\" ps=\"...\"     a popup's choice and its own PostScript\n"
     "  framed=\"...\"                   after a popup's options: the PostScript the\n"
     "                                 job gets for the popup's default, framed as a\n"
     "                                 feature; (none) without a default\n"
     "  stored=\"...\"                   after a range or job note: the PostScript\n"
     "                                 the PPD gave it, before the value goes in\n"
+    "  other=\"...\"                    after a Boolean's ps=: the PostScript the job\n"
+    "                                 gets for the other value\n"
     "  shortcuts=N                    after the shortcut lines: how many there are\n"
     "  error CODE [fatal] keyword=KEY text=\"...\"\n"
     "\n"
@@ -81,8 +85,10 @@ const char kHelp[] =
     "is not a readable regular file, or a resource map given with --errors that\n"
     "cannot be opened.\n";
 
-// Bytes on one line: line feeds as \n, carriage returns as \r, and every
-// other byte outside printable ASCII as \xHH.
+// Bytes on one line: line feeds as \n, carriage returns as \r, every other
+// byte outside printable ASCII as \xHH, and the backslash and the double
+// quote escaped too, so that a reader tells the bytes "\n" from a line feed
+// and finds the end of a quoted field.
 std::string Printable(char const* bytes, size_t length)
 {
     std::string out;
@@ -92,7 +98,10 @@ std::string Printable(char const* bytes, size_t length)
             out += "\\n";
         else if (c == '\r')
             out += "\\r";
-        else if (c < 0x20 || c >= 0x7F) {
+        else if (c == '\\' || c == '"') {
+            out += '\\';
+            out += (char)c;
+        } else if (c < 0x20 || c >= 0x7F) {
             char hex[8];
             snprintf(hex, sizeof hex, "\\x%02x", c);
             out += hex;
@@ -208,6 +217,11 @@ void DumpControl(PPDXControl* control, char const* indent)
                boolean->DefaultState() ? "True" : "False", boolean->IsTrue() ? "True" : "False",
                Or(boolean->TrueDisplayText(), "").c_str(), Or(boolean->FalseDisplayText(), "").c_str());
         printf("%sps=%s\n", deeper.c_str(), Framed(boolean).c_str());
+        // The other side, for a reader who checks what turning it gives.
+        bool value = boolean->IsTrue();
+        boolean->SetValue(!value);
+        printf("%sother=%s\n", deeper.c_str(), Framed(boolean).c_str());
+        boolean->SetValue(value);
     } else if (PPDXRangeControl* range = dynamic_cast<PPDXRangeControl*>(control)) {
         printf("%smin=%ld max=%ld increment=%ld default=%ld value=%ld ps=%s\n", deeper.c_str(), range->MinVal(),
                range->MaxVal(), range->Increment(), range->DefaultValue(), range->GetValue(), Framed(range).c_str());
@@ -291,6 +305,18 @@ int CheckInput(char const* path)
         return 2;
     }
     return 0;
+}
+
+// The "*PCFileName" the file holds. A document whose name is refused is not
+// parsed, so its name is read from a parse without the check.
+std::string FileName(NUVPPD* ppd, CFURLRef url, long options)
+{
+    if (ppd->PCFileName() != NULL || ppd->IsValidPrinterName())
+        return Or(ppd->PCFileName());
+    NUVPPD* unchecked = new NUVPPD(url, (_PARSE_OPTIONS_)options, NULL);
+    std::string name = Or(unchecked->PCFileName());
+    delete unchecked;
+    return name;
 }
 
 int UsageError(char const* format, char const* argument)
@@ -394,7 +420,7 @@ int main(int argc, char** argv)
 
     printf("file %s\n", Printable(path).c_str());
     printf("valid ppd=%d printer name=%d\n", ppd->IsValidPPD() ? 1 : 0, ppd->IsValidPrinterName() ? 1 : 0);
-    printf("PCFileName=%s ModelName=%s LanguageVersion=%s LanguageEncoding=%s\n", Or(ppd->PCFileName()).c_str(),
+    printf("PCFileName=%s ModelName=%s LanguageVersion=%s LanguageEncoding=%s\n", FileName(ppd, url, options).c_str(),
            Or(ppd->ModelName()).c_str(), Or(ppd->LanguageVersion()).c_str(), Or(ppd->LanguageEncoding()).c_str());
 
     if (ppd->GetProperties() != NULL) {

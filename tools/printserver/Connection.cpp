@@ -36,13 +36,11 @@ Connection::Connection(const ServerData& data, int fd, const std::atomic<bool>& 
 }
 
 // Waits until the socket is ready for events. False when the server stops,
-// the socket fails or nothing happens for the idle time-out: the time-out
-// runs from the last byte that moved, so a slow but steady peer is served.
-bool Connection::WaitFor(short events)
+// the socket fails or end passes first.
+bool Connection::WaitFor(short events, Clock::time_point end)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(mIdleMs);
     while (!mStop) {
-        auto now = std::chrono::steady_clock::now();
+        auto now = Clock::now();
         if (now >= end)
             return false;
         long long left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
@@ -57,11 +55,11 @@ bool Connection::WaitFor(short events)
 }
 
 // Reads up to n bytes as they arrive; false at the end of the stream, an
-// error, the idle time-out or a stop.
-bool Connection::ReadSome(unsigned char* p, size_t n, size_t& got)
+// error, the end time or a stop.
+bool Connection::ReadSome(unsigned char* p, size_t n, size_t& got, Clock::time_point end)
 {
     for (;;) {
-        if (!WaitFor(POLLIN))
+        if (!WaitFor(POLLIN, end))
             return false;
         ssize_t r = ::recv(mFd, p, n, MSG_DONTWAIT);
         if (r > 0) {
@@ -73,14 +71,22 @@ bool Connection::ReadSome(unsigned char* p, size_t n, size_t& got)
     }
 }
 
+// Between requests the peer may be silent for the idle time-out. Once a
+// frame's first byte has come, all of the frame must come within the same
+// time: the deadline does not move with each byte, so that a peer that
+// trickles a large frame does not hold its slot for ever.
 bool Connection::ReadFrame(TX10Fields& fields)
 {
+    const auto idle = std::chrono::milliseconds(mIdleMs);
+    auto end = Clock::now() + idle;
     unsigned char head[4];
     size_t have = 0;
     while (have < 4) {
         size_t got = 0;
-        if (!ReadSome(head + have, 4 - have, got))
+        if (!ReadSome(head + have, 4 - have, got, end))
             return false;
+        if (have == 0)
+            end = Clock::now() + idle;
         have += got;
     }
     uint32_t len = TX10WireGetU32(head);
@@ -98,7 +104,7 @@ bool Connection::ReadFrame(TX10Fields& fields)
             step = most;
         body.resize(done + step);
         size_t got = 0;
-        if (!ReadSome(body.data() + done, step, got))
+        if (!ReadSome(body.data() + done, step, got, end))
             return false;
         body.resize(done + got);
     }
@@ -118,11 +124,12 @@ bool Connection::Reply(int status, const TX10Fields& rest)
         f.assign(1, Num(kTX10ServerErr));
         TX10WireEncode(f, frame);
     }
-    // A peer that takes none of the reply for the idle time-out is dropped,
-    // so that it does not hold its connection's slot.
+    // A peer that has not taken all of the reply within the idle time-out
+    // is dropped, so that a slow reader does not hold its slot.
+    auto end = Clock::now() + std::chrono::milliseconds(mIdleMs);
     size_t done = 0;
     while (done < frame.size()) {
-        if (!WaitFor(POLLOUT))
+        if (!WaitFor(POLLOUT, end))
             return false;
         ssize_t w = ::send(mFd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (w < 0) {
@@ -166,8 +173,8 @@ uint32_t Connection::Open(const Session& s)
 // Sleeps in short slices so that a stop is not held up.
 void Connection::Pause(int ms)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!mStop && std::chrono::steady_clock::now() < end)
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!mStop && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -11,13 +11,15 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 
 enum : int {
-    // A peer that sends nothing (or takes none of a reply) for this long is
-    // dropped, in the middle of a frame or between requests. Longer than any
-    // scripted delay the tests use; the server's own delays do not count.
+    // A peer that sends nothing between requests for this long is dropped;
+    // so is one that does not send all of a frame, or take all of a reply,
+    // within this long of its first byte. Longer than any scripted delay the
+    // tests use; the server's own delays do not count.
     kConnectionIdleMs = 300 * 1000
 };
 
@@ -38,8 +40,10 @@ private:
         size_t value = 0;
     };
 
-    bool WaitFor(short events);
-    bool ReadSome(unsigned char* p, size_t n, size_t& got);
+    typedef std::chrono::steady_clock Clock;
+
+    bool WaitFor(short events, Clock::time_point end);
+    bool ReadSome(unsigned char* p, size_t n, size_t& got, Clock::time_point end);
     bool ReadFrame(TX10Fields& fields);
     bool Reply(int status, const TX10Fields& rest = TX10Fields());
     TX10Fields Handle(const TX10Fields& req, int& status);

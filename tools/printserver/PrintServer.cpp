@@ -22,6 +22,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,6 +49,7 @@ const size_t kConnectionStackBytes = 512 * 1024;
 const int kStarvedMs = 200;
 
 std::atomic<bool> gStop{false};
+// Written to by a finishing connection, so that the loop joins it at once.
 int gWakePipe[2] = {-1, -1};
 
 // The connections being served: their sockets (so that a stop can shut them
@@ -63,12 +65,6 @@ void Wake()
         ssize_t r = write(gWakePipe[1], &c, 1);
         (void)r; // a full pipe has woken the loop already
     }
-}
-
-void OnSignal(int)
-{
-    gStop = true;
-    Wake();
 }
 
 struct ConnectionStart {
@@ -145,53 +141,80 @@ void Usage(FILE* to)
             "  --data FILE             the data file every call is answered from (format: tools/printserver/README.md)\n"
             "  --listen ADDRESS:PORT   a loopback address; port 0 picks a free one, printed on the first line\n"
             "  --max-connections N     connections served at once, 1-%d (default %d); more wait until one ends\n"
-            "  --idle-timeout SECONDS  a connection that sends nothing for this long is closed, 1-86400 (default %d)\n"
+            "  --idle-timeout SECONDS  a connection silent this long, or taking longer over a frame or a reply,\n"
+            "                          is closed, 1-86400 (default %d)\n"
             "Clients find the server's port in the environment variable TX10_PORT (default %d).\n",
             kMaxConnectionsLimit, kDefaultMaxConnections, kConnectionIdleMs / 1000, TX10_DEFAULT_PORT);
+}
+
+// A line naming what was wrong on the command line, then the usage.
+int CommandLineError(const std::string& what)
+{
+    fprintf(stderr, "printserver: %s\n", what.c_str());
+    Usage(stderr);
+    return 2;
+}
+
+// An option with the value it was given (escaped) and what it takes.
+int BadValue(const char* option, const char* value, const char* takes)
+{
+    return CommandLineError(std::string(option) + " \"" + PrintableText(value) + "\": " + takes);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The stop signals are blocked in every thread (the connections' threads
+    // inherit the mask) and taken by the loop through a signalfd: one that
+    // comes at any moment, even before the loop runs, stays pending until
+    // the loop reads it, whatever the build does with signal handlers.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
     const char* dataPath = nullptr;
     const char* listenText = nullptr;
-    int maxConnections = kDefaultMaxConnections;
-    int idleSeconds = kConnectionIdleMs / 1000;
+    const char* maxText = nullptr;
+    const char* idleText = nullptr;
     for (int i = 1; i < argc; ++i) {
-        bool ok = i + 1 < argc;
-        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+        const char* option = argv[i];
+        if (strcmp(option, "--help") == 0 || strcmp(option, "-h") == 0) {
             Usage(stdout);
             return 0;
-        } else if (ok && strcmp(argv[i], "--data") == 0)
-            dataPath = argv[++i];
-        else if (ok && strcmp(argv[i], "--listen") == 0)
-            listenText = argv[++i];
-        else if (ok && strcmp(argv[i], "--max-connections") == 0)
-            ok = ParseCount(argv[++i], 1, kMaxConnectionsLimit, maxConnections);
-        else if (ok && strcmp(argv[i], "--idle-timeout") == 0)
-            ok = ParseCount(argv[++i], 1, 86400, idleSeconds);
-        else
-            ok = false;
-        if (!ok) {
-            Usage(stderr);
-            return 2;
         }
+        const char** value = strcmp(option, "--data") == 0              ? &dataPath
+                             : strcmp(option, "--listen") == 0          ? &listenText
+                             : strcmp(option, "--max-connections") == 0 ? &maxText
+                             : strcmp(option, "--idle-timeout") == 0    ? &idleText
+                                                                        : nullptr;
+        if (!value)
+            return CommandLineError("unknown option \"" + PrintableText(option) + "\"");
+        if (i + 1 >= argc)
+            return CommandLineError(std::string(option) + " needs a value");
+        *value = argv[++i];
     }
-    if (!dataPath || !listenText) {
-        Usage(stderr);
-        return 2;
-    }
+    if (!dataPath || !listenText)
+        return CommandLineError("--data and --listen are both needed");
+    int maxConnections = kDefaultMaxConnections;
+    int idleSeconds = kConnectionIdleMs / 1000;
+    char takes[64];
+    snprintf(takes, sizeof takes, "takes a whole number from 1 to %d", kMaxConnectionsLimit);
+    if (maxText && !ParseCount(maxText, 1, kMaxConnectionsLimit, maxConnections))
+        return BadValue("--max-connections", maxText, takes);
+    if (idleText && !ParseCount(idleText, 1, 86400, idleSeconds))
+        return BadValue("--idle-timeout", idleText, "takes a whole number of seconds from 1 to 86400");
+    in_addr addr;
+    int port = 0;
+    if (!ParseListen(listenText, addr, port))
+        return BadValue("--listen", listenText, "takes a loopback address and a port, e.g. 127.0.0.1:0");
     ServerData data;
     std::string error;
     if (!LoadServerData(dataPath, data, error)) {
         fprintf(stderr, "printserver: %s\n", error.c_str());
-        return 2;
-    }
-    in_addr addr;
-    int port = 0;
-    if (!ParseListen(listenText, addr, port)) {
-        fprintf(stderr, "printserver: --listen takes a loopback address and a port, e.g. 127.0.0.1:0\n");
         return 2;
     }
     maxConnections = DescriptorBound(maxConnections);
@@ -200,12 +223,11 @@ int main(int argc, char** argv)
         perror("printserver: pipe");
         return 1;
     }
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnSignal;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    int sfd = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (sfd < 0) {
+        perror("printserver: signalfd");
+        return 1;
+    }
 
     int lfd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
@@ -216,7 +238,7 @@ int main(int argc, char** argv)
     sin.sin_addr = addr;
     sin.sin_port = htons(uint16_t(port));
     if (lfd < 0 || bind(lfd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 || listen(lfd, SOMAXCONN) != 0) {
-        fprintf(stderr, "printserver: cannot listen on %s: %s\n", listenText, strerror(errno));
+        fprintf(stderr, "printserver: cannot listen on %s: %s\n", PrintableText(listenText).c_str(), strerror(errno));
         return 1;
     }
     socklen_t len = sizeof sin;
@@ -252,8 +274,8 @@ int main(int argc, char** argv)
             starvedUntil = Clock::now();
 
         bool room = Clock::now() >= starvedUntil && threads.size() < size_t(maxConnections);
-        pollfd p[2] = {{room ? lfd : -1, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
-        int r = poll(p, 2, room ? 500 : 100);
+        pollfd p[3] = {{room ? lfd : -1, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}, {sfd, POLLIN, 0}};
+        int r = poll(p, 3, room ? 500 : 100);
         if (r < 0 && errno != EINTR)
             break;
         if (p[1].revents & POLLIN) {
@@ -261,6 +283,9 @@ int main(int argc, char** argv)
             while (read(gWakePipe[0], buf, sizeof buf) > 0) {
             }
         }
+        signalfd_siginfo info;
+        if ((p[2].revents & POLLIN) && read(sfd, &info, sizeof info) == ssize_t(sizeof info))
+            gStop = true;
         if (gStop)
             break;
         if (!room || r <= 0 || !(p[0].revents & POLLIN))

@@ -2,12 +2,13 @@
 #include "ServerData.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -102,15 +103,20 @@ bool IsNone(const Token& t)
     return !t.quoted && t.text == "-";
 }
 
-// A word of the file as it may be shown on one line of a message.
-std::string Printable(const std::string& text)
+} // namespace
+
+std::string PrintableText(const std::string& bytes)
 {
     std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\x%02X", unsigned(c));
-            out += buf;
+    for (unsigned char c : bytes) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", unsigned(c));
+            out += hex;
         } else {
             out.push_back(char(c));
         }
@@ -118,26 +124,69 @@ std::string Printable(const std::string& text)
     return out;
 }
 
-} // namespace
-
 bool LoadServerData(const char* path, ServerData& data, std::string& error)
 {
-    // A directory opens and then reads as an empty file; say what it is
-    // rather than serve nothing.
+    const std::string shown = PrintableText(path);
+    auto cannotRead = [&](int code) {
+        error = "cannot read " + shown + ": " + strerror(code);
+        return false;
+    };
+    // Looked at before it is opened: opening a FIFO waits for a writer and
+    // opening a device may act on it; a directory would read as an empty
+    // file. None of them is a data file.
     struct stat st;
-    if (stat(path, &st) != 0) {
-        error = std::string("cannot read ") + path + ": " + strerror(errno);
-        return false;
-    }
+    if (stat(path, &st) != 0)
+        return cannotRead(errno);
     if (S_ISDIR(st.st_mode)) {
-        error = std::string(path) + ": is a directory, not a data file";
+        error = shown + ": is a directory, not a data file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::string("cannot read ") + path;
+    const char* notRegular = "is not a regular file (a FIFO, a device or a socket), not a data file";
+    if (!S_ISREG(st.st_mode)) {
+        error = shown + ": " + notRegular;
         return false;
     }
+    // Without blocking, and checked again once open, in case the path was
+    // replaced by something else in between.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return cannotRead(errno);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        error = shown + ": " + notRegular;
+        return false;
+    }
+    // The file is read whole before it is parsed; one far larger than any
+    // data file is refused rather than held in memory.
+    const off_t kMaxBytes = 64 * 1024 * 1024;
+    const std::string tooLarge = shown + ": larger than a data file may be (64 MiB)";
+    if (st.st_size > kMaxBytes) {
+        close(fd);
+        error = tooLarge;
+        return false;
+    }
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int code = errno;
+            close(fd);
+            return cannotRead(code);
+        }
+        if (n == 0)
+            break;
+        text.append(buf, size_t(n));
+        if (off_t(text.size()) > kMaxBytes) {
+            close(fd);
+            error = tooLarge;
+            return false;
+        }
+    }
+    close(fd);
+    std::istringstream in(text);
     return ParseServerData(in, path, data, error);
 }
 
@@ -147,18 +196,28 @@ bool ParseServerData(std::istream& in, const std::string& path, ServerData& data
     std::string line;
     int lineNo = 0;
     std::vector<Token> tk;
+    // Every byte of the file's words and name that is not printable ASCII
+    // is escaped, so that the message stays one readable line.
     auto fail = [&](const std::string& why) {
         std::ostringstream s;
         s << path << ":" << lineNo << ": " << why;
-        error = s.str();
+        error = PrintableText(s.str());
         return false;
     };
+    // The line on which each device index first appears, and the line that
+    // declares it.
+    std::vector<int> firstLine, declaredLine;
     auto device = [&](const Token& t, DeviceData*& d) {
         long idx = 0;
         if (!ToInt(t, 0, long(kMaxDevices) - 1, idx))
             return false;
-        if (size_t(idx) >= data.devices.size())
+        if (size_t(idx) >= data.devices.size()) {
             data.devices.resize(size_t(idx) + 1);
+            firstLine.resize(size_t(idx) + 1, 0);
+            declaredLine.resize(size_t(idx) + 1, 0);
+        }
+        if (firstLine[size_t(idx)] == 0)
+            firstLine[size_t(idx)] = lineNo;
         d = &data.devices[size_t(idx)];
         return true;
     };
@@ -197,6 +256,7 @@ bool ParseServerData(std::istream& in, const std::string& path, ServerData& data
                 return fail("device INDEX DISPLAY-NAME (index 0-63)");
             d->declared = true;
             d->displayName = tk[2].text;
+            declaredLine[size_t(d - data.devices.data())] = lineNo;
         } else if (k == "messages") {
             if (argc != 3 || !device(tk[1], d))
                 return fail("messages INDEX FIRST SECOND");
@@ -270,17 +330,25 @@ bool ParseServerData(std::istream& in, const std::string& path, ServerData& data
                 return fail("drop-after REQUESTS");
             data.dropAfter = v;
         } else {
-            return fail("unknown directive \"" + Printable(k) + "\"");
+            return fail("unknown directive \"" + k + "\"");
         }
     }
     if (in.bad())
         return fail("the file could not be read to its end");
+    // A device that a directive names must be declared, and the devices are
+    // numbered from 0 without gaps (the clients ask for them by index).
+    for (size_t i = 0; i < data.devices.size(); ++i) {
+        if (!data.devices[i].declared && firstLine[i] != 0) {
+            lineNo = firstLine[i];
+            return fail("device " + std::to_string(i) + " is used but never declared");
+        }
+    }
     for (size_t i = 0; i < data.devices.size(); ++i) {
         if (!data.devices[i].declared) {
-            lineNo = 0;
-            std::ostringstream s;
-            s << "device " << i << " is used but never declared";
-            return fail(s.str());
+            size_t last = data.devices.size() - 1;
+            lineNo = declaredLine[last];
+            return fail("device " + std::to_string(i) + " is never declared, but device " + std::to_string(last) +
+                        " is: devices are numbered from 0 without gaps");
         }
     }
     return true;

@@ -61,9 +61,14 @@ struct ServerData {
 };
 
 // Reads a data file; on failure returns false with a one-line message naming
-// the file and, where there is one, the line.
+// the file and, where there is one, the line. Anything but a regular file (a
+// FIFO, a device) is refused before it is opened.
 bool LoadServerData(const char* path, ServerData& data, std::string& error);
 // The same from a stream; name stands for the file in messages.
 bool ParseServerData(std::istream& in, const std::string& name, ServerData& data, std::string& error);
+
+// Bytes as they may be shown on one line of a message: line feeds as \n,
+// carriage returns as \r, every other byte outside printable ASCII as \xHH.
+std::string PrintableText(const std::string& bytes);
 
 #endif

@@ -45,31 +45,34 @@ OSStatus StatusFromErrno(int error)
     }
 }
 
-OSStatus ReadFile(std::string const& path, std::vector<UInt8>& bytes)
+// The file's bytes, read through the File Manager, which opens nothing but
+// a regular file: a FIFO or a device there is refused (permErr) without
+// being opened, a folder is no file (fnfErr).
+OSStatus ReadFile(CFURLRef url, std::vector<UInt8>& bytes)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return StatusFromErrno(errno);
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
-        close(fd);
-        return ioErr;
-    }
-    bytes.resize((size_t)info.st_size);
-    size_t got = 0;
+    FSSpec spec;
+    SInt16 fork = 0;
+    OSErr opened = noErr;
+    if (!NUVCFURLGetFSSpecAndOpenDF(url, fsRdPerm, &spec, &fork, &opened) || opened != noErr)
+        return opened;
     OSStatus status = noErr;
-    while (got < bytes.size()) {
-        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+    UInt8 buffer[65536];
+    for (;;) {
+        SInt32 count = (SInt32)sizeof(buffer);
+        OSErr read = FSRead(fork, &count, buffer);
+        if (count > 0 && bytes.size() + (size_t)count > (size_t)kMaxFileSize) {
             status = ioErr;
-        if (n <= 0)
             break;
-        got += (size_t)n;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + count);
+        if (read != noErr) {
+            status = read == eofErr ? (OSStatus)noErr : (OSStatus)read;
+            break;
+        }
     }
-    close(fd);
-    bytes.resize(got);
+    FSClose(fork);
+    if (status != noErr)
+        bytes.clear();
     return status;
 }
 
@@ -180,7 +183,7 @@ bool PropertyListFile::CreatePropertyListFromFile(__CFURL const* fileURL, CFProp
         return false;
     }
     std::vector<UInt8> bytes;
-    mError = ReadFile(path, bytes);
+    mError = ReadFile(fileURL, bytes);
     if (mError != noErr)
         return false;
     mXMLData = CFDataCreate(kCFAllocatorDefault, bytes.data(), (CFIndex)bytes.size());

@@ -1,10 +1,12 @@
-// Appearance of the substitute Carbon platform: theme text measured by a
-// fixed metric, so that layouts do not depend on fonts. A character (UTF-16
-// unit) of a font of size S is S/2 + 1 pixels wide (integer division), a
-// line S + 3 high, and the baseline lies S/4 pixels above the line's bottom
-// (outBaseline = -(S/4)). Sizes: the system font 13, the small system fonts
-// 11, the mini system font 9, kThemeCurrentPortFont the current port's text
-// size (12 when it is 0).
+// Appearance of the substitute Carbon platform: theme text measured in the
+// face it is drawn in, DejaVu Sans (bold for the emphasized fonts), loaded by
+// path, so that layouts are the same on every machine with that file.
+// Advances are whole pixels and add up (no kerning); a line of a font of
+// size S is S + 3 high, and the baseline lies S/4 pixels above the line's
+// bottom (outBaseline = -(S/4)). Sizes: the system font 13, the small
+// system fonts 11, the mini system font 9, views and application 12,
+// kThemeCurrentPortFont the current port's text size (12 when it is 0).
+// Without the face's files the measuring calls answer fnfErr.
 #ifndef NUV_CARBON_APPEARANCE_H
 #define NUV_CARBON_APPEARANCE_H
 
@@ -63,16 +65,18 @@ enum {
 };
 
 // ioBounds: in, v ignored and h the width limit when wrapping; out, the
-// text's width (h) and height (v). Wrapping breaks lines at the character
-// that no longer fits.
+// text's width (h, its widest line) and height (v, its lines). Wrapping
+// breaks a line after the last word that fits (a word wider than the line
+// after its last character that fits) and at line breaks (CR, LF).
 NUV_EXPORT OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
                                            Point* ioBounds, SInt16* outBaseline);
 // Shortens the string to the width with an ellipsis (one character) at the
-// end or in the middle.
+// end or in the middle, keeping as many characters as fit beside it.
 NUV_EXPORT OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeDrawState state,
                                       SInt16 pixelWidthLimit, TruncCode truncWhere, Boolean* outTruncated);
 // Records the text in the box (port coordinates) in the current port, or,
-// with a Core Graphics context from QDBeginCGContext, in the context's port.
+// with a Core Graphics context from QDBeginCGContext, in the context's port;
+// it is drawn centred in the box, wrapped to its width when asked.
 NUV_EXPORT OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
                                      const Rect* bounds, SInt16 just, void* context);
 

@@ -95,6 +95,9 @@ enum {
     kControlEditTextCFStringTag = 'cfst',
     kControlStaticTextTextTag = 'text',
     kControlStaticTextCFStringTag = 'cfst',
+    // Static texts, read only: the height (SInt16) the text takes wrapped
+    // to the control's width, its lines times the line height.
+    kControlStaticTextTextHeightTag = 'thei',
     // Edit texts: the selection (ControlEditTextSelectionRec) and the key
     // filter (ControlKeyFilterUPP).
     kControlEditTextSelectionTag = 'sele',

@@ -167,9 +167,9 @@ NUV_EXPORT Boolean NUVCFURLGetFSSpec(CFURLRef url, FSSpec* spec);
 // opens *spec: *opened gets FSpOpenDF's status (*refNum the fork when it is
 // noErr). When the URL names nothing, false and *opened the status
 // FSPathMakeRef gives its path (paramErr for a URL without one). Read only,
-// by a path with no link, ".", ".." or empty component, the look is the
-// open itself: an entry that is not a regular file is opened without waiting
-// and closed again unread.
+// a regular file named by a path with no link, ".", ".." or empty component
+// is opened by that path. Whatever the route, an entry that is not a regular
+// file is never opened.
 NUV_EXPORT Boolean NUVCFURLGetFSSpecAndOpenDF(CFURLRef url, SInt8 permission, FSSpec* spec, SInt16* refNum,
                                               OSErr* opened);
 

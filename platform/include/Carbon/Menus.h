@@ -3,9 +3,9 @@
 // command id); nothing is ever shown. A popup button keeps a reference to its
 // menu, and its maximum follows the menu: it is the number of items whenever
 // the items change or a menu is attached, and setting a larger maximum on a
-// popup with a menu is capped at the number of items. Widths use the fixed
-// text metric (Appearance.h): the system font's 7 pixels per character of the
-// longest item, plus 32 for the mark column and the margins.
+// popup with a menu is capped at the number of items. Widths use the
+// platform's text metric (Appearance.h): the widest item in the system font,
+// plus 32 for the mark column and the margins.
 #ifndef NUV_CARBON_MENUS_H
 #define NUV_CARBON_MENUS_H
 
@@ -82,7 +82,7 @@ NUV_EXPORT OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuC
 
 // --- size ---------------------------------------------------------------------------
 
-// The width by the fixed metric (0 for an invalid menu); always current, so
+// The width by the text metric (0 for an invalid menu); always current, so
 // CalcMenuSize has nothing left to do.
 NUV_EXPORT SInt16 GetMenuWidth(MenuRef menu);
 NUV_EXPORT void CalcMenuSize(MenuRef menu);

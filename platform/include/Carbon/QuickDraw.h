@@ -103,7 +103,8 @@ NUV_EXPORT void TextFace(StyleParameter face);
 // text. Texts are in the application encoding.
 NUV_EXPORT void DrawString(ConstStr255Param s);
 NUV_EXPORT void DrawText(const void* textBuf, short firstByte, short byteCount);
-// Widths by the fixed metric (see Appearance.h) of the port's text size.
+// Widths by the text metric (see Appearance.h) of the port's text size and
+// face (bold or not).
 NUV_EXPORT short StringWidth(ConstStr255Param s);
 NUV_EXPORT short TextWidth(const void* textBuf, short firstByte, short byteCount);
 

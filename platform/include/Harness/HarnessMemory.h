@@ -7,8 +7,10 @@
 NUV_EXTERN_C_BEGIN
 
 // The next `count` Memory Manager allocations (NewHandle, NewHandleClear,
-// TempNewHandle, NewPtr, NewPtrClear, and SetHandleSize when it grows a block)
-// fail with memFullErr. 0 cancels what is still pending.
+// TempNewHandle, NewPtr, NewPtrClear, and SetHandleSize when it grows a block;
+// also NewCollection, and AddCollectionItem and ReplaceIndexedCollectionItem
+// when they store a value, since a collection's items are such blocks) fail
+// with memFullErr (NewCollection with NULL). 0 cancels what is still pending.
 NUV_EXPORT void HarnessFailNextAllocations(UInt32 count);
 // A plan for the next allocations, one character each: 'x' fails, '.'
 // succeeds; after the plan allocations succeed again. NULL or "" cancels.

@@ -36,13 +36,15 @@ NUV_EXPORT OSStatus HarnessCreateNibReferenceFromFile(const char* path, IBNibRef
 NUV_EXPORT OSStatus HarnessClickControl(ControlRef control);
 // The same with the part clicked (for example kControlUpButtonPart).
 NUV_EXPORT OSStatus HarnessClickControlPart(ControlRef control, ControlPartCode part);
-// Chooses item `index` (from 1): for a radio group clicks its index-th
-// sub-control (the click's answer); for a popup button sets its value and
-// sends the hit, then {'cmds',1} as the menu does: HICommand
+// Chooses item `index` (from 1) as a person does: for a radio group clicks
+// its index-th sub-control; for a popup button clicks it ({'cntl',13} with
+// kControlMenuPart, so that handlers see the click), and unless a handler
+// consumes the click the tracking is the menu: the value becomes index, the
+// hit follows, then {'cmds',1} as the menu sends it: HICommand
 // {kHICommandFromMenu, the item's command id or else the popup's own (also
-// 0), {the menu, index}} (noErr). paramErr for an index out of range or
-// another kind of control; errControlHiddenOrDisabled for a popup (or an
-// item of its menu) that is hidden or disabled.
+// 0), {the menu, index}}. Returns the click's answer. paramErr for an index
+// out of range or another kind of control; errControlHiddenOrDisabled for a
+// popup (or an item of its menu) that is hidden or disabled (nothing sent).
 NUV_EXPORT OSStatus HarnessSelectItem(ControlRef control, SInt32 index);
 // Sends {'cmds',1} with an HICommand {attributes, commandID} to the target
 // (the dispatch walks up from there). Returns the event's answer.
@@ -225,6 +227,31 @@ NUV_EXPORT void HarnessClearDrawOps(WindowRef window);
 // simply (frames, titles, values, edit texts with their focus, arrows,
 // check and radio marks). ioErr when cairo cannot write the file.
 NUV_EXPORT OSStatus HarnessRenderWindow(WindowRef window, const char* pngPath);
+
+// noErr when the text face (DejaVu Sans and its bold, loaded by path) is
+// there to measure and draw with; fnfErr when not, and then the measuring
+// calls answer fnfErr and nothing is rendered.
+NUV_EXPORT OSStatus HarnessTextFaceStatus(void);
+
+// The texts the window's last rendering painted, in the order painted: the
+// port's recorded texts, then the controls' (a static text that wraps gives
+// one per line). Each says what the platform's metric measured and what
+// the painter drew, so that a test can see a text condensed, cut or drawn
+// with another face than it was measured with.
+struct HarnessRenderedText {
+    ControlRef control;    // the control whose text it is; NULL for the port's drawing
+    Rect box;              // the room the text was given; it is clipped to it
+    Rect extent;           // where it was painted: from its start to the end of its
+                           // advance, from the line's top to its bottom
+    SInt16 measuredWidth;  // its width by the platform's metric
+    SInt16 drawnWidth;     // its advance as painted, in pixels of the picture
+    SInt16 textSize;
+    char text[256];        // UTF-8, cut to fit
+};
+typedef struct HarnessRenderedText HarnessRenderedText;
+NUV_EXPORT UInt32 HarnessRenderedTextCount(WindowRef window);
+// False for an index out of range or a window not open.
+NUV_EXPORT Boolean HarnessGetRenderedText(WindowRef window, UInt32 index, HarnessRenderedText* outText);
 
 // Disposes of every open window (between tests).
 NUV_EXPORT void HarnessDisposeAllWindows(void);

@@ -37,9 +37,9 @@ OSErr AdoptFork(int fd, bool writable, SInt16& refNum);
 // entry; the status FSPathMakeRef gives when it names none. With open, the
 // entry's data fork is opened from the same look as FSpOpenDF opens the
 // FSSpec (its status in openStatus, the look's status when there is none).
-// Opened for reading by a canonical path, the open itself is the look: an
-// entry that is not a regular file is then opened without waiting and
-// closed unread, with the answers FSpOpenDF gives.
+// Opened for reading, a regular file named by a canonical path is opened by
+// that path once a look has shown what it is; an entry that is not a regular
+// file is never opened, on any route.
 OSErr SpecOfURLPath(std::string const& path, FSSpec& spec, bool open, SInt8 permission, SInt16& refNum,
                     OSErr& openStatus);
 

@@ -7,6 +7,8 @@
 // The block ends exactly after the last item.
 #include <Carbon/Collections.h>
 
+#include "MemoryInjection.h"
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -324,8 +326,12 @@ void PutU32(std::string& out, UInt32 v)
 
 }  // namespace
 
+// A collection's items stand for Memory Manager blocks: making one and
+// storing a value are allocations the harness can make fail.
 Collection NewCollection(void)
 {
+    if (carbonmemory::InjectedFailure())
+        return NULL;
     return new (std::nothrow) OpaqueCollection;
 }
 
@@ -374,6 +380,8 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
     if (item != NULL) {
         if (Locked(*item))
             return collectionItemLockedErr;
+        if (carbonmemory::InjectedFailure())
+            return memFullErr;
         try {
             ReplaceValue(c, *item, itemData, length);
         } catch (std::bad_alloc const&) {
@@ -381,6 +389,8 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
         }
         return noErr;
     }
+    if (carbonmemory::InjectedFailure())
+        return memFullErr;
     size_t stored = c->mBytes.size();
     try {
         size_t offset = AppendValue(c->mBytes, itemData, length);
@@ -478,6 +488,8 @@ OSErr ReplaceIndexedCollectionItem(Collection c, SInt32 index, SInt32 itemSize, 
     CollectionItem& item = c->mItems[index - 1];
     if (Locked(item))
         return collectionItemLockedErr;
+    if (carbonmemory::InjectedFailure())
+        return memFullErr;
     try {
         ReplaceValue(c, item, itemData, itemData != NULL ? static_cast<size_t>(itemSize) : 0);
     } catch (std::bad_alloc const&) {

@@ -6,6 +6,7 @@
 // (54 bytes of the name, '#', 8 hex digits) that only this process resolves,
 // as the Mac does for long names.
 #include "CarbonFileTables.h"
+#include "posix/RegularFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,15 +18,14 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <atomic>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
-#if defined(SYS_openat2) && __has_include(<linux/openat2.h>)
-#include <linux/openat2.h>
-#define NUV_HAVE_OPENAT2 1
-#endif
+
+using posixfiles::LinkOfDescriptor;
+using posixfiles::OpenCanonicalForReading;
+using posixfiles::OpenLooked;
+using posixfiles::OpenWithoutLinks;
 
 namespace {
 
@@ -76,24 +76,6 @@ std::string Join(std::string const& dir, std::string const& name)
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// The name under /proc of an open descriptor (fd >= 0).
-void LinkOfDescriptor(int fd, char (&link)[32])
-{
-    static char const kPrefix[] = "/proc/self/fd/";
-    std::memcpy(link, kPrefix, sizeof(kPrefix) - 1);
-    char digits[12];
-    int count = 0;
-    unsigned value = static_cast<unsigned>(fd);
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    char* out = link + sizeof(kPrefix) - 1;
-    while (count > 0)
-        *out++ = digits[--count];
-    *out = '\0';
-}
-
 // The canonical path of what an open descriptor names, as the kernel keeps
 // it: one lookup of the whole path instead of one per component. False when
 // the answer is not a plain path of a file that is still there.
@@ -113,72 +95,10 @@ bool CanonicalOfDescriptor(int fd, char (&resolved)[PATH_MAX])
     return true;
 }
 
-// An absolute path with no empty, "." or ".." component and no '/' at its
-// end: once it is walked without meeting a symbolic link, it is the path the
-// kernel gives for what it names.
-bool LooksCanonical(std::string const& path)
-{
-    size_t const size = path.size();
-    if (size < 2 || size >= PATH_MAX || path[0] != '/' || path[size - 1] == '/')
-        return false;
-    char const* text = path.data();
-    if (std::memchr(text, '\0', size) != NULL)
-        return false;
-    for (size_t i = 0; i < size; ++i) {
-        if (text[i] != '/')
-            continue;
-        // The component after this slash.
-        char const* start = text + i + 1;
-        size_t left = size - i - 1;
-        if (left == 0 || start[0] == '/')
-            return false;
-        if (start[0] == '.' && (left == 1 || start[1] == '/' || (start[1] == '.' && (left == 2 || start[2] == '/'))))
-            return false;
-    }
-    return true;
-}
-
-// A descriptor (opened with `flags`) of a path that looks canonical, opened
-// without following any symbolic link: when it opens, the path is canonical
-// as it stands and needs no asking after. -1 otherwise (a link on the way,
-// no such entry, an entry that cannot be opened so, or no way to forbid
-// links): the caller then takes the long way, which gives every failure its
-// own answer.
-int OpenWithoutLinks(std::string const& path, int flags)
-{
-#ifdef NUV_HAVE_OPENAT2
-    static std::atomic<bool> unsupported(false);
-    if (unsupported.load(std::memory_order_relaxed) || !LooksCanonical(path))
-        return -1;
-    struct open_how how;
-    std::memset(&how, 0, sizeof(how));
-    how.flags = static_cast<UInt64>(flags | O_CLOEXEC);
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how));
-    if (fd >= 0)
-        return static_cast<int>(fd);
-    if (errno == ENOSYS || errno == E2BIG || errno == EPERM)
-        unsupported.store(true, std::memory_order_relaxed);
-#else
-    (void)path;
-    (void)flags;
-#endif
-    return -1;
-}
-
 // An O_PATH descriptor of the path, by OpenWithoutLinks.
 int OpenCanonical(std::string const& path)
 {
     return OpenWithoutLinks(path, O_PATH);
-}
-
-// A descriptor reading the entry the path names, by OpenWithoutLinks and
-// without waiting: a FIFO opened this way does not wait for a writer, and
-// whatever is not a regular file is closed again by the caller before
-// anything is read.
-int OpenCanonicalForReading(std::string const& path)
-{
-    return OpenWithoutLinks(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
 }
 
 // Canonical form of an existing path; the path itself when it does not exist.
@@ -252,34 +172,6 @@ bool StatAndCanonical(std::string const& path, struct stat* st, std::string& can
         return false;
     canonical = Canonical(path);
     return true;
-}
-
-// Opens for reading or writing (flags) the regular file looked at through
-// the O_PATH descriptor `looked` (whose status is st), as that descriptor
-// names it: what is opened is what was looked at, even when the path has
-// changed since. -1 with errno set when it cannot be opened.
-int OpenLooked(int looked, struct stat const& st, std::string const& path, int flags)
-{
-    char link[32];
-    LinkOfDescriptor(looked, link);
-    int fd = open(link, flags | O_CLOEXEC | O_NOCTTY);
-    if (fd >= 0 || errno != ENOENT)
-        return fd;
-    // No descriptor table to open it from: by the path, without waiting on
-    // whatever may have taken its place, and only when it still is the file.
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    struct stat now;
-    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-        close(fd);
-        errno = ENOENT;
-        return -1;
-    }
-    int mode = fcntl(fd, F_GETFL);
-    if (mode != -1)
-        fcntl(fd, F_SETFL, mode & ~O_NONBLOCK);
-    return fd;
 }
 
 // Callers hold the lock.
@@ -795,24 +687,23 @@ OSErr SpecOfURLPath(std::string const& path, FSSpec& spec, bool open, SInt8 perm
                     OSErr& openStatus)
 {
     struct stat st;
-    // Read only, the one open can be the look: a path that is canonical as
-    // it stands names what the descriptor reads, and its status says
-    // whether that is a file to keep open.
+    // Read only, a regular file named by a path that is canonical as it
+    // stands is opened by that path once a look has shown what it is: no
+    // reopen through /proc. Anything else takes the long way, which refuses
+    // what is not a regular file without opening it.
     if (open && permission == fsRdPerm) {
-        int fd = OpenCanonicalForReading(path);
-        if (fd >= 0 && fstat(fd, &st) == 0) {
+        int fd = OpenCanonicalForReading(path, st);
+        if (fd >= 0) {
             OSErr err = SpecOfExistingPath(path, spec, true);
-            if (err != noErr || !S_ISREG(st.st_mode)) {
+            if (err != noErr) {
                 close(fd);
-                openStatus = err != noErr ? err : S_ISDIR(st.st_mode) ? OSErr(fnfErr) : OSErr(permErr);
+                openStatus = err;
             } else {
                 // O_NONBLOCK changes nothing in reading a regular file.
                 openStatus = AdoptFork(fd, false, refNum);
             }
             return err;
         }
-        if (fd >= 0)
-            close(fd);
     }
     std::string canonical;
     int looked = -1;

@@ -2,6 +2,8 @@
 #include <Carbon/MacMemory.h>
 #include <Harness/HarnessMemory.h>
 
+#include "MemoryInjection.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +31,9 @@ std::mutex gPlanLock;
 std::string gPlan;
 std::atomic<bool> gPlanned(false);
 
-// True when the harness wants this allocation to fail.
-bool InjectedFailure()
+}  // namespace
+
+bool carbonmemory::InjectedFailure()
 {
     if (!gPlanned.load())
         return false;
@@ -42,6 +45,10 @@ bool InjectedFailure()
     gPlanned.store(!gPlan.empty());
     return fail;
 }
+
+namespace {
+
+using carbonmemory::InjectedFailure;
 
 HandleRecord* RecordOf(Handle h)
 {

@@ -7,6 +7,7 @@
 #include <Carbon/MacMemory.h>
 
 #include "CarbonFileTables.h"
+#include "posix/RegularFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,7 +22,7 @@
 namespace {
 
 // Larger files are not resource maps of ours.
-const long kMaxResourceFile = 16L * 1024 * 1024;
+const size_t kMaxResourceFile = 16u * 1024u * 1024u;
 
 struct ResourceMap {
     ResFileRefNum mRefNum;
@@ -51,28 +52,6 @@ void SetError(OSErr err)
     Chain& c = TheChain();
     std::lock_guard<std::mutex> guard(c.mLock);
     c.mError = err;
-}
-
-bool ReadFile(std::string const& path, std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == NULL)
-        return false;
-    bytes.clear();
-    char buffer[65536];
-    size_t n;
-    bool ok = true;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) {
-        bytes.append(buffer, n);
-        if (static_cast<long>(bytes.size()) > kMaxResourceFile) {
-            ok = false;
-            break;
-        }
-    }
-    if (std::ferror(f))
-        ok = false;
-    std::fclose(f);
-    return ok;
 }
 
 // A resource id written as a decimal SInt16.
@@ -172,9 +151,16 @@ bool TakeResources(CFPropertyListRef root, ResourceMap& map)
 
 ResFileRefNum OpenMap(std::string const& path)
 {
+    // Only a regular file is opened, with the answers FSpOpenDF gives for
+    // the rest: a FIFO or a device named here is refused unopened.
     std::string bytes;
-    if (!ReadFile(path, bytes)) {
-        SetError(errno == ENOENT ? static_cast<OSErr>(fnfErr) : static_cast<OSErr>(ioErr));
+    int unread = posixfiles::ReadRegularFile(path, bytes, kMaxResourceFile);
+    if (unread != 0) {
+        SetError(unread == ENOENT || unread == EISDIR ? static_cast<OSErr>(fnfErr)
+                 : unread == ENODEV || unread == EACCES || unread == EPERM ? static_cast<OSErr>(permErr)
+                 : unread == ENOMEM ? static_cast<OSErr>(memFullErr)
+                 : unread == EFBIG ? static_cast<OSErr>(mapReadErr)
+                                   : static_cast<OSErr>(ioErr));
         return -1;
     }
     CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(bytes.data()),

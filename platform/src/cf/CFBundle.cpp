@@ -1,11 +1,13 @@
 // CFBundle: bundle directories, their information dictionary, resources,
 // strings tables and code.
 #include "cf/CFBundleInternal.h"
+#include "posix/RegularFile.h"
 
 #include <CoreFoundation/CFPropertyList.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,19 +49,12 @@ CFURLRef PathURL(const std::string& path, bool isDir)
     return CFURLCreateFromFileSystemRepresentation(NULL, (const UInt8*)path.data(), path.size(), isDir);
 }
 
+// Only a regular file is read: a FIFO or a device named here is refused
+// unopened.
 std::string ReadFile(const std::string& path, bool& ok)
 {
-    ok = false;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return std::string();
     std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    ok = !ferror(f);
-    fclose(f);
+    ok = posixfiles::ReadRegularFile(path, out, SIZE_MAX) == 0;
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
+#include <NUVAddressSanitizer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,17 +15,6 @@
 #include <map>
 #include <new>
 #include <mutex>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define NUV_CF_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NUV_CF_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifdef NUV_CF_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
@@ -240,8 +230,9 @@ namespace {
 // few freed blocks of short immutable strings for the next strings it makes.
 // Each block is still a heap block of its own: a string may be released on
 // any thread, and its block then serves that thread. Under the address
-// sanitizer a cached block is poisoned, so that a use after release is
-// still caught.
+// sanitizer nothing is kept: the next string of the same size would take
+// the block back, and a use after release would read that string's text
+// unreported.
 struct StringBlockCache {
     // Size class k holds strings of up to 8k units (k from 0).
     enum { kClasses = 5, kUnitsPerClass = 8, kPerClass = 48 };
@@ -259,20 +250,8 @@ thread_local StringBlockCache gStringBlocks;
 const size_t kBlockHeader = 16;
 const unsigned kNoSizeClass = ~0u;
 
-#ifdef NUV_CF_ADDRESS_SANITIZER
-// The whole block of a string of the size class.
-size_t ClassBlockSize(unsigned sizeClass)
-{
-    size_t const units = (size_t)sizeClass * StringBlockCache::kUnitsPerClass;
-    return kBlockHeader + sizeof(__CFString) + units * sizeof(char16_t) + units + 1;
-}
-
-void PoisonBlock(void* block, unsigned sizeClass) { ASAN_POISON_MEMORY_REGION(block, ClassBlockSize(sizeClass)); }
-void UnpoisonBlock(void* block, unsigned sizeClass) { ASAN_UNPOISON_MEMORY_REGION(block, ClassBlockSize(sizeClass)); }
-#else
-void PoisonBlock(void*, unsigned) {}
-void UnpoisonBlock(void*, unsigned) {}
-#endif
+// Whether freed blocks are kept at all.
+const bool kKeepBlocks = !NUV_ADDRESS_SANITIZER;
 
 // Gives the cached blocks back to the heap when the thread ends; blocks
 // freed after that go straight to the heap.
@@ -282,11 +261,8 @@ struct StringBlockDrain {
         StringBlockCache& cache = gStringBlocks;
         cache.mClosed = true;
         for (unsigned k = 0; k < StringBlockCache::kClasses; k++) {
-            while (cache.mCount[k] > 0) {
-                void* block = cache.mBlocks[k][--cache.mCount[k]];
-                UnpoisonBlock(block, k);
-                ::operator delete(block);
-            }
+            while (cache.mCount[k] > 0)
+                ::operator delete(cache.mBlocks[k][--cache.mCount[k]]);
         }
     }
 };
@@ -298,12 +274,10 @@ thread_local StringBlockDrain gStringBlockDrain;
 void* __CFString::AllocateBlock(size_t bytes, unsigned sizeClass)
 {
     void* block = NULL;
-    if (sizeClass != kNoSizeClass) {
+    if (kKeepBlocks && sizeClass != kNoSizeClass) {
         StringBlockCache& cache = gStringBlocks;
-        if (cache.mCount[sizeClass] > 0) {
+        if (cache.mCount[sizeClass] > 0)
             block = cache.mBlocks[sizeClass][--cache.mCount[sizeClass]];
-            UnpoisonBlock(block, sizeClass);
-        }
     }
     if (block == NULL) {
         if (bytes > SIZE_MAX - kBlockHeader)
@@ -322,7 +296,7 @@ void __CFString::operator delete(void* object)
         return;
     void* block = static_cast<char*>(object) - kBlockHeader;
     unsigned const sizeClass = *static_cast<unsigned*>(block);
-    if (sizeClass != kNoSizeClass) {
+    if (kKeepBlocks && sizeClass != kNoSizeClass) {
         StringBlockCache& cache = gStringBlocks;
         if (!cache.mClosed && cache.mCount[sizeClass] < StringBlockCache::kPerClass) {
             if (!cache.mDrainArmed) {
@@ -330,7 +304,6 @@ void __CFString::operator delete(void* object)
                 cache.mDrainArmed = true;
                 (void)&gStringBlockDrain;
             }
-            PoisonBlock(block, sizeClass);
             cache.mBlocks[sizeClass][cache.mCount[sizeClass]++] = block;
             return;
         }

@@ -1,10 +1,12 @@
 // CFURL: an RFC 3986 reference string with an optional base URL.
 #include "cf/CFInternal.h"
+#include "posix/RegularFile.h"
 
 #include <CoreFoundation/CFURL.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -597,32 +599,18 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url, C
     } else if (!FilePath(u, true, path)) {
         err = kCFURLUnknownSchemeError;
     } else if (resourceData) {
-        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0) {
-            err = (errno == EACCES || errno == EPERM) ? kCFURLResourceAccessViolationError : kCFURLResourceNotFoundError;
-        } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Only a regular file is opened: a FIFO or a device named here is
+        // refused unopened.
+        std::vector<UInt8> bytes;
+        int error = posixfiles::ReadRegularFile(path, bytes, SIZE_MAX);
+        if (error == EACCES || error == EPERM || error == EISDIR || error == ENODEV)
             err = kCFURLResourceAccessViolationError;
-            close(fd);
-        } else {
-            std::vector<UInt8> bytes;
-            UInt8 buf[65536];
-            for (;;) {
-                ssize_t n = read(fd, buf, sizeof buf);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    err = kCFURLUnknownError;
-                    break;
-                }
-                if (n == 0)
-                    break;
-                bytes.insert(bytes.end(), buf, buf + n);
-            }
-            close(fd);
-            if (!err)
-                *resourceData = CFDataCreate(NULL, bytes.data(), bytes.size());
-        }
+        else if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG)
+            err = kCFURLResourceNotFoundError;
+        else if (error != 0)
+            err = kCFURLUnknownError;
+        else if ((*resourceData = CFDataCreate(NULL, bytes.data(), bytes.size())) == NULL)
+            err = kCFURLUnknownError;  // no memory for the data
     } else if (access(path.c_str(), F_OK) != 0) {
         err = kCFURLResourceNotFoundError;
     }

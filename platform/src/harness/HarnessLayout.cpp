@@ -13,10 +13,14 @@ Boolean HarnessGetControlTextLayout(ControlRef control, HarnessTextLayout* outLa
         return false;
     memset(outLayout, 0, sizeof(*outLayout));
     outLayout->textBox = layout.mBox;
+    if (layout.mTopAligned && layout.mBox.top + layout.mHeight < layout.mBox.bottom)
+        outLayout->textBox.bottom = (SInt16)(layout.mBox.top + layout.mHeight);
+    outLayout->lineCount = (SInt16)(layout.mLines.size() > 32767 ? 32767 : layout.mLines.size());
+    outLayout->textHeight = layout.mHeight;
     outLayout->textWidth = layout.mWidth;
     outLayout->baseline = layout.mBaseline;
     outLayout->textSize = layout.mSize;
     outLayout->textJust = layout.mJust;
-    strncpy(outLayout->text, layout.mText.c_str(), sizeof(outLayout->text) - 1);
+    NUVCopyUTF8(layout.mText, outLayout->text, sizeof(outLayout->text));
     return true;
 }

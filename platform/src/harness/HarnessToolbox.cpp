@@ -122,31 +122,14 @@ OSStatus HarnessSelectItem(ControlRef control, SInt32 index)
     MenuRef menu = control->mMenu;
     if (menu != NULL && !IsMenuItemEnabled(menu, (MenuItemIndex)index))
         return errControlHiddenOrDisabled;  // a user cannot choose a disabled item
-    // Choosing from the menu: the value changes, then the hit, then the
-    // menu's command: the item's command id, else the popup's own, sent from
-    // the menu with the menu and the item chosen (also when the id is 0).
-    SetControl32BitValue(control, index);
-    NUVSendControlEvent(control, kEventControlHit, kControlMenuPart);
-    if (!NUVControlIsLive(control))
-        return noErr;
-    HICommand command;
-    memset(&command, 0, sizeof(command));
-    command.attributes = kHICommandFromMenu;
-    command.commandID = control->mCommand;
-    if (menu != NULL && NUVMenuIsLive(menu)) {
-        MenuCommand itemCommand = 0;
-        if (GetMenuItemCommandID(menu, (MenuItemIndex)index, &itemCommand) == noErr && itemCommand != 0)
-            command.commandID = itemCommand;
-        command.menu.menuRef = menu;
-        command.menu.menuItemIndex = (MenuItemIndex)index;
-    }
-    EventRef event = NULL;
-    if (CreateEvent(NULL, kEventClassCommand, kEventCommandProcess, GetCurrentEventTime(), kEventAttributeNone, &event) == noErr) {
-        SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof(command), &command);
-        SendEventToEventTarget(event, control->mTarget);
-        ReleaseEvent(event);
-    }
-    return noErr;
+    // The whole choice a person makes: the click on the popup, whose
+    // tracking (unless a handler consumes the click) is the menu, from which
+    // the item is picked: the value changes, then the hit, then the menu's
+    // command.
+    NUVSetMenuChoice(control, index);
+    OSStatus status = NUVSendControlEvent(control, kEventControlClick, kControlMenuPart);
+    NUVSetMenuChoice(NULL, 0);
+    return status;
 }
 
 OSStatus HarnessSendCommand(EventTargetRef target, UInt32 commandID, UInt32 attributes)
@@ -478,12 +461,7 @@ Boolean HarnessGetDrawOp(WindowRef window, UInt32 index, HarnessDrawOp* outOp)
     outOp->textJust = op.mJust;
     outOp->graphicsMode = op.mMode;
     outOp->control = op.mControl;
-    // Cut at a character boundary so that the text stays valid UTF-8.
-    size_t n = op.mText.size() < sizeof(outOp->text) - 1 ? op.mText.size() : sizeof(outOp->text) - 1;
-    while (n > 0 && n < op.mText.size() && ((unsigned char)op.mText[n] & 0xC0) == 0x80)
-        --n;
-    memcpy(outOp->text, op.mText.data(), n);
-    outOp->text[n] = 0;
+    NUVCopyUTF8(op.mText, outOp->text, sizeof(outOp->text));
     outOp->pointCount = (UInt32)op.mPoints.size();
     for (size_t i = 0; i < op.mPoints.size() && i < (size_t)kHarnessMaxDrawOpPoints; ++i)
         outOp->points[i] = op.mPoints[i];
@@ -494,6 +472,32 @@ void HarnessClearDrawOps(WindowRef window)
 {
     if (NUVWindowIsLive(window))
         window->mPort.mOps.clear();
+}
+
+OSStatus HarnessTextFaceStatus(void)
+{
+    return NUVTextFaceStatus();
+}
+
+UInt32 HarnessRenderedTextCount(WindowRef window)
+{
+    return NUVWindowIsLive(window) ? (UInt32)window->mRendered.size() : 0;
+}
+
+Boolean HarnessGetRenderedText(WindowRef window, UInt32 index, HarnessRenderedText* outText)
+{
+    if (!NUVWindowIsLive(window) || outText == NULL || index >= window->mRendered.size())
+        return false;
+    const NUVRenderedText& t = window->mRendered[index];
+    memset(outText, 0, sizeof(*outText));
+    outText->control = t.mControl;
+    outText->box = t.mBox;
+    outText->extent = t.mExtent;
+    outText->measuredWidth = t.mMeasured;
+    outText->drawnWidth = t.mDrawn;
+    outText->textSize = t.mSize;
+    NUVCopyUTF8(t.mText, outText->text, sizeof(outText->text));
+    return true;
 }
 
 OSStatus HarnessRenderWindow(WindowRef window, const char* pngPath)

@@ -131,6 +131,43 @@ ControlPartCode DefaultPart(ControlRef c)
     }
 }
 
+// The item the next click on that popup chooses (NUVSetMenuChoice).
+struct MenuChoice {
+    ControlRef popup;
+    SInt32 index;
+};
+MenuChoice gMenuChoice = { NULL, 0 };
+
+// The end of a popup's tracking when an item was picked: the value
+// changes, then the hit, then the menu's command: the item's command id,
+// else the popup's own, sent from the menu with the menu and the item
+// chosen (also when the id is 0).
+void ChooseMenuItem(ControlRef popup, SInt32 index)
+{
+    SetControl32BitValue(popup, index);
+    NUVSendControlEvent(popup, kEventControlHit, kControlMenuPart);
+    if (!Live(popup))
+        return;
+    HICommand command;
+    memset(&command, 0, sizeof(command));
+    command.attributes = kHICommandFromMenu;
+    command.commandID = popup->mCommand;
+    MenuRef menu = popup->mMenu;
+    if (menu != NULL && NUVMenuIsLive(menu)) {
+        MenuCommand itemCommand = 0;
+        if (GetMenuItemCommandID(menu, (MenuItemIndex)index, &itemCommand) == noErr && itemCommand != 0)
+            command.commandID = itemCommand;
+        command.menu.menuRef = menu;
+        command.menu.menuItemIndex = (MenuItemIndex)index;
+    }
+    EventRef event = NULL;
+    if (CreateEvent(NULL, kEventClassCommand, kEventCommandProcess, GetCurrentEventTime(), kEventAttributeNone, &event) == noErr) {
+        SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof(command), &command);
+        SendEventToEventTarget(event, popup->mTarget);
+        ReleaseEvent(event);
+    }
+}
+
 // What the toolbox does with a click no handler consumed: tracking, the
 // value change of self-toggling controls, the hit and the command.
 OSStatus StandardClick(ControlRef control, EventRef event)
@@ -148,10 +185,20 @@ OSStatus StandardClick(ControlRef control, EventRef event)
         if (!Live(control))
             return noErr;
     }
+    // A popup's menu choice is this click's, taken before anything the
+    // click sets off can click again.
+    bool choosing = control->mKind == kControlKindPopupButton && gMenuChoice.popup == control;
+    SInt32 chosen = gMenuChoice.index;
+    if (choosing)
+        gMenuChoice.popup = NULL;
     // Tracking: the action procedure runs per tick while the part is held.
     NUVTrackControl(control, part);
     if (!Live(control))
         return noErr;
+    if (choosing) {
+        ChooseMenuItem(control, chosen);
+        return noErr;
+    }
 
     ControlRef hitControl = control;
     if (control->mKind == kControlKindCheckBox && control->mAutoToggle) {
@@ -177,6 +224,12 @@ OSStatus StandardClick(ControlRef control, EventRef event)
 }
 
 }  // namespace
+
+void NUVSetMenuChoice(ControlRef popup, SInt32 index)
+{
+    gMenuChoice.popup = popup;
+    gMenuChoice.index = index;
+}
 
 bool NUVControlIsLive(ControlRef c)
 {

@@ -125,6 +125,10 @@ bool ReadCFString(Size size, const void* data, CFStringRef* out, OSErr* outStatu
 
 bool NUVSetSpecialData(ControlRef c, ControlPartCode, ResType tag, Size size, const void* data, OSErr* outStatus)
 {
+    if (c->mKind == kControlKindStaticText && tag == kControlStaticTextTextHeightTag) {
+        *outStatus = (OSErr)errDataNotSupported;  // the height follows the text; it is not set
+        return true;
+    }
     if (IsText(c) && tag == kControlEditTextTextTag) {
         CFStringRef s = size > 0 ? CFStringCreateWithBytes(kCFAllocatorDefault, (const UInt8*)data, (CFIndex)size,
                                                            NUVGetApplicationEncoding(), false)
@@ -205,6 +209,11 @@ bool NUVGetSpecialData(ControlRef c, ControlPartCode, ResType tag, Size bufferSi
         CFStringRef copy = CFStringCreateCopy(kCFAllocatorDefault, source);
         memcpy(buffer, &copy, sizeof(copy));
         return true;
+    }
+    if (c->mKind == kControlKindStaticText && tag == kControlStaticTextTextHeightTag) {
+        NUVTextLayout layout;
+        SInt16 height = NUVControlTextLayout(c, layout) ? layout.mHeight : 0;
+        return WriteValue(height, bufferSize, buffer, outActualSize, outStatus);
     }
     if (c->mKind == kControlKindEditUnicodeText && tag == kControlEditTextSelectionTag) {
         ControlEditTextSelectionRec sel = { c->mSelStart, c->mSelEnd };

@@ -2,13 +2,14 @@
 // libtiff and PNG through cairo, decoded from memory and drawn by recording
 // them in a port.
 #include "hitoolbox/ToolboxInternal.h"
+#include "posix/RegularFile.h"
 
 #include <cairo.h>
+#include <errno.h>
 #include <string.h>
 #include <tiffio.h>
 
 #include <algorithm>
-#include <fstream>
 
 struct ComponentInstanceRecord {
     std::shared_ptr<const NUVImage> mImage;
@@ -203,20 +204,19 @@ std::shared_ptr<NUVImage> NUVDecodePicture(const std::vector<UInt8>& bytes)
 
 OSErr NUVReadFile(const char* path, std::vector<UInt8>* out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fnfErr;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return ioErr;
-    if ((size_t)size > kMaxFileBytes)
-        return noCodecErr;
-    in.seekg(0, std::ios::beg);
-    out->resize((size_t)size);
-    if (size > 0 && !in.read((char*)out->data(), size))
-        return ioErr;
-    return noErr;
+    // Only a regular file is read: a FIFO or a device named here is refused
+    // unopened, as a file that is not there.
+    int error = posixfiles::ReadRegularFile(path, *out, kMaxFileBytes);
+    return error == 0 ? (OSErr)noErr : NUVReadFailure(error, (OSErr)noCodecErr);
+}
+
+OSErr NUVReadFailure(int error, OSErr tooLarge)
+{
+    if (error == EFBIG)
+        return tooLarge;
+    if (error == ENOMEM)
+        return memFullErr;
+    return error == EIO ? (OSErr)ioErr : (OSErr)fnfErr;
 }
 
 namespace {

@@ -9,7 +9,7 @@
 
 namespace {
 
-const SInt16 kMenuCharWidth = 7;  // the system font (13) by the fixed metric
+const SInt16 kMenuTextSize = 13;  // items are in the system font
 const SInt16 kMenuMargins = 32;   // the mark column and the margins
 
 std::unordered_set<MenuRef>& LiveMenus()
@@ -335,11 +335,10 @@ SInt16 GetMenuWidth(MenuRef menu)
 {
     if (!Live(menu))
         return 0;
-    long longest = 0;
+    long widest = 0;
     for (const OpaqueMenuRef::Item& item : menu->mItems)
-        longest = std::max(longest, (long)CFStringGetLength(item.mText));
-    long width = longest * kMenuCharWidth + kMenuMargins;
-    return (SInt16)std::min(width, 32767L);
+        widest = std::max(widest, (long)NUVTextWidth(item.mText, kMenuTextSize, false));
+    return (SInt16)std::min(widest + kMenuMargins, 32767L);
 }
 
 void CalcMenuSize(MenuRef)

@@ -4,6 +4,7 @@
 #include "hitoolbox/ToolboxInternal.h"
 
 #include "cf/CFRuntime.h"
+#include "posix/RegularFile.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -469,26 +470,12 @@ OSStatus NUVCreateNibReferenceFromPath(const std::string& path, IBNibRef* outNib
     if (outNibRef == NULL)
         return paramErr;
     *outNibRef = NULL;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == NULL)
-        return fnfErr;
+    // Only a regular file is read: a FIFO or a device named here is refused
+    // unopened, as a file that is not there.
     std::string bytes;
-    char buffer[16384];
-    size_t n;
-    bool tooBig = false;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) {
-        bytes.append(buffer, n);
-        if ((long)bytes.size() > kMaxNibBytes) {
-            tooBig = true;
-            break;
-        }
-    }
-    bool readError = ferror(f) != 0;
-    fclose(f);
-    if (readError)
-        return ioErr;
-    if (tooBig)
-        return kIBCarbonRuntimeMalformedNib;
+    int error = posixfiles::ReadRegularFile(path, bytes, (size_t)kMaxNibBytes);
+    if (error != 0)
+        return NUVReadFailure(error, (OSErr)kIBCarbonRuntimeMalformedNib);
     std::unique_ptr<OpaqueIBNibRef> nib(new OpaqueIBNibRef);
     OSStatus status = ParseNib(bytes, &nib->mWindows);
     if (status != noErr)

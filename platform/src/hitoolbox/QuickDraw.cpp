@@ -1,6 +1,6 @@
 // QuickDraw of the headless toolbox: ports that record what is drawn into
-// them, the pen, colours and text state, rectangles, the fixed text metric
-// of the theme text calls, and control drawing.
+// them, the pen, colours and text state, rectangles, text measured by the
+// platform's one metric (TextMetric.h), and control drawing.
 #include "hitoolbox/ToolboxInternal.h"
 
 #include <string.h>
@@ -78,8 +78,10 @@ void DrawBytes(const UInt8* bytes, CFIndex count)
     SInt16 size = PortTextSize(port);
     NUVDrawOp d = NUVMakeOp(port, kHarnessDrawText);
     d.mText = NUVUTF8(s);
-    SInt32 width = (SInt32)CFStringGetLength(s) * NUVCharWidth(size);
     CFRelease(s);
+    SInt32 width = NUVTextWidth(d.mText, size, (port->mFace & bold) != 0);
+    if (width > 32767 - port->mPen.h)
+        width = 32767 - port->mPen.h;
     d.mFrom = port->mPen;
     d.mTo.v = port->mPen.v;
     d.mTo.h = (short)(port->mPen.h + width);
@@ -197,19 +199,15 @@ std::string NUVUTF8(CFStringRef s)
     return out;
 }
 
-SInt16 NUVCharWidth(SInt16 size)
+void NUVCopyUTF8(const std::string& text, char* out, size_t size)
 {
-    return (SInt16)(size / 2 + 1);
-}
-
-SInt16 NUVLineHeight(SInt16 size)
-{
-    return (SInt16)(size + 3);
-}
-
-SInt16 NUVDescent(SInt16 size)
-{
-    return (SInt16)(size / 4);
+    if (out == NULL || size == 0)
+        return;
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    while (n > 0 && n < text.size() && ((unsigned char)text[n] & 0xC0) == 0x80)
+        --n;
+    memcpy(out, text.data(), n);
+    out[n] = 0;
 }
 
 void SetPort(GrafPtr port)
@@ -479,7 +477,8 @@ short TextWidth(const void* textBuf, short firstByte, short byteCount)
                                             NUVGetApplicationEncoding(), false);
     if (s == NULL)
         return 0;
-    SInt32 width = (SInt32)CFStringGetLength(s) * NUVCharWidth(PortTextSize(Current()));
+    GrafPtr port = Current();
+    SInt32 width = NUVTextWidth(s, PortTextSize(port), port != NULL && (port->mFace & bold) != 0);
     CFRelease(s);
     return (short)(width > 32767 ? 32767 : width);
 }
@@ -575,25 +574,42 @@ OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDra
 {
     if (string == NULL || ioBounds == NULL)
         return paramErr;
+    if (NUVTextFaceStatus() != noErr)
+        return NUVTextFaceStatus();
     SInt16 size = ThemeFontSize(fontID);
-    SInt32 count = (SInt32)CFStringGetLength(string);
-    SInt32 perChar = NUVCharWidth(size);
-    SInt32 lines = 1;
-    SInt32 width = count * perChar;
-    if (wrapToWidth && ioBounds->h > 0 && width > ioBounds->h) {
-        SInt32 perLine = ioBounds->h / perChar;
-        if (perLine < 1)
-            perLine = 1;
-        lines = (count + perLine - 1) / perLine;
-        width = perLine * perChar;
-    }
-    SInt32 height = lines * NUVLineHeight(size);
+    std::vector<NUVTextLine> lines =
+        NUVBreakLines(NUVUTF8(string), size, NUVThemeFontIsBold(fontID), wrapToWidth ? ioBounds->h : 0);
+    SInt32 width = 0;
+    for (const NUVTextLine& line : lines)
+        width = line.mWidth > width ? line.mWidth : width;
+    SInt32 height = (SInt32)lines.size() * NUVLineHeight(size);
     ioBounds->h = (short)(width > 32767 ? 32767 : width);
     ioBounds->v = (short)(height > 32767 ? 32767 : height);
     if (outBaseline != NULL)
         *outBaseline = (SInt16)-NUVDescent(size);
     return noErr;
 }
+
+namespace {
+
+// The string with the units [head, tail) replaced by the ellipsis.
+CFStringRef Shortened(CFStringRef string, CFIndex head, CFIndex tail, CFStringRef dots)
+{
+    CFMutableStringRef copy = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, string);
+    if (copy != NULL)
+        CFStringReplace(copy, CFRangeMake(head, tail - head), dots);
+    return copy;
+}
+
+// A cut between the two halves of a surrogate pair would leave half a
+// character.
+bool SplitsAPair(CFStringRef string, CFIndex at)
+{
+    return at > 0 && at < CFStringGetLength(string) && CFStringGetCharacterAtIndex(string, at - 1) >= 0xD800 &&
+           CFStringGetCharacterAtIndex(string, at - 1) <= 0xDBFF;
+}
+
+}  // namespace
 
 OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeDrawState, SInt16 pixelWidthLimit,
                            TruncCode truncWhere, Boolean* outTruncated)
@@ -602,25 +618,41 @@ OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeD
         *outTruncated = false;
     if (string == NULL)
         return paramErr;
-    SInt32 perChar = NUVCharWidth(ThemeFontSize(fontID));
-    CFIndex count = CFStringGetLength(string);
-    if ((SInt32)count * perChar <= pixelWidthLimit)
+    if (NUVTextFaceStatus() != noErr)
+        return NUVTextFaceStatus();
+    SInt16 size = ThemeFontSize(fontID);
+    bool heavy = NUVThemeFontIsBold(fontID);
+    if (NUVTextWidth(string, size, heavy) <= pixelWidthLimit)
         return noErr;
-    // Keep as many characters as fit beside the ellipsis.
-    CFIndex keep = pixelWidthLimit / perChar - 1;
-    if (keep < 0)
-        keep = 0;
     UniChar ellipsis = 0x2026;
     CFStringRef dots = CFStringCreateWithCharacters(kCFAllocatorDefault, &ellipsis, 1);
     if (dots == NULL)
         return memFullErr;
-    if (truncWhere == truncMiddle) {
-        CFIndex head = (keep + 1) / 2, tail = keep - head;
-        CFStringReplace(string, CFRangeMake(head, count - head - tail), dots);
-    } else {
-        CFStringReplace(string, CFRangeMake(keep, count - keep), dots);
+    // Keep as many characters as fit beside the ellipsis: at the start, or
+    // split around it (the longer half first); none when even the
+    // ellipsis alone does not fit.
+    CFIndex count = CFStringGetLength(string);
+    CFStringRef best = NULL;
+    for (CFIndex keep = count - 1; keep >= 0 && best == NULL; keep--) {
+        CFIndex head = truncWhere == truncMiddle ? (keep + 1) / 2 : keep;
+        CFIndex tail = count - (keep - head);
+        if (SplitsAPair(string, head) || SplitsAPair(string, tail))
+            continue;
+        CFStringRef candidate = Shortened(string, head, tail, dots);
+        if (candidate == NULL) {
+            CFRelease(dots);
+            return memFullErr;
+        }
+        if (keep == 0 || NUVTextWidth(candidate, size, heavy) <= pixelWidthLimit)
+            best = candidate;
+        else
+            CFRelease(candidate);
     }
     CFRelease(dots);
+    if (best == NULL)
+        return memFullErr;
+    CFStringReplaceAll(string, best);
+    CFRelease(best);
     if (outTruncated != NULL)
         *outTruncated = true;
     return noErr;
@@ -641,7 +673,8 @@ OSStatus SetThemePen(ThemeBrush brush, SInt16, Boolean)
     return noErr;
 }
 
-OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState, Boolean, const Rect* bounds, SInt16 just,
+OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState, Boolean wrapToWidth, const Rect* bounds,
+                          SInt16 just,
                           void* context)
 {
     if (string == NULL || bounds == NULL)
@@ -657,6 +690,7 @@ OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState
     d.mFont = (SInt16)fontID;
     d.mSize = ThemeFontSize(fontID);
     d.mJust = just;
+    d.mWrap = wrapToWidth != 0;
     NUVRecordOp(port, d);
     return noErr;
 }

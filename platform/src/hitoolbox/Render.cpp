@@ -54,73 +54,73 @@ void Frame(cairo_t* cr, const Rect& r, double penWidth, double penHeight)
     cairo_fill(cr);
 }
 
-void Font(cairo_t* cr, double size, SInt16 face)
-{
-    cairo_select_font_face(cr, "sans-serif", (face & italic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           (face & bold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size > 0 ? size : 12);
-}
+// Where the painted texts are recorded, and whose they are.
+struct TextSink {
+    std::vector<NUVRenderedText>* mOut;
+    ControlRef mControl;
+};
 
-// Text at a baseline point, never wider than `width` (the platform's metric
-// for it): the font may run wider than the metric that laid the window out,
-// and a picture must not cut a text that the layout found room for. A text
-// wider than that is drawn condensed.
-void Text(cairo_t* cr, double x, double y, const std::string& text, double width = 0)
+// One line of text with its pen at a baseline point, in the metric's face
+// at its size, exactly as wide as the metric measured it (`measured`). The
+// text is recorded with the box it was given and the advance it was
+// painted with, as the picture's pixels have it.
+void Text(cairo_t* cr, const TextSink& sink, double x, double y, const std::string& text, SInt16 size, bool bold,
+          SInt32 measured, const Rect& box)
 {
-    if (text.empty())
+    NUVSetText set;
+    cairo_scaled_font_t* font = NUVTextFont(size, bold);
+    if (text.empty() || font == NULL || !NUVSetTextInFace(text, size, bold, set))
         return;
-    cairo_text_extents_t ext;
-    cairo_text_extents(cr, text.c_str(), &ext);
     cairo_save(cr);
     cairo_translate(cr, x, y);
-    if (width > 0 && ext.x_advance > width)
-        cairo_scale(cr, width / ext.x_advance, 1);
-    cairo_move_to(cr, 0, 0);
-    cairo_show_text(cr, text.c_str());
+    cairo_set_scaled_font(cr, font);
+    cairo_text_extents_t ext;
+    cairo_glyph_extents(cr, set.mGlyphs.data(), (int)set.mGlyphs.size(), &ext);
+    double advance = ext.x_advance, ignored = 0;
+    cairo_user_to_device_distance(cr, &advance, &ignored);
+    cairo_show_glyphs(cr, set.mGlyphs.data(), (int)set.mGlyphs.size());
     cairo_restore(cr);
+    if (sink.mOut == NULL)
+        return;
+    NUVRenderedText t;
+    t.mControl = sink.mControl;
+    t.mBox = box;
+    t.mExtent.left = (short)lround(x);
+    t.mExtent.right = (short)lround(x + advance);
+    t.mExtent.bottom = (short)(lround(y) + NUVDescent(size));
+    t.mExtent.top = (short)(t.mExtent.bottom - NUVLineHeight(size));
+    t.mMeasured = (SInt16)(measured > 32767 ? 32767 : measured);
+    t.mDrawn = (SInt16)lround(advance);
+    t.mSize = size;
+    t.mText = text;
+    sink.mOut->push_back(t);
 }
 
-// Text on the layout's baseline in its box, clipped to the box.
-void TextInLayout(cairo_t* cr, const NUVTextLayout& layout)
+// Where a line of the layout starts, by its justification.
+SInt16 LineStart(const NUVTextLayout& layout, const NUVTextLine& line)
 {
     const Rect& box = layout.mBox;
-    double x = box.left;
     if (layout.mJust == teCenter)
-        x = (box.left + box.right - layout.mWidth) / 2.0;
-    else if (layout.mJust == teFlushRight)
-        x = box.right - layout.mWidth;
+        return (SInt16)(box.left + (box.right - box.left - line.mWidth) / 2);
+    if (layout.mJust == teFlushRight)
+        return (SInt16)(box.right - line.mWidth);
+    return box.left;
+}
+
+// Every line of the layout on its baseline, each placed by the
+// justification, clipped to the layout's box.
+void TextInLayout(cairo_t* cr, const TextSink& sink, const NUVTextLayout& layout)
+{
+    const Rect& box = layout.mBox;
     cairo_save(cr);
     RectPath(cr, box);
     cairo_clip(cr);
-    Text(cr, x, layout.mBaseline, layout.mText, layout.mWidth);
-    cairo_restore(cr);
-}
-
-// A text drawn into a box by the program (a theme text box): on the
-// metric's baseline, vertically centred.
-void TextInBox(cairo_t* cr, const Rect& box, const std::string& text, CFIndex length, SInt16 size, int just)
-{
-    NUVTextLayout layout;
-    layout.mText = text;
-    layout.mBox = box;
-    layout.mSize = size;
-    layout.mWidth = (SInt16)(length * NUVCharWidth(size));
-    layout.mJust = (SInt16)(just == 1 ? teCenter : just == -1 ? teFlushRight : teFlushLeft);
-    layout.mBaseline = NUVCenteredBaseline(box, size);
-    TextInLayout(cr, layout);
-}
-
-// How many UTF-16 units the UTF-8 text has: what the metric counts.
-CFIndex UTF16Length(const std::string& text)
-{
-    CFIndex count = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80)
-            count++;
-        if (c >= 0xF0)
-            count++;  // outside the basic plane: a surrogate pair
+    SInt16 baseline = layout.mBaseline;
+    for (const NUVTextLine& line : layout.mLines) {
+        Text(cr, sink, LineStart(layout, line), baseline, line.mText, layout.mSize, layout.mBold, line.mWidth, box);
+        baseline = (SInt16)(baseline + NUVLineHeight(layout.mSize));
     }
-    return count;
+    cairo_restore(cr);
 }
 
 void Image(cairo_t* cr, const NUVDrawOp& op)
@@ -160,7 +160,7 @@ void SetEraseColor(cairo_t* cr, const NUVDrawOp& op)
         SetColor(cr, op.mBack);
 }
 
-void Replay(cairo_t* cr, const NUVDrawOp& op)
+void Replay(cairo_t* cr, const TextSink& sink, const NUVDrawOp& op)
 {
     switch (op.mOp) {
     case kHarnessDrawErase:
@@ -238,16 +238,21 @@ void Replay(cairo_t* cr, const NUVDrawOp& op)
         break;
     case kHarnessDrawText:
         SetColor(cr, op.mFore);
-        Font(cr, op.mSize, op.mFace);
-        Text(cr, op.mFrom.h, op.mFrom.v, op.mText, op.mRect.right - op.mRect.left);
+        Text(cr, sink, op.mFrom.h, op.mFrom.v, op.mText, op.mSize, (op.mFace & bold) != 0, op.mRect.right - op.mRect.left,
+             op.mRect);
         break;
-    case kHarnessDrawTextBox:
+    case kHarnessDrawTextBox: {
+        // A text drawn into a box by the program (a theme text box), its
+        // lines vertically centred in the box.
         SetColor(cr, op.mFore);
-        Font(cr, op.mSize, op.mFont == kThemeEmphasizedSystemFont || op.mFont == kThemeSmallEmphasizedSystemFont ? bold
-                                                                                                                : normal);
-        TextInBox(cr, op.mRect, op.mText, UTF16Length(op.mText), op.mSize,
-                  op.mJust == teCenter ? 1 : op.mJust == teFlushRight ? -1 : 0);
+        NUVTextLayout layout;
+        NUVLayOutText(op.mText, op.mRect, op.mSize, NUVThemeFontIsBold((ThemeFontID)op.mFont),
+                      op.mJust == teCenter ? (SInt16)teCenter : op.mJust == teFlushRight ? (SInt16)teFlushRight
+                                                                                         : (SInt16)teFlushLeft,
+                      false, op.mWrap, layout);
+        TextInLayout(cr, sink, layout);
         break;
+    }
     case kHarnessDrawImage:
         Image(cr, op);
         break;
@@ -258,16 +263,26 @@ void Replay(cairo_t* cr, const NUVDrawOp& op)
 
 // ---- controls --------------------------------------------------------------------
 
-void ControlFont(cairo_t* cr, ControlRef c)
-{
-    Font(cr, NUVControlTextSize(c), normal);
-}
-
-void LayoutText(cairo_t* cr, ControlRef c)
+void LayoutText(cairo_t* cr, const TextSink& sink, ControlRef c)
 {
     NUVTextLayout layout;
     if (NUVControlTextLayout(c, layout))
-        TextInLayout(cr, layout);
+        TextInLayout(cr, sink, layout);
+}
+
+// The width of the first `units` UTF-16 units of the text.
+SInt32 PrefixWidth(CFStringRef text, CFIndex units, SInt16 size, bool bold)
+{
+    CFIndex length = CFStringGetLength(text);
+    if (units > length)
+        units = length;
+    if (units <= 0)
+        return 0;
+    CFStringRef prefix = CFStringCreateWithSubstring(kCFAllocatorDefault, text, CFRangeMake(0, units));
+    SInt32 width = NUVTextWidth(prefix, size, bold);
+    if (prefix != NULL)
+        CFRelease(prefix);
+    return width;
 }
 
 void Triangle(cairo_t* cr, double cx, double cy, double half, bool up)
@@ -280,12 +295,12 @@ void Triangle(cairo_t* cr, double cx, double cy, double half, bool up)
     cairo_fill(cr);
 }
 
-void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
+void PaintControl(cairo_t* cr, std::vector<NUVRenderedText>* texts, ControlRef c, WindowRef w)
 {
+    TextSink sink = { texts, c };
     const Rect& r = c->mBounds;
     double alpha = (IsControlEnabled(c) && IsControlActive(c)) ? 1.0 : 0.4;
     double midY = (r.top + r.bottom) / 2.0;
-    ControlFont(cr, c);
     switch (c->mKind) {
     case kControlKindPushButton:
     case kControlKindBevelButton: {
@@ -296,7 +311,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         SetGrey(cr, 0.3, alpha);
         Frame(cr, r, w->mDefaultButton == c ? 2 : 1, w->mDefaultButton == c ? 2 : 1);
         SetGrey(cr, 0, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         break;
     }
     case kControlKindCheckBox:
@@ -333,7 +348,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
             }
         }
         SetGrey(cr, 0, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         break;
     }
     case kControlKindPopupButton: {
@@ -343,7 +358,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         SetGrey(cr, 0.3, alpha);
         Frame(cr, r, 1, 1);
         SetGrey(cr, 0, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         Triangle(cr, r.right - 8, midY, 4, false);
         break;
     }
@@ -352,12 +367,13 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         RectPath(cr, r);
         cairo_fill(cr);
         bool focused = w->mFocus == c;
-        if (focused && c->mSelStart != c->mSelEnd) {
-            // The selection, by the fixed metric.
-            SInt16 cw = NUVCharWidth(13);
+        NUVTextLayout layout;
+        if (focused && c->mSelStart != c->mSelEnd && NUVControlTextLayout(c, layout)) {
+            // The selection, where the metric puts its characters.
+            double from = layout.mBox.left + PrefixWidth(c->mText, c->mSelStart, layout.mSize, layout.mBold);
+            double to = layout.mBox.left + PrefixWidth(c->mText, c->mSelEnd, layout.mSize, layout.mBold);
             cairo_set_source_rgba(cr, 0.7, 0.8, 1.0, 1);
-            cairo_rectangle(cr, r.left + 2 + c->mSelStart * cw, r.top + 2, (c->mSelEnd - c->mSelStart) * cw,
-                            r.bottom - r.top - 4);
+            cairo_rectangle(cr, from, r.top + 2, to - from, r.bottom - r.top - 4);
             cairo_fill(cr);
         }
         if (focused)
@@ -366,7 +382,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
             SetGrey(cr, 0.4, alpha);
         Frame(cr, r, focused ? 2 : 1, focused ? 2 : 1);
         SetGrey(cr, 0, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         break;
     }
     case kControlKindStaticText: {
@@ -379,7 +395,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
                 fore = style.foreColor;
         }
         SetColor(cr, fore, alpha);
-        LayoutText(cr, c);
+        LayoutText(cr, sink, c);
         break;
     }
     case kControlKindLittleArrows: {
@@ -423,7 +439,7 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
         cairo_rectangle(cr, frame.right - 1, frame.top, 1, frame.bottom - frame.top);
         cairo_fill(cr);
         SetGrey(cr, 0, alpha);
-        TextInLayout(cr, layout);
+        TextInLayout(cr, sink, layout);
         break;
     }
     case kControlKindSeparator:
@@ -448,13 +464,13 @@ void PaintControl(cairo_t* cr, ControlRef c, WindowRef w)
     }
 }
 
-void PaintTree(cairo_t* cr, ControlRef c, WindowRef w)
+void PaintTree(cairo_t* cr, std::vector<NUVRenderedText>* texts, ControlRef c, WindowRef w)
 {
     if (!c->mVisible)
         return;
-    PaintControl(cr, c, w);
+    PaintControl(cr, texts, c, w);
     for (ControlRef child : c->mChildren)
-        PaintTree(cr, child, w);
+        PaintTree(cr, texts, child, w);
 }
 
 }  // namespace
@@ -481,12 +497,24 @@ bool EndsWithSpace(CFStringRef s)
 
 }  // namespace
 
-SInt16 NUVControlTextSize(ControlRef c)
+namespace {
+
+// The control's font style record, or false when it has none.
+bool FontStyle(ControlRef c, ControlFontStyleRec& style)
 {
     auto it = c->mData.find(std::make_pair((ControlPartCode)kControlEntireControl, (ResType)kControlFontStyleTag));
-    if (it != c->mData.end() && it->second.size() == sizeof(ControlFontStyleRec)) {
-        ControlFontStyleRec style;
-        memcpy(&style, it->second.data(), sizeof(style));
+    if (it == c->mData.end() || it->second.size() != sizeof(ControlFontStyleRec))
+        return false;
+    memcpy(&style, it->second.data(), sizeof(style));
+    return true;
+}
+
+}  // namespace
+
+SInt16 NUVControlTextSize(ControlRef c)
+{
+    ControlFontStyleRec style;
+    if (FontStyle(c, style)) {
         if ((style.flags & kControlUseSizeMask) && style.size > 0)
             return style.size;
         // The toolbox's meta fonts: big system -1, small system -2, small
@@ -508,10 +536,40 @@ SInt16 NUVControlTextSize(ControlRef c)
     return 13;
 }
 
-SInt16 NUVCenteredBaseline(const Rect& box, SInt16 size)
+bool NUVControlTextIsBold(ControlRef c)
 {
+    ControlFontStyleRec style;
+    if (!FontStyle(c, style))
+        return false;
+    if ((style.flags & kControlUseFaceMask) && (style.style & bold))
+        return true;
+    return (style.flags & kControlUseFontMask) && style.font == -3;
+}
+
+bool NUVThemeFontIsBold(ThemeFontID font)
+{
+    return font == kThemeEmphasizedSystemFont || font == kThemeSmallEmphasizedSystemFont;
+}
+
+void NUVLayOutText(const std::string& text, const Rect& box, SInt16 size, bool bold, SInt16 just, bool topAligned,
+                   bool wrap, NUVTextLayout& out)
+{
+    out.mText = text;
+    out.mBox = box;
+    out.mSize = size;
+    out.mBold = bold;
+    out.mJust = just;
+    out.mTopAligned = topAligned;
+    out.mLines = NUVBreakLines(text, size, bold, wrap ? (SInt32)(box.right - box.left) : 0);
+    SInt32 widest = 0;
+    for (const NUVTextLine& line : out.mLines)
+        widest = line.mWidth > widest ? line.mWidth : widest;
+    out.mWidth = (SInt16)(widest > 32767 ? 32767 : widest);
     SInt16 line = NUVLineHeight(size);
-    return (SInt16)(box.top + (box.bottom - box.top - line) / 2 + line - NUVDescent(size));
+    SInt32 height = (SInt32)out.mLines.size() * line;
+    out.mHeight = (SInt16)(height > 32767 ? 32767 : height);
+    SInt32 top = topAligned ? box.top : box.top + (box.bottom - box.top - height) / 2;
+    out.mBaseline = (SInt16)(top + line - NUVDescent(size));
 }
 
 bool NUVControlTextLayout(ControlRef c, NUVTextLayout& out)
@@ -521,7 +579,7 @@ bool NUVControlTextLayout(ControlRef c, NUVTextLayout& out)
     Rect box = r;
     SInt16 just = teFlushLeft;
     bool topAligned = false;
-    CFIndex length = 0;
+    bool wrap = false;
     std::string text;
     switch (c->mKind) {
     case kControlKindPushButton:
@@ -531,14 +589,12 @@ bool NUVControlTextLayout(ControlRef c, NUVTextLayout& out)
         box.right = (short)(r.right - margin);
         just = teCenter;
         text = NUVUTF8(c->mTitle);
-        length = CFStringGetLength(c->mTitle);
         break;
     }
     case kControlKindCheckBox:
     case kControlKindRadioButton:
         box.left = (short)(r.left + kMarkWidth);
         text = NUVUTF8(c->mTitle);
-        length = CFStringGetLength(c->mTitle);
         break;
     case kControlKindPopupButton: {
         // The title, then the chosen item (a title that ends in a blank
@@ -546,15 +602,11 @@ bool NUVControlTextLayout(ControlRef c, NUVTextLayout& out)
         box.left = (short)(r.left + kTextMargin);
         box.right = (short)(r.right - kPopupArrowWidth);
         text = NUVUTF8(c->mTitle);
-        length = CFStringGetLength(c->mTitle);
         CFStringRef chosen = NUVPopupItemText(c, c->mValue);
         if (chosen != NULL && CFStringGetLength(chosen) > 0) {
-            if (length > 0 && !EndsWithSpace(c->mTitle)) {
+            if (!text.empty() && !EndsWithSpace(c->mTitle))
                 text += " ";
-                length++;
-            }
             text += NUVUTF8(chosen);
-            length += CFStringGetLength(chosen);
         }
         break;
     }
@@ -562,47 +614,35 @@ bool NUVControlTextLayout(ControlRef c, NUVTextLayout& out)
         box.left = (short)(r.left + kTextMargin);
         box.right = (short)(r.right - kTextMargin);
         text = NUVUTF8(c->mText);
-        length = CFStringGetLength(c->mText);
         break;
     case kControlKindStaticText: {
-        // Static text starts at the top of its box, as the toolbox draws it.
+        // Static text starts at the top of its box and wraps inside it, as
+        // the toolbox draws it.
         box.left = (short)(r.left + kTextMargin);
         box.right = (short)(r.right - kTextMargin);
         topAligned = true;
-        auto it = c->mData.find(std::make_pair((ControlPartCode)kControlEntireControl, (ResType)kControlFontStyleTag));
-        if (it != c->mData.end() && it->second.size() == sizeof(ControlFontStyleRec)) {
-            ControlFontStyleRec style;
-            memcpy(&style, it->second.data(), sizeof(style));
-            if (style.flags & kControlUseJustMask)
-                just = style.just == teCenter ? (SInt16)teCenter : style.just == teFlushRight ? (SInt16)teFlushRight
-                                                                                           : (SInt16)teFlushLeft;
-        }
+        wrap = true;
+        ControlFontStyleRec style;
+        if (FontStyle(c, style) && (style.flags & kControlUseJustMask))
+            just = style.just == teCenter ? (SInt16)teCenter : style.just == teFlushRight ? (SInt16)teFlushRight
+                                                                                       : (SInt16)teFlushLeft;
         text = NUVUTF8(c->mText);
-        length = CFStringGetLength(c->mText);
         break;
     }
     case kControlKindGroupBox:
         // The title on the box's first line.
         box.left = (short)(r.left + kGroupTitleInset);
         box.right = (short)(r.right - kGroupTitleInset);
+        box.bottom = (short)(r.top + NUVLineHeight(size) < r.bottom ? r.top + NUVLineHeight(size) : r.bottom);
         topAligned = true;
         text = NUVUTF8(c->mTitle);
-        length = CFStringGetLength(c->mTitle);
         break;
     default:
         return false;
     }
-    if (length <= 0)
+    if (text.empty())
         return false;
-    if (topAligned)
-        box.bottom = (short)(r.top + NUVLineHeight(size) < r.bottom ? r.top + NUVLineHeight(size) : r.bottom);
-    out.mText = text;
-    out.mBox = box;
-    out.mSize = size;
-    out.mJust = just;
-    SInt32 width = (SInt32)length * NUVCharWidth(size);
-    out.mWidth = (SInt16)(width > 32767 ? 32767 : width);
-    out.mBaseline = topAligned ? (SInt16)(r.top + NUVLineHeight(size) - NUVDescent(size)) : NUVCenteredBaseline(box, size);
+    NUVLayOutText(text, box, size, NUVControlTextIsBold(c), just, topAligned, wrap, out);
     return true;
 }
 
@@ -612,6 +652,9 @@ OSStatus NUVRenderWindow(WindowRef w, const char* path)
     int height = w->mBounds.bottom - w->mBounds.top;
     if (width <= 0 || height <= 0)
         return paramErr;
+    // Without the face no text can be drawn as it was measured.
+    if (NUVTextFaceStatus() != noErr)
+        return NUVTextFaceStatus();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -621,13 +664,16 @@ OSStatus NUVRenderWindow(WindowRef w, const char* path)
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     SetGrey(cr, kWindowGrey);
     cairo_paint(cr);
+    std::vector<NUVRenderedText> texts;
+    TextSink portSink = { &texts, NULL };
     for (const NUVDrawOp& op : w->mPort.mOps) {
         cairo_save(cr);
-        Replay(cr, op);
+        Replay(cr, portSink, op);
         cairo_restore(cr);
     }
     if (w->mRoot != NULL)
-        PaintTree(cr, w->mRoot, w);
+        PaintTree(cr, &texts, w->mRoot, w);
+    w->mRendered.swap(texts);
     cairo_destroy(cr);
     cairo_status_t status = cairo_surface_write_to_png(surface, path);
     cairo_surface_destroy(surface);

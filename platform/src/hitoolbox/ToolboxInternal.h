@@ -9,6 +9,8 @@
 #include <Carbon/Carbon.h>
 #include <Harness/HarnessToolbox.h>
 
+#include "hitoolbox/TextMetric.h"
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -78,6 +80,7 @@ struct NUVDrawOp {
     SInt16 mSize;
     SInt16 mFace;
     SInt16 mJust;
+    bool mWrap = false;  // a theme text box that wraps its text to the box
     SInt32 mMode;
     ControlRef mControl;
     std::string mText;  // UTF-8
@@ -98,6 +101,18 @@ struct OpaqueGrafPtr {
     SInt16 mFace;
     std::vector<NUVDrawOp> mOps;
     UInt32 mDropped;  // operations dropped to keep the record bounded
+};
+
+// One text as the window's last rendering painted it (see
+// HarnessRenderedText).
+struct NUVRenderedText {
+    OpaqueControlRef* mControl;  // NULL for the port's own drawing
+    Rect mBox;                   // the room it was given (it is clipped to it)
+    Rect mExtent;                // where it was painted, one line high
+    SInt16 mMeasured;            // its width by the platform's metric
+    SInt16 mDrawn;               // the advance as painted, in device pixels
+    SInt16 mSize;
+    std::string mText;           // UTF-8
 };
 
 struct OpaqueControlRef {
@@ -160,6 +175,7 @@ struct OpaqueWindowPtr {
     OpaqueControlRef* mFocus;  // keyboard focus, NULL for none
     UInt64 mFocusStamp;        // when the focus was last given
     OpaqueWindowPtr* mSheetParent;  // a shown sheet's parent
+    std::vector<NUVRenderedText> mRendered;  // the texts the last rendering painted
 };
 
 // --- shared helpers ---------------------------------------------------------
@@ -204,6 +220,10 @@ void NUVNotifyMainLoop();
 
 // Sends {'cntl', kind} about the control to it, with the part.
 OSStatus NUVSendControlEvent(ControlRef control, EventKind kind, ControlPartCode part);
+// The menu item that the next click on the popup chooses, as a person's
+// click on a popup opens its menu and picks from it; taken by that click's
+// tracking (a handler that consumes the click chooses nothing). NULL clears it.
+void NUVSetMenuChoice(ControlRef popup, SInt32 index);
 // Sends {'cmds',1} carrying the command to the target.
 OSStatus NUVSendCommand(EventTargetRef target, UInt32 commandID, UInt32 attributes);
 
@@ -276,34 +296,50 @@ GrafPtr NUVCurrentPort();
 bool NUVPortIsLive(GrafPtr port);
 // The port a Core Graphics context draws into (NULL for none).
 GrafPtr NUVContextPort(CGContextRef context);
-// The fixed text metric (see Appearance.h).
-SInt16 NUVCharWidth(SInt16 size);
-SInt16 NUVLineHeight(SInt16 size);
-SInt16 NUVDescent(SInt16 size);
 // UTF-8 of a CF string.
 std::string NUVUTF8(CFStringRef s);
+// Copies the UTF-8 text into the buffer, NUL-terminated, cut at a character
+// boundary when it does not fit.
+void NUVCopyUTF8(const std::string& text, char* out, size_t size);
 // Pictures: a TIFF or PNG from its bytes (NULL when it is neither or
 // damaged); a whole file (fnfErr, ioErr).
 std::shared_ptr<NUVImage> NUVDecodePicture(const std::vector<UInt8>& bytes);
 std::shared_ptr<NUVImage> NUVDecodePNG(const std::vector<UInt8>& bytes);
 OSErr NUVReadFile(const char* path, std::vector<UInt8>* out);
-// Where a control shows its text: the text, the box it is drawn in (window
-// coordinates), its size, its width by the fixed metric, its baseline and
-// justification (teFlushLeft, teCenter, teFlushRight). False for a control
-// that shows no text.
+// The toolbox's answer to a failed posixfiles::ReadRegularFile (an errno
+// value): tooLarge for a file beyond the reader's bound, memFullErr, ioErr
+// for a failed read, fnfErr for anything else (no such file, or no regular
+// file: refused unopened).
+OSErr NUVReadFailure(int error, OSErr tooLarge);
+// Where a text is shown: the text, the box it is drawn in and clipped to
+// (window coordinates), its size and face, its lines with their widths by
+// the metric (the widest as mWidth, all of them mHeight high), the first
+// line's baseline (each next one a line lower) and the justification
+// (teFlushLeft, teCenter, teFlushRight), by which each line is placed.
 struct NUVTextLayout {
     std::string mText;
     Rect mBox;
     SInt16 mSize;
+    bool mBold;
     SInt16 mWidth;
+    SInt16 mHeight;
     SInt16 mBaseline;
     SInt16 mJust;
+    bool mTopAligned;  // the lines start at the top of the box, else they are centred in it
+    std::vector<NUVTextLine> mLines;
 };
+// Lays the text out in the box: one line, or lines wrapped to the box's
+// width.
+void NUVLayOutText(const std::string& text, const Rect& box, SInt16 size, bool bold, SInt16 just, bool topAligned,
+                   bool wrap, NUVTextLayout& out);
+// Where a control shows its text; false for a control that shows none.
 bool NUVControlTextLayout(ControlRef c, NUVTextLayout& out);
-// The text size of a control: its font style record's, else 13.
+// The text size of a control: its font style record's, else 13; and
+// whether its face is bold (the bold face, or the small bold meta font).
 SInt16 NUVControlTextSize(ControlRef c);
-// The baseline of one line of that size centred in the box.
-SInt16 NUVCenteredBaseline(const Rect& box, SInt16 size);
+bool NUVControlTextIsBold(ControlRef c);
+// The theme fonts drawn in the bold face.
+bool NUVThemeFontIsBold(ThemeFontID font);
 // Paints the window (recorded drawing, then its controls) into a PNG file.
 OSStatus NUVRenderWindow(WindowRef w, const char* path);
 

@@ -2,6 +2,7 @@
 // the print settings between runs, listing a ticket's items.
 #include <Harness/HarnessPrint.h>
 
+#include "posix/RegularFile.h"
 #include "print/PrintSession.h"
 
 #include <errno.h>
@@ -192,29 +193,18 @@ OSStatus WriteFileReplacing(const char* path, const UInt8* bytes, size_t length)
     return noErr;
 }
 
+// Only a regular file is read: a folder, a FIFO or a device named here is
+// refused unopened, as no settings file.
 OSStatus ReadWholeFile(const char* path, std::vector<UInt8>& bytes)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? fnfErr : ioErr;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxTicketFileSize) {
-        close(fd);
+    int error = posixfiles::ReadRegularFile(path, bytes, (size_t)kMaxTicketFileSize);
+    if (error == 0)
+        return noErr;
+    if (error == ENOENT)
+        return fnfErr;
+    if (error == EISDIR || error == ENODEV || error == EFBIG)
         return kPMInvalidValue;
-    }
-    bytes.resize((size_t)info.st_size);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += (size_t)n;
-    }
-    close(fd);
-    bytes.resize(got);
-    return noErr;
+    return error == ENOMEM ? (OSStatus)memFullErr : (OSStatus)ioErr;
 }
 
 // ---- Listing ---------------------------------------------------------------
