@@ -32,6 +32,13 @@ short PPDStateAddText(Settings& settings, UInt32 tag, SInt32 id, char const* tex
     return PPDStateAdd(settings, tag, id, text, (SInt32)strlen(text));
 }
 
+short PPDStateAddCFString(Settings& settings, UInt32 tag, SInt32 id, __CFString const* string)
+{
+    unsigned long const key = tag;
+    long const itemId = id;
+    return (short)AddSettingsCFString(settings, key, itemId, string);
+}
+
 short PPDStateProbe(Settings& settings, UInt32 tag, SInt32 id, SInt32& size)
 {
     unsigned long const key = tag;

@@ -8,6 +8,7 @@
 
 class Settings;
 class CString;
+struct __CFString;
 
 // Adds an item; the store's status as a 16-bit status.
 short PPDStateAdd(Settings& settings, UInt32 tag, SInt32 id, void const* data, SInt32 size);
@@ -15,6 +16,9 @@ short PPDStateAddByte(Settings& settings, UInt32 tag, SInt32 id, bool value);
 short PPDStateAddSInt32(Settings& settings, UInt32 tag, SInt32 id, SInt32 value);
 // A text's bytes; nothing is written (and 0 returned) for a NULL text.
 short PPDStateAddText(Settings& settings, UInt32 tag, SInt32 id, char const* text);
+// A CF string in its external form (see CFStringToExternal); nothing is
+// written (and 0 returned) for a NULL string.
+short PPDStateAddCFString(Settings& settings, UInt32 tag, SInt32 id, __CFString const* string);
 
 // Size probe: the store's status, the size in `size` on success.
 short PPDStateProbe(Settings& settings, UInt32 tag, SInt32 id, SInt32& size);

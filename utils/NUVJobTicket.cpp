@@ -268,20 +268,25 @@ bool NUVJobTicket::SavePPD(NUVPPD* document, __CFString const* bundleID, __CFURL
     mStateLeftOut = false;
     if (bundleID == NULL || document == NULL || mPrintSettings == NULL)
         return false;
-    Settings store;
-    if (!document->Save(store)) {
-        // A state of an earlier document would be restored by the next
-        // dialog in place of this one; without it, that dialog parses afresh.
-        // (A ticket without that item answers "not found"; nothing to do.)
-        mPrintSettings->Release(bundleID);
-        mStateLeftOut = true;
-        return false;
-    }
     CFDataStream stream;
-    OSStatus status = store.Save(&stream);
-    if (status != noErr) {
-        mJobError = status;
-        return false;
+    {
+        // The store goes once it is flattened, before the XML is made: the
+        // two are never held at once.
+        Settings store;
+        if (!document->Save(store)) {
+            // A state of an earlier document would be restored by the next
+            // dialog in place of this one; without it, that dialog parses
+            // afresh. (A ticket without that item answers "not found";
+            // nothing to do.)
+            mPrintSettings->Release(bundleID);
+            mStateLeftOut = true;
+            return false;
+        }
+        OSStatus status = store.Save(&stream);
+        if (status != noErr) {
+            mJobError = status;
+            return false;
+        }
     }
     CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, stream.getCFData());
     if (xml == NULL) {

@@ -109,16 +109,9 @@ short PPDXElement::Save(Settings& settings, long const& id)
         if (status != 0)
             return status;
     }
-    if (mLocalizedName != NULL) {
-        long length = 0;
-        unsigned char* external = CFStringToExternal(mLocalizedName, &length);
-        if (external != NULL) {
-            status = PPDStateAdd(settings, kPPDTagLocalCFName, itemId, external, (SInt32)length);
-            delete[] external;
-            if (status != 0)
-                return status;
-        }
-    }
+    status = PPDStateAddCFString(settings, kPPDTagLocalCFName, itemId, mLocalizedName);
+    if (status != 0)
+        return status;
     status = PPDStateAddByte(settings, kPPDTagVisible, itemId, mVisible);
     if (status != 0)
         return status;

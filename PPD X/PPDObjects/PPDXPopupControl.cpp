@@ -537,16 +537,8 @@ short PPDXPopupControl::Save(Settings& settings, long const& id)
             continue;
         if (ItemKeyword(item) != NULL && (status = PPDStateAddText(settings, kPPDTagItemKeyword, at, ItemKeyword(item))) != 0)
             return status;
-        if (item->mLocalName != NULL) {
-            long length = 0;
-            unsigned char* external = CFStringToExternal(item->mLocalName, &length);
-            if (external != NULL) {
-                status = PPDStateAdd(settings, kPPDTagItemCFName, at, external, (SInt32)length);
-                delete[] external;
-                if (status != 0)
-                    return status;
-            }
-        }
+        if ((status = PPDStateAddCFString(settings, kPPDTagItemCFName, at, item->mLocalName)) != 0)
+            return status;
         if (item->mPostScript != NULL && item->mPSLength > 0 &&
             (status = PPDStateAdd(settings, kPPDTagItemPostScript, at, item->mPostScript, item->mPSLength)) != 0)
             return status;

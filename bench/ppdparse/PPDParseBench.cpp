@@ -155,15 +155,18 @@ void DialogOurs(std::string const& path)
         }
     }
     NUVPPD::Options(display);
-    Settings store;
-    if (ppd->Save(store)) {
-        CFDataStream stream;
-        if (store.Save(&stream) == noErr) {
-            CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, stream.getCFData());
-            benchmark::DoNotOptimize(xml);
-            if (xml != NULL)
-                CFRelease(xml);
-        }
+    // As NUVJobTicket::SavePPD: the store goes before the XML is made.
+    CFDataStream stream;
+    bool saved = false;
+    {
+        Settings store;
+        saved = ppd->Save(store) && store.Save(&stream) == noErr;
+    }
+    if (saved) {
+        CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, stream.getCFData());
+        benchmark::DoNotOptimize(xml);
+        if (xml != NULL)
+            CFRelease(xml);
     }
     delete ppd;
 }
