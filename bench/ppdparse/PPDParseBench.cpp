@@ -475,15 +475,22 @@ int main(int argc, char** argv)
 
     // File by file, with the save: the worst time ratio over the whole
     // corpus, annotated and raw; the peak heap over every 7th file.
-    bool const perFile = !gAnnotated.empty() && getenv("PPDPARSE_NO_PER_FILE") == NULL;
+    // PPDPARSE_PER_FILE=heap measures only the heap file by file, =none
+    // neither (the timed rounds take minutes).
+    char const* perFileRows = getenv("PPDPARSE_PER_FILE");
+    std::string const rows = perFileRows != NULL ? perFileRows : "all";
+    bool const perFile = !gAnnotated.empty() && rows != "none";
+    bool const perFileTime = perFile && rows != "heap";
     std::pair<double, std::string> worstAnnotated{NAN, ""}, worstRaw{NAN, ""};
     int aboveAnnotated = 0, aboveRaw = 0;
     std::vector<double> heapRatios;
     std::pair<double, std::string> heapWorst{0, ""};
     int heapAbove = 0;
-    if (perFile) {
+    if (perFileTime) {
         worstAnnotated = WorstFile(gAnnotated, names, &aboveAnnotated);
         worstRaw = WorstFile(gRaw, names, &aboveRaw);
+    }
+    if (perFile) {
         for (size_t i = 0; i < gAnnotated.size(); i += 7) {
             double cups = (double)PeakOf([&] { DialogCups(gAnnotated[i]); });
             double ours = (double)PeakOf([&] { DialogOurs(gAnnotated[i]); });
@@ -521,7 +528,7 @@ int main(int argc, char** argv)
         snprintf(what, sizeof what, "raw corpus: ours / libcups (%zu files)", gRaw.size());
         Row(what, reporter.Best("raw/ours") / reporter.Best("raw/cups"), "");
         Row("raw corpus: ours / memchr line scan", reporter.Best("raw/ours") / reporter.Best("raw/scan"), "");
-        if (perFile) {
+        if (perFileTime) {
             snprintf(what, sizeof what, "worst annotated file: ours / libcups (%d above 1)", aboveAnnotated);
             Row(what, worstAnnotated.first, "<= 1");
             printf("    (%s)\n", worstAnnotated.second.c_str());
