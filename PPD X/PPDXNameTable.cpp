@@ -10,14 +10,49 @@ size_t const kFirstSize = 64; // a power of two
 
 PPDXNameTable::PPDXNameTable() : mSlots(), mCount(0) {}
 
+namespace {
+
+uint64_t Load8(char const* p)
+{
+    uint64_t word;
+    memcpy(&word, p, 8);
+    return word;
+}
+
+uint64_t Load4(char const* p)
+{
+    uint32_t word;
+    memcpy(&word, p, 4);
+    return word;
+}
+
+} // namespace
+
 uint64_t PPDXNameTable::Hash(char const* name, size_t length)
 {
-    uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < length; ++i) {
-        hash ^= (unsigned char)name[i];
-        hash *= 1099511628211ull;
+    // Eight bytes at a time, each word mixed in by a multiply; the last word
+    // is the name's last eight bytes (overlapping the one before), and a
+    // shorter name is read in two overlapping halves. No byte of the name
+    // is left out, and none past it is read. The low bits pick the slot, so
+    // the end mixes the high bits down.
+    uint64_t const k = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = k ^ (uint64_t)length;
+    if (length >= 8) {
+        for (size_t i = 0; i + 8 < length; i += 8) {
+            hash = (hash ^ Load8(name + i)) * k;
+            hash ^= hash >> 31;
+        }
+        hash = (hash ^ Load8(name + length - 8)) * k;
+    } else if (length >= 4) {
+        hash = (hash ^ (Load4(name) | (Load4(name + length - 4) << 32))) * k;
+    } else if (length > 0) {
+        uint64_t const word = (uint64_t)(unsigned char)name[0] | ((uint64_t)(unsigned char)name[length / 2] << 8) |
+                              ((uint64_t)(unsigned char)name[length - 1] << 16);
+        hash = (hash ^ word) * k;
     }
-    return hash ^ (hash >> 29);
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 32);
 }
 
 size_t PPDXNameTable::Probe(uint64_t hash, char const* name, size_t length) const
