@@ -5,14 +5,17 @@
 //           each annotated in memory so that every standard option becomes a
 //           control: parse, the PostScript of every control's default and the
 //           saved state as the job ticket keeps it, against libcups'
-//           ppdOpenFile + ppdMarkDefaults + ppdEmitString;
+//           ppdOpenFile + ppdMarkDefaults + ppdEmitString, and against a
+//           bare memchr line scan of the same files; the same on the raw
+//           corpus; and file by file, the worst ratio to libcups;
 //   series  the largest corpus file copied 1, 2, 4 and 8 times with renamed
 //           keys (so every copy brings new controls and constraints);
-//   groups, pages  the vendor sample followed by 1000 and 8000 group names
-//           with their parents, or property pages;
+//   groups, pages  the vendor sample followed by 1000 and 8000 (2000 and
+//           16000) group names with their parents, or property pages;
 //   vendor  the vendor sample parsed, against ppdOpenFile;
 //   heap    the peak heap of a parse of the largest corpus files, plain and
-//           annotated, against ppdOpenFile's.
+//           annotated, against ppdOpenFile's; and with the save, over every
+//           7th corpus file, the median and the worst ratio.
 #include <benchmark/benchmark.h>
 
 // The PPD interface of libcups is deprecated in favour of destination
