@@ -33,14 +33,16 @@ char const* CStringSoup::Copy(char const* text, size_t length)
             return NULL;
         mPieces.push_back(piece);
         if (size == need) {
-            memcpy(piece, text, need);
+            memcpy(piece, text, length);
+            piece[length] = 0;
             return piece;
         }
         mFree = piece;
         mLeft = size;
     }
     char* copy = mFree;
-    memcpy(copy, text, need);
+    memcpy(copy, text, length);
+    copy[length] = 0;
     mFree += need;
     mLeft -= need;
     return copy;
@@ -50,7 +52,13 @@ long CStringSoup::Insert(char const* text)
 {
     if (text == NULL)
         text = "";
-    size_t const length = strlen(text);
+    return Insert(text, strlen(text));
+}
+
+long CStringSoup::Insert(char const* text, size_t length)
+{
+    if (text == NULL)
+        text = "";
     uint64_t const hash = PPDXNameTable::Hash(text, length);
     if (void* found = mIds.Find(text, length, hash))
         return (long)((intptr_t)found - 1);

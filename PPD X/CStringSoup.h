@@ -16,6 +16,8 @@ public:
 
     // The id of an equal string already held, or of a new copy.
     virtual long Insert(char const* text);
+    // The same for `length` bytes that hold no NUL.
+    long Insert(char const* text, size_t length);
     // The text with that id; NULL for an id outside the table.
     virtual char const* Find(long id);
     // The id of the equal string (bytes, case counts), or -1.
@@ -27,8 +29,8 @@ private:
     CStringSoup(CStringSoup const&) = delete;
     CStringSoup& operator=(CStringSoup const&) = delete;
 
-    // A copy of the text and its NUL in the current piece, or a new one;
-    // NULL when there is no memory for it.
+    // A copy of the `length` bytes with a NUL after them, in the current
+    // piece or a new one; NULL when there is no memory for it.
     char const* Copy(char const* text, size_t length);
 
     // Each id's copy; NULL for a copy that could not be made (read as "").

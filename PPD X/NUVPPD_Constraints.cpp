@@ -5,15 +5,113 @@
 
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "PPDStream.h"
 #include "PPDXConstraints.h"
 #include "PPDXControl.h"
 #include "PPDXErrorObj.h"
 
+namespace {
+
+// The words of the rest of a constraint line, up to the first four, split at
+// runs of blanks in one pass: what the tokeniser reads from a range without
+// line ends or NULs, whose words are shorter than a token may be (as the
+// lines the parser hands over are). False, with nothing read, for any other
+// range.
+struct ConstraintWords {
+    char const* mWord[4];
+    size_t mLength[4];
+    int mCount;
+
+    // The word, "" past the last.
+    std::string_view Word(int which) const
+    {
+        return which < mCount ? std::string_view(mWord[which], mLength[which]) : std::string_view();
+    }
+};
+
+// The first blank (space or tab) in [p, end), or `end`; `begin` is where
+// the range starts (at most p).
+char const* FindBlank(char const* p, char const* end, char const* begin)
+{
+#if defined(__SSE2__)
+    __m128i const space = _mm_set1_epi8(' ');
+    __m128i const tab = _mm_set1_epi8('\t');
+    while (end - p >= 16) {
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+        unsigned const mask = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)));
+        if (mask != 0)
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+    if (p == end)
+        return p;
+    if (end - begin >= 16) {
+        // The last 16 bytes of the range, of which those from p on count.
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(end - 16));
+        unsigned const mask =
+            (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab))) >> (16 - (end - p));
+        return mask != 0 ? p + __builtin_ctz(mask) : end;
+    }
+#else
+    (void)begin;
+#endif
+    while (p < end && *p != ' ' && *p != '\t')
+        ++p;
+    return p;
+}
+
+bool SplitConstraintWords(PPDStream& stream, ConstraintWords& words)
+{
+    char const* const begin = stream.Cursor();
+    char const* const end = stream.End();
+    if (begin == NULL || end - begin > 255)
+        return false;
+    size_t const size = (size_t)(end - begin);
+    if (memchr(begin, '\n', size) != NULL || memchr(begin, '\r', size) != NULL || memchr(begin, 0, size) != NULL)
+        return false;
+    char const* p = begin;
+    words.mCount = 0;
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (p == end || words.mCount == 4)
+            break;
+        char const* const word = p;
+        p = FindBlank(p, end, begin);
+        words.mWord[words.mCount] = word;
+        words.mLength[words.mCount] = (size_t)(p - word);
+        ++words.mCount;
+    }
+    stream.Skip((long)(p - begin));
+    return true;
+}
+
+} // namespace
+
 PPDXErrorObj* NUVPPD::ParseUIConstraint(PPDStream& stream, bool requires)
 {
     char keyword1[256], token[256], option1[256], keyword2[256], option2[256];
     option1[0] = keyword2[0] = option2[0] = 0;
+    ConstraintWords words;
+    if (SplitConstraintWords(stream, words)) {
+        if (words.mCount == 0)
+            return NULL; // nothing read, nothing recorded
+        if (words.mCount == 1)
+            return new (std::nothrow) PPDXErrorObj(kPPDXErrConstraintWithoutKeyword, false);
+        // A second word that is a keyword has no option before it.
+        bool const keywordSecond = words.mWord[1][0] == '*';
+        std::string_view const key2 = words.Word(keywordSecond ? 1 : 2);
+        if (key2.empty())
+            return new (std::nothrow) PPDXErrorObj(kPPDXErrConstraintWithoutKeyword, false);
+        PPDXConstraints::Record(requires ? mRequires : mConstraints, words.Word(0),
+                                keywordSecond ? std::string_view() : words.Word(1), key2,
+                                words.Word(keywordSecond ? 2 : 3));
+        return NULL;
+    }
     stream.SkipWhiteSpace();
     if (!NextToken(stream, keyword1, " \t", true))
         return NULL; // nothing read, nothing recorded

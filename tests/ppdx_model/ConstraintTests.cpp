@@ -326,3 +326,37 @@ TEST(Requires, GetRequiresListTurnsTheRequirementLinesIntoRecords)
     EXPECT_EQ(2, ppd->GetConstraintList(duplex, 3, &constrained));
     ppd->ReleaseConstraintList(constrained);
 }
+
+// A constraint line's words are what lies between its runs of blanks, tabs
+// as spaces, however many: the four (or three, when the second is a keyword)
+// go into the string table as O2, K2, O1, K1; words after them are not read.
+TEST(ConstraintLines, TheWordsAreSplitAtRunsOfBlanks)
+{
+    struct Case {
+        char const* line;
+        std::vector<std::string> strings; // the table, in order
+    } cases[] = {
+        {"*UIConstraints: *Duplex Short *Staple Dual\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        {"*UIConstraints:\t*Duplex \t Short\t\t*Staple   Dual  \t\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        {"*UIConstraints:*Duplex Short *Staple Dual More Words\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        {"*UIConstraints: *Duplex *Staple Dual Extra\n", {"Dual", "*Staple", "", "*Duplex"}},
+        {"*UIConstraints: *Duplex Short *Staple\n", {"", "*Staple", "Short", "*Duplex"}},
+        {"*UIConstraints: *Duplex *Staple\r\n", {"", "*Staple", "*Duplex"}},
+        {"*%NUVUIRequires: *Duplex Short *Staple Dual\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        // Too few words: nothing recorded.
+        {"*UIConstraints: *Duplex Short\n", {}},
+        {"*UIConstraints: *Duplex\n", {}},
+        {"*UIConstraints: \t \n", {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = "*PPD-Adobe: \"4.3\"\n*LanguageEncoding: ISOLatin1\n*LanguageVersion: English\n";
+        std::unique_ptr<NUVPPD> ppd(ParsePPDText(text + c.line));
+        ASSERT_TRUE(ppd != NULL);
+        ASSERT_TRUE(gConstraintStrings != NULL);
+        std::vector<std::string> strings;
+        for (long i = 0; i < gConstraintStrings->size(); ++i)
+            strings.push_back(gConstraintStrings->Find(i));
+        EXPECT_EQ(c.strings, strings);
+    }
+}
