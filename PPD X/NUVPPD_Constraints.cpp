@@ -33,16 +33,20 @@ struct ConstraintWords {
     }
 };
 
-// The first blank (space or tab) in [p, end), or `end`; `begin` is where
-// the range starts (at most p).
-char const* FindBlank(char const* p, char const* end, char const* begin)
+// The first byte in [p, end) that ends a word: a blank (space or tab), a
+// line end or a NUL; or `end`. `begin` is where the range starts (at most p).
+char const* FindWordEnd(char const* p, char const* end, char const* begin)
 {
 #if defined(__SSE2__)
-    __m128i const space = _mm_set1_epi8(' ');
-    __m128i const tab = _mm_set1_epi8('\t');
+    auto const stops = [](__m128i v) {
+        __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        return (unsigned)_mm_movemask_epi8(m);
+    };
     while (end - p >= 16) {
-        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
-        unsigned const mask = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)));
+        unsigned const mask = stops(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p)));
         if (mask != 0)
             return p + __builtin_ctz(mask);
         p += 16;
@@ -51,15 +55,13 @@ char const* FindBlank(char const* p, char const* end, char const* begin)
         return p;
     if (end - begin >= 16) {
         // The last 16 bytes of the range, of which those from p on count.
-        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(end - 16));
-        unsigned const mask =
-            (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab))) >> (16 - (end - p));
+        unsigned const mask = stops(_mm_loadu_si128(reinterpret_cast<__m128i const*>(end - 16))) >> (16 - (end - p));
         return mask != 0 ? p + __builtin_ctz(mask) : end;
     }
 #else
     (void)begin;
 #endif
-    while (p < end && *p != ' ' && *p != '\t')
+    while (p < end && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != 0)
         ++p;
     return p;
 }
@@ -70,9 +72,6 @@ bool SplitConstraintWords(PPDStream& stream, ConstraintWords& words)
     char const* const end = stream.End();
     if (begin == NULL || end - begin > 255)
         return false;
-    size_t const size = (size_t)(end - begin);
-    if (memchr(begin, '\n', size) != NULL || memchr(begin, '\r', size) != NULL || memchr(begin, 0, size) != NULL)
-        return false;
     char const* p = begin;
     words.mCount = 0;
     for (;;) {
@@ -81,7 +80,11 @@ bool SplitConstraintWords(PPDStream& stream, ConstraintWords& words)
         if (p == end || words.mCount == 4)
             break;
         char const* const word = p;
-        p = FindBlank(p, end, begin);
+        p = FindWordEnd(p, end, begin);
+        // A line end or a NUL among the words read is the tokeniser's to
+        // read, by its own rules.
+        if (p == word || (p < end && *p != ' ' && *p != '\t'))
+            return false;
         words.mWord[words.mCount] = word;
         words.mLength[words.mCount] = (size_t)(p - word);
         ++words.mCount;

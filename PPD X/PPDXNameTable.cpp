@@ -26,6 +26,24 @@ uint64_t Load4(char const* p)
     return word;
 }
 
+// Whether the `length` bytes at a and b are the same; the names held are a
+// few dozen bytes, compared in words rather than through a library call.
+bool SameBytes(char const* a, char const* b, size_t length)
+{
+    if (length >= 8) {
+        for (size_t i = 0; i + 8 < length; i += 8)
+            if (Load8(a + i) != Load8(b + i))
+                return false;
+        return Load8(a + length - 8) == Load8(b + length - 8);
+    }
+    if (length >= 4)
+        return Load4(a) == Load4(b) && Load4(a + length - 4) == Load4(b + length - 4);
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 uint64_t PPDXNameTable::Hash(char const* name, size_t length)
@@ -62,7 +80,7 @@ size_t PPDXNameTable::Probe(uint64_t hash, char const* name, size_t length) cons
         Slot const& slot = mSlots[at];
         if (slot.mName == NULL)
             return at;
-        if (slot.mHash == hash && slot.mLength == length && memcmp(slot.mName, name, length) == 0)
+        if (slot.mHash == hash && slot.mLength == length && SameBytes(slot.mName, name, length))
             return at;
     }
 }
