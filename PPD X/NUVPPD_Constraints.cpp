@@ -16,11 +16,7 @@
 
 namespace {
 
-// The words of the rest of a constraint line, up to the first four, split at
-// runs of blanks in one pass: what the tokeniser reads from a range without
-// line ends or NULs, whose words are shorter than a token may be (as the
-// lines the parser hands over are). False, with nothing read, for any other
-// range.
+// The words of the rest of a constraint line, up to the first four.
 struct ConstraintWords {
     char const* mWord[4];
     size_t mLength[4];
@@ -66,6 +62,10 @@ char const* FindWordEnd(char const* p, char const* end, char const* begin)
     return p;
 }
 
+// The words split at runs of blanks in one pass: what the tokeniser reads
+// from a range without line ends or NULs among those words, and words
+// shorter than a token may be (as in the lines the parser hands over). False,
+// with nothing read, for any other range; the tokeniser then reads it.
 bool SplitConstraintWords(PPDStream& stream, ConstraintWords& words)
 {
     char const* const begin = stream.Cursor();
