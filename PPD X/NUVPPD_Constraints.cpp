@@ -5,9 +5,6 @@
 
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "PPDStream.h"
 #include "PPDXConstraints.h"
@@ -29,39 +26,6 @@ struct ConstraintWords {
     }
 };
 
-// The first byte in [p, end) that ends a word: a blank (space or tab), a
-// line end or a NUL; or `end`. `begin` is where the range starts (at most p).
-char const* FindWordEnd(char const* p, char const* end, char const* begin)
-{
-#if defined(__SSE2__)
-    auto const stops = [](__m128i v) {
-        __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
-        return (unsigned)_mm_movemask_epi8(m);
-    };
-    while (end - p >= 16) {
-        unsigned const mask = stops(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p)));
-        if (mask != 0)
-            return p + __builtin_ctz(mask);
-        p += 16;
-    }
-    if (p == end)
-        return p;
-    if (end - begin >= 16) {
-        // The last 16 bytes of the range, of which those from p on count.
-        unsigned const mask = stops(_mm_loadu_si128(reinterpret_cast<__m128i const*>(end - 16))) >> (16 - (end - p));
-        return mask != 0 ? p + __builtin_ctz(mask) : end;
-    }
-#else
-    (void)begin;
-#endif
-    while (p < end && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != 0)
-        ++p;
-    return p;
-}
-
 // The words split at runs of blanks in one pass: what the tokeniser reads
 // from a range without line ends or NULs among those words, and words
 // shorter than a token may be (as in the lines the parser hands over). False,
@@ -80,7 +44,7 @@ bool SplitConstraintWords(PPDStream& stream, ConstraintWords& words)
         if (p == end || words.mCount == 4)
             break;
         char const* const word = p;
-        p = FindWordEnd(p, end, begin);
+        p = PPDX::FindWordEnd(p, end, begin, false);
         // A line end or a NUL among the words read is the tokeniser's to
         // read, by its own rules.
         if (p == word || (p < end && *p != ' ' && *p != '\t'))

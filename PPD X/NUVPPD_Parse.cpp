@@ -6,9 +6,6 @@
 
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "KeywordTo_PPDControl.h"
 #include "PPDFile.h"
@@ -52,26 +49,7 @@ bool FirstToken(PPDStream& stream, char* token, bool& found)
     char const* const end = stream.End();
     if (begin == NULL)
         return false;
-    char const* p = begin;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time while the range holds them.
-    while (end - p >= 16) {
-        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
-        __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(':')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
-        unsigned const mask = (unsigned)_mm_movemask_epi8(m);
-        if (mask != 0) {
-            p += __builtin_ctz(mask);
-            break;
-        }
-        p += 16;
-    }
-#endif
-    while (p < end && *p != ' ' && *p != '\t' && *p != ':' && *p != '\n' && *p != '\r' && *p != 0)
-        ++p;
+    char const* const p = PPDX::FindWordEnd(begin, end, begin, true);
     if (p < end && (*p == '\n' || *p == '\r' || *p == 0))
         return false;
     size_t const length = (size_t)(p - begin);
