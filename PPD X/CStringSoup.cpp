@@ -1,39 +1,84 @@
 #include "CStringSoup.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <new>
 
 CStringSoup* gConstraintStrings = NULL;
 
-CStringSoup::CStringSoup() : mStrings(), mIds() {}
+namespace {
+
+// Most keywords and options are a few dozen bytes: a piece holds hundreds.
+size_t const kPieceSize = 8192;
+
+} // namespace
+
+CStringSoup::CStringSoup() : mTexts(), mIds(), mPieces(), mFree(NULL), mLeft(0) {}
 
 CStringSoup::~CStringSoup()
 {
     Clear();
 }
 
+char const* CStringSoup::Copy(char const* text, size_t length)
+{
+    size_t const need = length + 1;
+    if (need > mLeft) {
+        // A text longer than a piece gets a piece of its own; the current
+        // piece stays for the texts after it.
+        size_t const size = need > kPieceSize / 4 ? need : kPieceSize;
+        char* piece = new (std::nothrow) char[size];
+        if (piece == NULL)
+            return NULL;
+        mPieces.push_back(piece);
+        if (size == need) {
+            memcpy(piece, text, length);
+            piece[length] = 0;
+            return piece;
+        }
+        mFree = piece;
+        mLeft = size;
+    }
+    char* copy = mFree;
+    memcpy(copy, text, length);
+    copy[length] = 0;
+    mFree += need;
+    mLeft -= need;
+    return copy;
+}
+
 long CStringSoup::Insert(char const* text)
 {
     if (text == NULL)
         text = "";
-    long const existing = Find(text);
-    if (existing >= 0)
-        return existing;
-    CString* copy = new (std::nothrow) CString(text);
-    char const* held = copy != NULL ? (char const*)*copy : NULL;
-    long const id = (long)mStrings.size();
-    mStrings.push_back(copy);
-    // A copy without memory holds no text: its key is the empty text.
-    mIds.emplace(std::string_view(held ? held : "", held ? copy->Size() : 0), id);
+    return Insert(text, strlen(text));
+}
+
+long CStringSoup::Insert(char const* text, size_t length)
+{
+    if (text == NULL)
+        text = "";
+    uint64_t const hash = PPDXNameTable::Hash(text, length);
+    if (void* found = mIds.Find(text, length, hash))
+        return (long)((intptr_t)found - 1);
+    char const* held = Copy(text, length);
+    long const id = (long)mTexts.size();
+    mTexts.push_back(held);
+    // A copy that could not be made reads as "", and is found as "" (unless
+    // "" is held already).
+    if (held != NULL)
+        mIds.Add(held, length, hash, (void*)(intptr_t)(id + 1));
+    else
+        mIds.Add("", 0, PPDXNameTable::Hash("", 0), (void*)(intptr_t)(id + 1));
     return id;
 }
 
 char const* CStringSoup::Find(long id)
 {
-    if (id < 0 || (unsigned long)id >= mStrings.size())
+    if (id < 0 || (unsigned long)id >= mTexts.size())
         return NULL;
-    char const* text = mStrings[(size_t)id] != NULL ? (char const*)*mStrings[(size_t)id] : NULL;
+    char const* text = mTexts[(size_t)id];
     return text ? text : "";
 }
 
@@ -41,19 +86,22 @@ long CStringSoup::Find(char const* text)
 {
     if (text == NULL)
         return -1;
-    auto const found = mIds.find(std::string_view(text));
-    return found == mIds.end() ? -1 : found->second;
+    void* found = mIds.Find(text);
+    return found == NULL ? -1 : (long)((intptr_t)found - 1);
 }
 
 void CStringSoup::Clear()
 {
-    mIds.clear();
-    for (CString* text : mStrings)
-        delete text;
-    mStrings.clear();
+    mIds.Clear();
+    mTexts.clear();
+    for (char* piece : mPieces)
+        delete[] piece;
+    mPieces.clear();
+    mFree = NULL;
+    mLeft = 0;
 }
 
 long CStringSoup::size() const
 {
-    return (long)mStrings.size();
+    return (long)mTexts.size();
 }

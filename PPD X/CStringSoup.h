@@ -3,11 +3,11 @@
 #ifndef CSTRING_SOUP_H
 #define CSTRING_SOUP_H
 
-#include <string_view>
-#include <unordered_map>
+#include <stddef.h>
+
 #include <vector>
 
-#include "CString.h"
+#include "PPDXNameTable.h"
 
 class CStringSoup {
 public:
@@ -16,6 +16,8 @@ public:
 
     // The id of an equal string already held, or of a new copy.
     virtual long Insert(char const* text);
+    // The same for `length` bytes that hold no NUL.
+    long Insert(char const* text, size_t length);
     // The text with that id; NULL for an id outside the table.
     virtual char const* Find(long id);
     // The id of the equal string (bytes, case counts), or -1.
@@ -27,9 +29,18 @@ private:
     CStringSoup(CStringSoup const&) = delete;
     CStringSoup& operator=(CStringSoup const&) = delete;
 
-    std::vector<CString*> mStrings;
-    // Each held text to its id; the views point into the held strings.
-    std::unordered_map<std::string_view, long> mIds;
+    // A copy of the `length` bytes with a NUL after them, in the current
+    // piece or a new one; NULL when there is no memory for it.
+    char const* Copy(char const* text, size_t length);
+
+    // Each id's copy; NULL for a copy that could not be made (read as "").
+    std::vector<char const*> mTexts;
+    // Each held text to its id plus one; the names are the copies.
+    PPDXNameTable mIds;
+    // The copies live in pieces that are freed with the table.
+    std::vector<char*> mPieces;
+    char* mFree;
+    size_t mLeft;
 };
 
 // The table of the document built last, NULL at load. A document that made

@@ -6,6 +6,7 @@
 
 #include <new>
 
+
 #include "KeywordTo_PPDControl.h"
 #include "PPDFile.h"
 #include "PPDFileStream.h"
@@ -34,6 +35,37 @@ CString FirstWord(char const* line)
     }
     word[n] = 0;
     return CString(word);
+}
+
+// A line's first token, as NextToken(stream, token, " \t:", true) reads it
+// from a stream over the whole line, in one scan of the bytes: the bytes up
+// to the first blank or ':' (which is taken too), none when the line starts
+// with one. False, with nothing read, for a line the scan leaves to the
+// tokeniser: one with a line end or a NUL in its first word, or a word as
+// long as a token gets.
+bool FirstToken(PPDStream& stream, char* token, bool& found)
+{
+    char const* const begin = stream.Cursor();
+    char const* const end = stream.End();
+    if (begin == NULL)
+        return false;
+    char const* const p = PPDX::FindWordEnd(begin, end, begin, true);
+    if (p < end && (*p == '\n' || *p == '\r' || *p == 0))
+        return false;
+    size_t const length = (size_t)(p - begin);
+    if (length >= 255)
+        return false;
+    memcpy(token, begin, length);
+    token[length] = 0;
+    if (p < end) {
+        stream.Skip((long)(length + 1));
+    } else {
+        stream.Skip((long)length);
+        char c;
+        stream.GetChar(c); // the read that finds the end of the range
+    }
+    found = length > 0;
+    return true;
 }
 
 } // namespace
@@ -95,7 +127,10 @@ void NUVPPD::Parse()
     } else {
         while (ReadLine(line)) {
             PPDStream stream(line, (long)strlen(line));
-            if (!NextToken(stream, token, " \t:", true))
+            bool found = false;
+            if (!FirstToken(stream, token, found))
+                found = NextToken(stream, token, " \t:", true);
+            if (!found)
                 continue;
             PPDXErrorObj* error;
             if (strcmp(token, "*UIConstraints") == 0 || strcmp(token, "*%NUVUIConstraints") == 0)

@@ -57,6 +57,10 @@ public:
     // The tokeniser. Buffers: a token holds 255 bytes and a NUL; quoted values
     // and PostScript strings the caller's limit.
     bool NextToken(PPDStream& stream, char* token, char const* delimiters, bool strip);
+    // The first byte in [p, end) that ends a word as the tokeniser sees it:
+    // a space, a tab (and with `colon`, a ':'), a line end or a NUL; or
+    // `end`. `begin` is where the range the bytes lie in starts (at most p).
+    static char const* FindWordEnd(char const* p, char const* end, char const* begin, bool colon);
     void StripLeadingWhiteSpace(char* text);
     void StripTrailingWhiteSpace(char* text);
     unsigned long GetQuotedString(PPDStream& stream, char* buffer, unsigned long const& limit);

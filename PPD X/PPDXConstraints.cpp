@@ -12,13 +12,20 @@
 void PPDXConstraints::Record(ConstraintForest* forest, char const* keyword1, char const* option1,
                              char const* keyword2, char const* option2)
 {
+    Record(forest, std::string_view(keyword1 ? keyword1 : ""), std::string_view(option1 ? option1 : ""),
+           std::string_view(keyword2 ? keyword2 : ""), std::string_view(option2 ? option2 : ""));
+}
+
+void PPDXConstraints::Record(ConstraintForest* forest, std::string_view keyword1, std::string_view option1,
+                             std::string_view keyword2, std::string_view option2)
+{
     CStringSoup* table = gConstraintStrings;
     if (forest == NULL || table == NULL)
         return;
-    long const o2 = table->Insert(option2 ? option2 : "");
-    long const k2 = table->Insert(keyword2 ? keyword2 : "");
-    long const o1 = table->Insert(option1 ? option1 : "");
-    long const k1 = table->Insert(keyword1 ? keyword1 : "");
+    long const o2 = table->Insert(option2.data(), option2.size());
+    long const k2 = table->Insert(keyword2.data(), keyword2.size());
+    long const o1 = table->Insert(option1.data(), option1.size());
+    long const k1 = table->Insert(keyword1.data(), keyword1.size());
     forest->insert(k1, o1, k2, o2);
 }
 

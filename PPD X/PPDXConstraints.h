@@ -7,6 +7,8 @@
 
 #include <stdio.h>
 
+#include <string_view>
+
 #include "SharedConstraintRec.h"
 
 class ConstraintForest;
@@ -20,6 +22,9 @@ public:
     // forest or a current table. NULL options count as empty.
     static void Record(ConstraintForest* forest, char const* keyword1, char const* option1, char const* keyword2,
                        char const* option2);
+    // The same for texts given with their lengths (no NUL among them).
+    static void Record(ConstraintForest* forest, std::string_view keyword1, std::string_view option1,
+                       std::string_view keyword2, std::string_view option2);
 
     // The records for one control choice (item: the 1-based popup item, or
     // for a Boolean non-zero for True); their number. With a non-NULL `out`,

@@ -6,10 +6,7 @@
 #ifndef PPDX_PARSE_INDEX_H
 #define PPDX_PARSE_INDEX_H
 
-#include <stddef.h>
-#include <stdint.h>
-
-#include <vector>
+#include "PPDXNameTable.h"
 
 class GroupName;
 class PPDXControl;
@@ -37,35 +34,12 @@ private:
     PPDXParseIndex(PPDXParseIndex const&) = delete;
     PPDXParseIndex& operator=(PPDXParseIndex const&) = delete;
 
-    // Names to elements, in one array probed in order from the name's hash.
-    // The names are not copied: they point into the elements' own keywords,
-    // which live as long as the elements.
-    class Table {
-    public:
-        Table();
-        // Keeps the element already held for an equal name.
-        void Add(char const* name, void* element);
-        void* Find(char const* name) const;
-        void Clear();
-
-    private:
-        struct Slot {
-            uint64_t mHash;
-            char const* mName; // NULL: free
-            size_t mLength;
-            void* mElement;
-        };
-        size_t Probe(uint64_t hash, char const* name, size_t length) const;
-        void Grow();
-
-        std::vector<Slot> mSlots;
-        size_t mCount;
-    };
-
-    Table mGroups;
-    Table mPages;
-    Table mControls;
-    Table mGroupNames;
+    // The names are not copied: they point into the elements' own
+    // keywords, which live as long as the elements.
+    PPDXNameTable mGroups;
+    PPDXNameTable mPages;
+    PPDXNameTable mControls;
+    PPDXNameTable mGroupNames;
 };
 
 #endif

@@ -32,18 +32,11 @@ short PPDStateAddText(Settings& settings, UInt32 tag, SInt32 id, char const* tex
     return PPDStateAdd(settings, tag, id, text, (SInt32)strlen(text));
 }
 
-short PPDStateAddCFString(Settings& settings, UInt32 tag, SInt32 id, __CFString const* text)
+short PPDStateAddCFString(Settings& settings, UInt32 tag, SInt32 id, __CFString const* string)
 {
-    if (text == NULL)
-        return 0;
-    long length = 0;
-    unsigned char* external = CFStringToExternal(text, &length);
-    // Only memory lacks for a string's external form.
-    if (external == NULL)
-        return memFullErr;
-    short const status = PPDStateAdd(settings, tag, id, external, (SInt32)length);
-    delete[] external;
-    return status;
+    unsigned long const key = tag;
+    long const itemId = id;
+    return (short)AddSettingsCFString(settings, key, itemId, string);
 }
 
 short PPDStateProbe(Settings& settings, UInt32 tag, SInt32 id, SInt32& size)

@@ -17,11 +17,11 @@ short PPDStateAddByte(Settings& settings, UInt32 tag, SInt32 id, bool value);
 short PPDStateAddSInt32(Settings& settings, UInt32 tag, SInt32 id, SInt32 value);
 // A text's bytes; nothing is written (and 0 returned) for a NULL text.
 short PPDStateAddText(Settings& settings, UInt32 tag, SInt32 id, char const* text);
-// A Core Foundation string as CFStringToExternal writes it; nothing is
+// A CF string in its external form (see CFStringToExternal); nothing is
 // written (and 0 returned) for a NULL string. memFullErr when there is no
 // memory for its external form: a name is never left out of a state that
 // is saved.
-short PPDStateAddCFString(Settings& settings, UInt32 tag, SInt32 id, __CFString const* text);
+short PPDStateAddCFString(Settings& settings, UInt32 tag, SInt32 id, __CFString const* string);
 
 // Size probe: the store's status, the size in `size` on success.
 short PPDStateProbe(Settings& settings, UInt32 tag, SInt32 id, SInt32& size);

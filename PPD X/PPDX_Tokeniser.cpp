@@ -444,6 +444,11 @@ bool PPDX::NextToken(PPDStream& stream, char* token, char const* delimiters, boo
     return ScanToken(stream, token, TableStops(delimiters), strip);
 }
 
+char const* PPDX::FindWordEnd(char const* p, char const* end, char const* begin, bool colon)
+{
+    return colon ? FindStop(FixedStops<' ', '\t', ':'>(), p, end, begin) : FindStop(FixedStops<' ', '\t'>(), p, end, begin);
+}
+
 bool PPDX::SplitOptionToken(char const* token, char* option, char* translation)
 {
     translation[0] = 0;

@@ -335,26 +335,64 @@ OSStatus Settings::GetSettingsHandle(char*** handle)
     return noErr;
 }
 
+namespace {
+
+// The external representation of kCFStringEncodingUnicode, as
+// CFStringCreateExternalRepresentation makes it: the byte-order mark, then
+// every unit as it is (lone surrogates too), both little-endian, which is
+// this host's order. `bytes` holds 2 + 2 * units bytes.
+void WriteExternal(__CFString const* string, CFIndex units, unsigned char* bytes)
+{
+    bytes[0] = 0xFF;
+    bytes[1] = 0xFE;
+    UniChar local[kLocalUnits];
+    for (CFIndex at = 0; at < units;) {
+        CFIndex n = units - at < (CFIndex)kLocalUnits ? units - at : (CFIndex)kLocalUnits;
+        CFStringGetCharacters(string, CFRangeMake(at, n), local);
+        unsigned char* out = bytes + 2 + 2 * at;
+        for (CFIndex i = 0; i < n; ++i) {
+            out[2 * i] = static_cast<unsigned char>(local[i] & 0xFF);
+            out[2 * i + 1] = static_cast<unsigned char>(local[i] >> 8);
+        }
+        at += n;
+    }
+}
+
+}  // namespace
+
 unsigned char* CFStringToExternal(__CFString const* string, long* length)
 {
     if (length != NULL)
         *length = 0;
     if (string == NULL)
         return NULL;
-    CFDataRef data = CFStringCreateExternalRepresentation(kCFAllocatorDefault, string,
-                                                          kCFStringEncodingUnicode, '?');
-    if (data == NULL)
+    CFIndex const units = CFStringGetLength(string);
+    size_t const size = 2 + 2 * static_cast<size_t>(units);
+    unsigned char* bytes = new (std::nothrow) unsigned char[size];
+    if (bytes == NULL)
         return NULL;
-    CFIndex size = CFDataGetLength(data);
-    unsigned char* bytes = new (std::nothrow) unsigned char[size > 0 ? size : 1];
-    if (bytes != NULL) {
-        if (size > 0)
-            std::memcpy(bytes, CFDataGetBytePtr(data), static_cast<size_t>(size));
-        if (length != NULL)
-            *length = size;
-    }
-    CFRelease(data);
+    WriteExternal(string, units, bytes);
+    if (length != NULL)
+        *length = static_cast<long>(size);
     return bytes;
+}
+
+OSStatus AddSettingsCFString(Settings& settings, unsigned long const& tag, long const& id, __CFString const* string)
+{
+    if (string == NULL)
+        return noErr;
+    CFIndex const units = CFStringGetLength(string);
+    size_t const size = 2 + 2 * static_cast<size_t>(units);
+    // Names of options and choices fit on the stack.
+    unsigned char local[2 + 2 * kLocalUnits];
+    unsigned char* bytes = units <= (CFIndex)kLocalUnits ? local : new (std::nothrow) unsigned char[size];
+    if (bytes == NULL)
+        return memFullErr;
+    WriteExternal(string, units, bytes);
+    OSStatus status = settings.Add(tag, id, bytes, static_cast<long>(size));
+    if (bytes != local)
+        delete[] bytes;
+    return status;
 }
 
 __CFString const* ExtenalToCFString(unsigned char* bytes, long length)

@@ -105,6 +105,9 @@ inline OSStatus Settings::FindFirstTag(UInt32 const* tags, int count, long const
 // The string's external representation in UTF-16 with a byte-order mark, host
 // byte order; a new array (delete[]) and its length in bytes.
 unsigned char* CFStringToExternal(__CFString const* string, long* length);
+// Adds that representation of the string as the item's value, in one step;
+// noErr with nothing added for a NULL string.
+OSStatus AddSettingsCFString(Settings& settings, unsigned long const& tag, long const& id, __CFString const* string);
 // A new string (the caller releases it) from such a representation.
 __CFString const* ExtenalToCFString(unsigned char* bytes, long length);
 // A new CString of the item's bytes (text up to a NUL); NULL when missing,

@@ -269,38 +269,43 @@ bool NUVJobTicket::SavePPD(NUVPPD* document, __CFString const* bundleID, __CFURL
     mStateLeftOut = false;
     if (bundleID == NULL || document == NULL || mPrintSettings == NULL)
         return false;
-    Settings store;
-    if (!store.Valid()) {
-        mJobError = memFullErr;
-        return false;
-    }
-    short const saved = document->SaveState(store);
-    if (saved == kPPDStateTooManyEntries) {
-        // A state of an earlier document would be restored by the next
-        // dialog in place of this one; without it, that dialog parses afresh.
-        // (A ticket without that item answers "not found"; nothing to do.)
-        OSStatus const removed = mPrintSettings->Release(bundleID);
-        if (removed == noErr || removed == kPMKeyNotFound) {
-            mStateLeftOut = true;
-        } else {
-            // A locked earlier state stays: this document's state is not in
-            // the ticket, and the next dialog would restore that one. The
-            // same lock refuses a state that fits.
-            mJobError = removed;
-        }
-        return false;
-    }
-    if (saved != 0) {
-        // No memory for an item, say: a failure like any other, the ticket
-        // unchanged.
-        mJobError = saved;
-        return false;
-    }
     CFDataStream stream;
-    OSStatus status = store.Save(&stream);
-    if (status != noErr) {
-        mJobError = status;
-        return false;
+    {
+        // The store goes once it is flattened, before the XML is made: the
+        // two are never held at once.
+        Settings store;
+        if (!store.Valid()) {
+            mJobError = memFullErr;
+            return false;
+        }
+        short const saved = document->SaveState(store);
+        if (saved == kPPDStateTooManyEntries) {
+            // A state of an earlier document would be restored by the next
+            // dialog in place of this one; without it, that dialog parses
+            // afresh. (A ticket without that item answers "not found";
+            // nothing to do.)
+            OSStatus const removed = mPrintSettings->Release(bundleID);
+            if (removed == noErr || removed == kPMKeyNotFound) {
+                mStateLeftOut = true;
+            } else {
+                // A locked earlier state stays: this document's state is not
+                // in the ticket, and the next dialog would restore that one.
+                // The same lock refuses a state that fits.
+                mJobError = removed;
+            }
+            return false;
+        }
+        if (saved != 0) {
+            // No memory for an item, say: a failure like any other, the
+            // ticket unchanged.
+            mJobError = saved;
+            return false;
+        }
+        OSStatus status = store.Save(&stream);
+        if (status != noErr) {
+            mJobError = status;
+            return false;
+        }
     }
     CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, stream.getCFData());
     if (xml == NULL) {

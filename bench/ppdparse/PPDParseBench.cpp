@@ -5,14 +5,17 @@
 //           each annotated in memory so that every standard option becomes a
 //           control: parse, the PostScript of every control's default and the
 //           saved state as the job ticket keeps it, against libcups'
-//           ppdOpenFile + ppdMarkDefaults + ppdEmitString;
+//           ppdOpenFile + ppdMarkDefaults + ppdEmitString, and against a
+//           bare memchr line scan of the same files; the same on the raw
+//           corpus; and file by file, the worst ratio to libcups;
 //   series  the largest corpus file copied 1, 2, 4 and 8 times with renamed
 //           keys (so every copy brings new controls and constraints);
-//   groups, pages  the vendor sample followed by 1000 and 8000 group names
-//           with their parents, or property pages;
+//   groups, pages  the vendor sample followed by 1000 and 8000 (2000 and
+//           16000) group names with their parents, or property pages;
 //   vendor  the vendor sample parsed, against ppdOpenFile;
 //   heap    the peak heap of a parse of the largest corpus files, plain and
-//           annotated, against ppdOpenFile's.
+//           annotated, against ppdOpenFile's; and with the save, over every
+//           7th corpus file, the median and the worst ratio.
 #include <benchmark/benchmark.h>
 
 // The PPD interface of libcups is deprecated in favour of destination
@@ -29,6 +32,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,15 +158,18 @@ void DialogOurs(std::string const& path)
         }
     }
     NUVPPD::Options(display);
-    Settings store;
-    if (ppd->Save(store)) {
-        CFDataStream stream;
-        if (store.Save(&stream) == noErr) {
-            CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, stream.getCFData());
-            benchmark::DoNotOptimize(xml);
-            if (xml != NULL)
-                CFRelease(xml);
-        }
+    // As NUVJobTicket::SavePPD: the store goes before the XML is made.
+    CFDataStream stream;
+    bool saved = false;
+    {
+        Settings store;
+        saved = ppd->Save(store) && store.Save(&stream) == noErr;
+    }
+    if (saved) {
+        CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, stream.getCFData());
+        benchmark::DoNotOptimize(xml);
+        if (xml != NULL)
+            CFRelease(xml);
     }
     delete ppd;
 }
@@ -228,13 +235,32 @@ void RemoveScratch()
 }
 
 std::vector<std::string> gAnnotated; // the annotated corpus
+std::vector<std::string> gRaw;       // the corpus as it is
 
-void Corpus(benchmark::State& state, void (*work)(std::string const&))
+// The floor any parse stands on: the file read in pieces and every line
+// found with memchr, nothing done with it.
+void ScanLines(std::string const& path)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == NULL)
+        return;
+    static char buffer[1 << 16];
+    size_t lines = 0, got;
+    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) {
+        char const* end = buffer + got;
+        for (char const* p = buffer; (p = (char const*)memchr(p, '\n', (size_t)(end - p))) != NULL; ++p)
+            ++lines;
+    }
+    fclose(f);
+    benchmark::DoNotOptimize(lines);
+}
+
+void Corpus(benchmark::State& state, void (*work)(std::string const&), std::vector<std::string> const* files)
 {
     for (auto _ : state)
-        for (std::string const& path : gAnnotated)
+        for (std::string const& path : *files)
             work(path);
-    state.counters["files"] = (double)gAnnotated.size();
+    state.counters["files"] = (double)files->size();
 }
 
 void OneFile(benchmark::State& state, void (*work)(std::string const&), std::string path)
@@ -298,6 +324,82 @@ void Row(char const* what, double ratio, char const* goal)
     printf("  %-58s %8.2f   %s\n", what, ratio, goal);
 }
 
+double Seconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+// The best time of one call of work on the file over `rounds` rounds, each
+// call repeated until the round lasts a millisecond at least.
+struct PairTime {
+    double ours = INFINITY, cups = INFINITY;
+};
+
+PairTime TimePair(std::string const& path, int rounds)
+{
+    PairTime best;
+    for (int r = 0; r < rounds; ++r) {
+        for (int side = 0; side < 2; ++side) {
+            // Which side goes first alternates, so neither always gets the
+            // warmer cache.
+            bool ours = (side == 0) == (r % 2 == 0);
+            int calls = 0;
+            double start = Seconds(), took;
+            do {
+                if (ours)
+                    DialogOurs(path);
+                else
+                    DialogCups(path);
+                ++calls;
+                took = Seconds() - start;
+            } while (took < 1e-3);
+            double one = took / calls;
+            double& keep = ours ? best.ours : best.cups;
+            keep = std::min(keep, one);
+        }
+    }
+    return best;
+}
+
+// The worst ratio of our time to libcups' over the files, file by file:
+// every file timed in 3 interleaved rounds, then the files that come near
+// the goal timed again in 15, which is the figure kept for them (a single
+// short round on a busy machine says little).
+std::pair<double, std::string> WorstFile(std::vector<std::string> const& files, std::vector<std::string> const& names,
+                                         int* above)
+{
+    std::vector<std::pair<double, size_t>> ratios;
+    for (size_t i = 0; i < files.size(); ++i) {
+        PairTime t = TimePair(files[i], 3);
+        ratios.push_back({t.ours / t.cups, i});
+    }
+    for (auto& r : ratios) {
+        if (r.first > 0.75) {
+            PairTime t = TimePair(files[r.second], 15);
+            r.first = t.ours / t.cups;
+        }
+    }
+    *above = 0;
+    std::pair<double, std::string> worst{0, ""};
+    for (auto const& r : ratios) {
+        *above += r.first > 1;
+        if (r.first > worst.first)
+            worst = {r.first, names[r.second]};
+    }
+    return worst;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -315,9 +417,13 @@ int main(int argc, char** argv)
     for (ppdcorpus::File const& file : ppdcorpus::Files(corpusDir))
         if (file.size > 0)
             corpus.push_back({file.size, corpusDir + "/" + file.relative});
-    for (size_t i = 0; i < corpus.size(); ++i)
+    std::vector<std::string> names;
+    for (size_t i = 0; i < corpus.size(); ++i) {
         gAnnotated.push_back(
             WriteScratch("corpus-" + std::to_string(i) + ".ppd", ppdannotate::Annotate(ReadFile(corpus[i].second))));
+        gRaw.push_back(corpus[i].second);
+        names.push_back(corpus[i].second.substr(corpusDir.size() + 1));
+    }
     std::vector<std::pair<off_t, std::string>> bySize = corpus;
     std::sort(bySize.rbegin(), bySize.rend());
 
@@ -326,8 +432,12 @@ int main(int argc, char** argv)
         return benchmark::RegisterBenchmark(name.c_str(), work, args...)->Unit(benchmark::kMillisecond)->Repetitions(3);
     };
     if (!gAnnotated.empty()) {
-        add("corpus/ours", Corpus, DialogOurs)->Iterations(1);
-        add("corpus/cups", Corpus, DialogCups)->Iterations(1);
+        add("corpus/ours", Corpus, DialogOurs, &gAnnotated)->Iterations(1);
+        add("corpus/cups", Corpus, DialogCups, &gAnnotated)->Iterations(1);
+        add("corpus/scan", Corpus, ScanLines, &gAnnotated)->Iterations(1);
+        add("raw/ours", Corpus, DialogOurs, &gRaw)->Iterations(1);
+        add("raw/cups", Corpus, DialogCups, &gRaw)->Iterations(1);
+        add("raw/scan", Corpus, ScanLines, &gRaw)->Iterations(1);
         std::string largest = ReadFile(bySize[0].second);
         for (int copies : {1, 2, 4, 8}) {
             std::string path = WriteScratch("series-" + std::to_string(copies) + ".ppd",
@@ -338,7 +448,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "ppdparse_bench: no corpus (run scripts/ppd-corpus); the vendor sample only\n");
     }
     std::string const sample = ReadFile(vendor);
-    for (int count : {1000, 8000}) {
+    for (int count : {1000, 2000, 8000, 16000}) {
         std::string groups = sample, pages = sample;
         for (int i = 0; i < count; ++i) {
             std::string n = std::to_string(i);
@@ -366,6 +476,36 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
+    // File by file, with the save: the worst time ratio over the whole
+    // corpus, annotated and raw; the peak heap over every 7th file.
+    // PPDPARSE_PER_FILE=heap measures only the heap file by file, =none
+    // neither (the timed rounds take minutes).
+    char const* perFileRows = getenv("PPDPARSE_PER_FILE");
+    std::string const rows = perFileRows != NULL ? perFileRows : "all";
+    bool const perFile = !gAnnotated.empty() && rows != "none";
+    bool const perFileTime = perFile && rows != "heap";
+    std::pair<double, std::string> worstAnnotated{NAN, ""}, worstRaw{NAN, ""};
+    int aboveAnnotated = 0, aboveRaw = 0;
+    std::vector<double> heapRatios;
+    std::pair<double, std::string> heapWorst{0, ""};
+    int heapAbove = 0;
+    if (perFileTime) {
+        worstAnnotated = WorstFile(gAnnotated, names, &aboveAnnotated);
+        worstRaw = WorstFile(gRaw, names, &aboveRaw);
+    }
+    if (perFile) {
+        for (size_t i = 0; i < gAnnotated.size(); i += 7) {
+            double cups = (double)PeakOf([&] { DialogCups(gAnnotated[i]); });
+            double ours = (double)PeakOf([&] { DialogOurs(gAnnotated[i]); });
+            if (cups <= 0)
+                continue;
+            heapRatios.push_back(ours / cups);
+            heapAbove += ours > cups;
+            if (ours / cups > heapWorst.first)
+                heapWorst = {ours / cups, names[i]};
+        }
+    }
+
     // Peak heap of one parse of each of the largest files.
     std::vector<std::pair<std::string, double>> heap;
     for (size_t i = 0; i < bySize.size() && i < 5; ++i) {
@@ -385,7 +525,20 @@ int main(int argc, char** argv)
     if (!gAnnotated.empty()) {
         char what[128];
         snprintf(what, sizeof what, "corpus: ours / libcups (%zu annotated files)", gAnnotated.size());
-        Row(what, reporter.Best("corpus/ours") / reporter.Best("corpus/cups"), "<= 0.5");
+        Row(what, reporter.Best("corpus/ours") / reporter.Best("corpus/cups"), "<= 0.33");
+        Row("corpus: ours / memchr line scan (annotated)", reporter.Best("corpus/ours") / reporter.Best("corpus/scan"),
+            "<= 12");
+        snprintf(what, sizeof what, "raw corpus: ours / libcups (%zu files)", gRaw.size());
+        Row(what, reporter.Best("raw/ours") / reporter.Best("raw/cups"), "");
+        Row("raw corpus: ours / memchr line scan", reporter.Best("raw/ours") / reporter.Best("raw/scan"), "");
+        if (perFileTime) {
+            snprintf(what, sizeof what, "worst annotated file: ours / libcups (%d above 1)", aboveAnnotated);
+            Row(what, worstAnnotated.first, "<= 1");
+            printf("    (%s)\n", worstAnnotated.second.c_str());
+            snprintf(what, sizeof what, "worst raw file: ours / libcups (%d above 1)", aboveRaw);
+            Row(what, worstRaw.first, "<= 1");
+            printf("    (%s)\n", worstRaw.second.c_str());
+        }
         for (int copies : {2, 4, 8}) {
             snprintf(what, sizeof what, "series: x%d / x1 (largest file, %lld bytes)", copies,
                      (long long)bySize[0].first);
@@ -393,15 +546,26 @@ int main(int argc, char** argv)
                 copies == 8 ? "<= 10" : "");
         }
     }
-    Row("groups: 8000 / 1000 group names and parents after the sample",
-        reporter.Best("groups/ours/8000") / reporter.Best("groups/ours/1000"), "<= 10");
-    Row("pages: 8000 / 1000 property pages after the sample",
-        reporter.Best("pages/ours/8000") / reporter.Best("pages/ours/1000"), "<= 10");
+    for (int count : {8000, 16000}) {
+        std::string large = std::to_string(count), small = std::to_string(count / 8);
+        Row(("groups: " + large + " / " + small + " group names and parents after the sample").c_str(),
+            reporter.Best("groups/ours/" + large) / reporter.Best("groups/ours/" + small), "<= 10");
+        Row(("pages: " + large + " / " + small + " property pages after the sample").c_str(),
+            reporter.Best("pages/ours/" + large) / reporter.Best("pages/ours/" + small), "<= 10");
+    }
     Row("vendor sample: ours / libcups", reporter.Best("vendor/ours") / reporter.Best("vendor/cups"), "<= 1");
     Row("vendor sample: restore from the saved state / parse",
         reporter.Counter("restore/ArdexSample.ppd vs parse", "restore_over_parse"), "<= 0.5");
     for (auto const& h : heap)
         Row(("peak heap: ours / libcups, " + h.first).c_str(), h.second, "<= 0.5");
+    if (perFile) {
+        char what[128];
+        snprintf(what, sizeof what, "peak heap with the save, median of %zu files: ours / libcups", heapRatios.size());
+        Row(what, Median(heapRatios), "<= 0.6");
+        snprintf(what, sizeof what, "peak heap with the save, worst file (%d above libcups)", heapAbove);
+        Row(what, heapWorst.first, "<= 2");
+        printf("    (%s)\n", heapWorst.second.c_str());
+    }
     RemoveScratch();
     benchmark::Shutdown();
     return 0;

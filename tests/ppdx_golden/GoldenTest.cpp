@@ -17,42 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "../support/PPDAnnotate.h"
-#include "../support/PPDCorpus.h"
-#include "PPDDump.h"
+#include "GoldenFiles.h"
 
 namespace {
 
+using ppdgolden::ReadFile;
+using ppdgolden::ScratchFolder;
+using ppdgolden::WriteFile;
+using ppdgolden::Writing;
+
 std::string const kFixtures = std::string(NUV_FIXTURES_DIR) + "/ppd";
 std::string const kGolden = std::string(NUV_FIXTURES_DIR) + "/ppd-golden";
-
-bool Writing()
-{
-    char const* write = getenv("NUV_GOLDEN_WRITE");
-    return write != NULL && write[0] != 0 && write[0] != '0';
-}
-
-bool ReadFile(std::string const& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    bytes = all.str();
-    return true;
-}
-
-bool WriteFile(std::string const& path, std::string const& bytes)
-{
-    std::string dir = path.substr(0, path.rfind('/'));
-    std::string command = "mkdir -p '" + dir + "'";
-    if (system(command.c_str()) != 0)
-        return false;
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return (bool)out;
-}
 
 std::string FixtureDump(std::string const& relative)
 {
@@ -75,15 +50,6 @@ protected:
 };
 
 } // namespace
-
-// A new folder of the test's own for the copies it parses: the copies keep
-// one name (the dump shows it), and other runs of these tests, in other
-// trees on the same machine, write copies of that name too.
-std::string ScratchFolder()
-{
-    std::string pattern = testing::TempDir() + "/nuv-golden-XXXXXX";
-    return mkdtemp(&pattern[0]) != NULL ? pattern : testing::TempDir();
-}
 
 TEST_F(GoldenTest, FixturePPDsBuildWhatTheyBuilt)
 {
@@ -111,69 +77,9 @@ TEST_F(GoldenTest, FixturePPDsBuildWhatTheyBuilt)
 TEST_F(GoldenTest, CorpusBuildsWhatItBuilt)
 {
     // One line per file: the hash of its bytes, the hashes of the dumps of
-    // the file as it is and annotated so that every standard option becomes
-    // a control, and its name. A file whose bytes differ from the ones
-    // recorded (another package version) is not compared.
-    std::string const expectation = kGolden + "/corpus.txt";
-    std::string dir = ppdcorpus::CachedDirectory();
-    std::vector<ppdcorpus::File> files = ppdcorpus::Files(dir);
-    if (files.empty())
-        GTEST_SKIP() << "no PPD corpus (scripts/ppd-corpus fills it)";
-
-    std::map<std::string, std::vector<std::string>> kept;
-    std::string keptText;
-    if (!Writing()) {
-        ASSERT_TRUE(ReadFile(expectation, keptText)) << "write the corpus hashes with NUV_GOLDEN_WRITE=1";
-        std::istringstream lines(keptText);
-        std::string line;
-        while (std::getline(lines, line)) {
-            // Three hashes and the name, which may hold blanks.
-            std::istringstream fields(line);
-            std::string file, plain, annotated, name;
-            if (fields >> file >> plain >> annotated && std::getline(fields >> std::ws, name))
-                kept[name] = {file, plain, annotated};
-        }
-    }
-    std::string written;
-    int compared = 0;
-    std::string const folder = ScratchFolder();
-    std::string scratch = folder + "/golden-corpus.ppd";
-    for (ppdcorpus::File const& file : files) {
-        std::string const& relative = file.relative;
-        SCOPED_TRACE(relative);
-        std::string path = dir + "/" + relative;
-        std::string bytes;
-        ASSERT_TRUE(ReadFile(path, bytes));
-        std::string fileHash = ppdgolden::Hex(ppdgolden::FNV1a(bytes.data(), bytes.size()));
-        auto found = kept.find(relative);
-        if (!Writing() && (found == kept.end() || found->second[0] != fileHash))
-            continue;
-        // Both are parsed from a copy of one name: the dump names the file
-        // only in its state's file record, and long names are shortened there
-        // in the order the process meets them.
-        ASSERT_TRUE(WriteFile(scratch, bytes));
-        std::string plain = ppdgolden::Dump(scratch, kParseAll);
-        ASSERT_TRUE(WriteFile(scratch, ppdannotate::Annotate(bytes)));
-        std::string annotated = ppdgolden::Dump(scratch, kParseAll);
-        std::string plainHash = ppdgolden::Hex(ppdgolden::FNV1a(plain.data(), plain.size()));
-        std::string annotatedHash = ppdgolden::Hex(ppdgolden::FNV1a(annotated.data(), annotated.size()));
-        if (Writing()) {
-            written += fileHash + " " + plainHash + " " + annotatedHash + " " + relative + "\n";
-            continue;
-        }
-        EXPECT_EQ(found->second[1], plainHash) << "the plain dump moved";
-        EXPECT_EQ(found->second[2], annotatedHash) << "the annotated dump moved";
-        ++compared;
-    }
-    remove(scratch.c_str());
-    rmdir(folder.c_str());
-    if (Writing()) {
-        EXPECT_TRUE(WriteFile(expectation, written));
-        return;
-    }
-    printf("compared %d of %zu corpus files with their recorded dumps\n", compared, files.size());
-    if (compared == 0)
-        GTEST_SKIP() << "no corpus file matches the recorded ones";
+    // the file as it is and annotated, and its name.
+    ppdgolden::CheckCorpus(kGolden + "/corpus.txt", "dump",
+                           [](std::string const& path) { return ppdgolden::HashOf(ppdgolden::Dump(path, kParseAll)); });
 }
 
 TEST_F(GoldenTest, LineEndsAndPiecesDoNotChangeWhatIsBuilt)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "CFDataStream.h"
 #include "CStringSoup.h"
 #include "NUVPPD.h"
 #include "PPDXBooleanControl.h"
@@ -199,12 +200,30 @@ inline void DumpConstraints(std::string& out, NUVPPD* ppd, PPDXControl* control)
     ppd->ReleaseRequiresList(records);
 }
 
+// The file record's directory id is numbered by the process as directories
+// are first seen; it is set to 0 so that a state does not depend on what the
+// process read before.
+inline void LeaveOutDirectory(Settings& store)
+{
+    long size = 0;
+    if (store.Get(kPPDStateHeader, kPPDStateHeaderFileSpec, NULL, size) != noErr || size < (long)sizeof(FSSpec))
+        return;
+    std::vector<unsigned char> bytes((size_t)size);
+    store.Get(kPPDStateHeader, kPPDStateHeaderFileSpec, bytes.data(), size);
+    FSSpec spec;
+    memcpy(&spec, bytes.data(), sizeof spec);
+    spec.parID = 0;
+    memcpy(bytes.data(), &spec, sizeof spec);
+    store.Set(kPPDStateHeader, kPPDStateHeaderFileSpec, bytes.data(), size);
+}
+
 // The saved state: a hash over its items (tag, id, size, attributes and
 // bytes, in order), then the hash of the flattened store. The file record's
 // directory id is numbered by the process as directories are first seen, so
 // it is left out of both.
 inline void DumpState(std::string& out, Settings& store)
 {
+    LeaveOutDirectory(store);
     unsigned long tag;
     long id, size, attributes;
     long items = 0;
@@ -213,13 +232,6 @@ inline void DumpState(std::string& out, Settings& store)
         std::vector<unsigned char> bytes((size_t)size + 1);
         long got = size;
         store.Get(tag, id, bytes.data(), got);
-        if (tag == kPPDStateHeader && id == kPPDStateHeaderFileSpec && got >= (long)sizeof(FSSpec)) {
-            FSSpec spec;
-            memcpy(&spec, bytes.data(), sizeof spec);
-            spec.parID = 0;
-            memcpy(bytes.data(), &spec, sizeof spec);
-            store.Set(tag, id, bytes.data(), got);
-        }
         long long key[4] = {(long long)tag, (long long)id, (long long)got, (long long)attributes};
         hash = FNV1a(key, sizeof key, hash);
         hash = FNV1a(bytes.data(), (size_t)got, hash);
@@ -296,6 +308,33 @@ inline void DumpModel(std::string& out, NUVPPD* ppd, bool parsed)
             out += "error " + Num(e->Code()) + (e->IsFatal() ? " fatal" : "") + " keyword=" + Str(e->Keyword()) + "\n";
     }
     NUVPPD::Options(display);
+}
+
+// The saved state as the job ticket keeps it: the store flattened into a
+// data object, then that object as property-list XML; "" when the document
+// saves no state (or the XML cannot be made). The directory id is left out
+// as in the dump.
+inline std::string TicketState(std::string const& path, _PARSE_OPTIONS_ options)
+{
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (UInt8 const*)path.c_str(),
+                                                           (CFIndex)path.size(), false);
+    NUVPPD* ppd = new NUVPPD(url, options, NULL);
+    std::string out;
+    Settings store;
+    if (ppd->Save(store)) {
+        LeaveOutDirectory(store);
+        CFDataStream stream;
+        if (store.Save(&stream) == noErr) {
+            if (CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, stream.getCFData())) {
+                out.assign((char const*)CFDataGetBytePtr(xml), (size_t)CFDataGetLength(xml));
+                CFRelease(xml);
+            }
+        }
+    }
+    delete ppd;
+    if (url != NULL)
+        CFRelease(url);
+    return out;
 }
 
 // Parses the file with the parse options and gives the whole dump; with

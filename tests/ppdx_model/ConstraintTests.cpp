@@ -174,23 +174,24 @@ TEST_F(Constraints, IndexLooksUpByBisection)
 
 // A string whose copy gets no memory is still given its id, which reads as
 // the empty text and is keyed by it: the table goes on, and no exception
-// leaves it.
+// leaves it. (A long text, so that its copy asks for memory of its own.)
 TEST(StringSoup, ACopyWithoutMemoryReadsAsTheEmptyText)
 {
     CStringSoup table;
+    std::string const longText(64 * 1024, 'x');
     EXPECT_EQ(0, table.Insert("*PageSize"));
     PlanNothrowAllocations("x");
-    long const failed = table.Insert("A4");
+    long const failed = table.Insert(longText.c_str());
     EXPECT_EQ(0u, PendingNothrowAllocations()) << "the copy asks for its memory without throwing";
     PlanNothrowAllocations(NULL);
     EXPECT_EQ(1, failed);
     EXPECT_STREQ("", table.Find(failed));
     EXPECT_EQ(failed, table.Find(""));
-    EXPECT_EQ(-1, table.Find("A4"));
+    EXPECT_EQ(-1, table.Find(longText.c_str()));
     EXPECT_EQ(2, table.size());
     // With memory again the text gets a copy of its own.
-    EXPECT_EQ(2, table.Insert("A4"));
-    EXPECT_STREQ("A4", table.Find(2));
+    EXPECT_EQ(2, table.Insert(longText.c_str()));
+    EXPECT_STREQ(longText.c_str(), table.Find(2));
     EXPECT_EQ(0, table.Find("*PageSize"));
     table.Clear();
     EXPECT_EQ(0, table.size());
@@ -349,4 +350,38 @@ TEST(Requires, GetRequiresListTurnsTheRequirementLinesIntoRecords)
     SharedConstraintRec* constrained = NULL;
     EXPECT_EQ(2, ppd->GetConstraintList(duplex, 3, &constrained));
     ppd->ReleaseConstraintList(constrained);
+}
+
+// A constraint line's words are what lies between its runs of blanks, tabs
+// as spaces, however many: the four (or three, when the second is a keyword)
+// go into the string table as O2, K2, O1, K1; words after them are not read.
+TEST(ConstraintLines, TheWordsAreSplitAtRunsOfBlanks)
+{
+    struct Case {
+        char const* line;
+        std::vector<std::string> strings; // the table, in order
+    } cases[] = {
+        {"*UIConstraints: *Duplex Short *Staple Dual\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        {"*UIConstraints:\t*Duplex \t Short\t\t*Staple   Dual  \t\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        {"*UIConstraints:*Duplex Short *Staple Dual More Words\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        {"*UIConstraints: *Duplex *Staple Dual Extra\n", {"Dual", "*Staple", "", "*Duplex"}},
+        {"*UIConstraints: *Duplex Short *Staple\n", {"", "*Staple", "Short", "*Duplex"}},
+        {"*UIConstraints: *Duplex *Staple\r\n", {"", "*Staple", "*Duplex"}},
+        {"*%NUVUIRequires: *Duplex Short *Staple Dual\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        // Too few words: nothing recorded.
+        {"*UIConstraints: *Duplex Short\n", {}},
+        {"*UIConstraints: *Duplex\n", {}},
+        {"*UIConstraints: \t \n", {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = "*PPD-Adobe: \"4.3\"\n*LanguageEncoding: ISOLatin1\n*LanguageVersion: English\n";
+        std::unique_ptr<NUVPPD> ppd(ParsePPDText(text + c.line));
+        ASSERT_TRUE(ppd != NULL);
+        ASSERT_TRUE(gConstraintStrings != NULL);
+        std::vector<std::string> strings;
+        for (long i = 0; i < gConstraintStrings->size(); ++i)
+            strings.push_back(gConstraintStrings->Find(i));
+        EXPECT_EQ(c.strings, strings);
+    }
 }

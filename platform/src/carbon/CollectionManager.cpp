@@ -317,11 +317,45 @@ void ReplaceValue(Collection c, CollectionItem& item, void const* data, size_t l
     CompactValues(c);
 }
 
-void PutU32(std::string& out, UInt32 v)
+void PutU32(UInt8* out, UInt32 v)
 {
-    char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                     static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
-    out.append(bytes, 4);
+    out[0] = static_cast<UInt8>(v & 0xFF);
+    out[1] = static_cast<UInt8>((v >> 8) & 0xFF);
+    out[2] = static_cast<UInt8>((v >> 16) & 0xFF);
+    out[3] = static_cast<UInt8>((v >> 24) & 0xFF);
+}
+
+// The size of the flattened form; memFullErr when it would not fit in a Size.
+OSErr FlattenedSize(Collection c, Size* byteCount)
+{
+    size_t size = kFlatHeaderSize;
+    for (CollectionItem const& item : c->mItems)
+        size += kFlatItemHeaderSize + item.mLength;
+    if (size > 0x7FFFFFFFu)
+        return memFullErr;
+    *byteCount = static_cast<Size>(size);
+    return noErr;
+}
+
+// Writes the flattened form into room of exactly FlattenedSize bytes.
+void FlattenInto(Collection c, void* flattened)
+{
+    UInt8* at = static_cast<UInt8*>(flattened);
+    std::memcpy(at, kFlatMagic, 4);
+    PutU32(at + 4, kFlatVersion);
+    PutU32(at + 8, static_cast<UInt32>(c->mItems.size()));
+    at += kFlatHeaderSize;
+    char const* values = c->mBytes.data();
+    for (CollectionItem const& item : c->mItems) {
+        PutU32(at, TagOf(item));
+        PutU32(at + 4, static_cast<UInt32>(IdOf(item)));
+        PutU32(at + 8, static_cast<UInt32>(item.mAttributes));
+        PutU32(at + 12, item.mLength);
+        at += kFlatItemHeaderSize;
+        if (item.mLength > 0)
+            std::memcpy(at, values + item.mOffset, item.mLength);
+        at += item.mLength;
+    }
 }
 
 }  // namespace
@@ -554,29 +588,15 @@ OSErr FlattenCollectionToHdl(Collection c, Handle flattened)
 {
     if (c == NULL || flattened == NULL)
         return paramErr;
-    std::string bytes;
-    try {
-        bytes.append(reinterpret_cast<char const*>(kFlatMagic), 4);
-        PutU32(bytes, kFlatVersion);
-        PutU32(bytes, static_cast<UInt32>(c->mItems.size()));
-        for (CollectionItem const& item : c->mItems) {
-            PutU32(bytes, TagOf(item));
-            PutU32(bytes, static_cast<UInt32>(IdOf(item)));
-            PutU32(bytes, static_cast<UInt32>(item.mAttributes));
-            PutU32(bytes, item.mLength);
-            if (item.mLength > 0)
-                bytes.append(ValueOf(c, item), item.mLength);
-        }
-    } catch (std::bad_alloc const&) {
-        return memFullErr;
-    }
-    if (bytes.size() > 0x7FFFFFFFu)
-        return memFullErr;
-    SetHandleSize(flattened, static_cast<Size>(bytes.size()));
-    OSErr err = MemError();
+    Size size = 0;
+    OSErr err = FlattenedSize(c, &size);
     if (err != noErr)
         return err;
-    std::memcpy(*flattened, bytes.data(), bytes.size());
+    SetHandleSize(flattened, size);
+    err = MemError();
+    if (err != noErr)
+        return err;
+    FlattenInto(c, *flattened);
     return noErr;
 }
 

@@ -189,9 +189,15 @@ void CFDataAppendBytes(CFMutableDataRef theData, const UInt8* bytes, CFIndex len
     __CFData* d = AsMutable(theData);
     if (!d || !bytes || length <= 0)
         return;
-    // The bytes may point into the data itself.
-    std::vector<UInt8> add(bytes, bytes + length);
-    d->mBytes.insert(d->mBytes.end(), add.begin(), add.end());
+    // Bytes that point into the data itself are copied first: the insert
+    // may move them.
+    uintptr_t const held = (uintptr_t)d->mBytes.data();
+    if ((uintptr_t)bytes >= held && (uintptr_t)bytes < held + d->mBytes.size()) {
+        std::vector<UInt8> add(bytes, bytes + length);
+        d->mBytes.insert(d->mBytes.end(), add.begin(), add.end());
+        return;
+    }
+    d->mBytes.insert(d->mBytes.end(), bytes, bytes + length);
 }
 
 void CFDataReplaceBytes(CFMutableDataRef theData, CFRange range, const UInt8* newBytes, CFIndex newLength)

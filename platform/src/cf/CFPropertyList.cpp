@@ -831,10 +831,77 @@ void XMLCALL OnSkippedEntity(void* ud, const XML_Char* name, int)
 }
 
 // ---- writer ----
+//
+// The text is written in two passes over the list: the first only counts its
+// bytes, the second writes them into a data object made to that size, so
+// that the text is never copied and no byte of room is left over. Both
+// passes run the same code over a sink that either counts or writes.
 
-bool AppendEscaped(std::string& out, CFStringRef s)
+// Counts what would be written.
+struct SizeSink {
+    size_t mSize = 0;
+    void Put(const char*, size_t n) { mSize += n; }
+    void Put(char) { ++mSize; }
+    void Tabs(int n) { mSize += (size_t)n; }
+    // Room for n bytes the caller fills itself; NULL: only counting.
+    char* Take(size_t n)
+    {
+        mSize += n;
+        return NULL;
+    }
+};
+
+// Writes into room counted before.
+struct FillSink {
+    char* mAt;
+    void Put(const char* p, size_t n)
+    {
+        memcpy(mAt, p, n);
+        mAt += n;
+    }
+    void Put(char c) { *mAt++ = c; }
+    void Tabs(int n)
+    {
+        memset(mAt, '\t', (size_t)n);
+        mAt += n;
+    }
+    char* Take(size_t n)
+    {
+        char* at = mAt;
+        mAt += n;
+        return at;
+    }
+};
+
+template <typename Sink, size_t N>
+void PutText(Sink& out, const char (&text)[N])
 {
-    const std::u16string& c = NUVCFStringChars(s);
+    out.Put(text, N - 1);
+}
+
+template <typename Sink>
+void PutText(Sink& out, const std::string& text)
+{
+    out.Put(text.data(), text.size());
+}
+
+template <typename Sink>
+void PutEscaped(Sink& out, char ch)
+{
+    switch (ch) {
+    case '&': PutText(out, "&amp;"); break;
+    case '<': PutText(out, "&lt;"); break;
+    case '>': PutText(out, "&gt;"); break;
+    case '\r': PutText(out, "&#13;"); break;
+    default: out.Put(ch);
+    }
+}
+
+template <typename Sink>
+bool AppendEscaped(Sink& out, CFStringRef s)
+{
+    std::u16string_view c = NUVCFStringView(s);
+    bool ascii = true;
     for (size_t i = 0; i < c.size(); i++) {
         char16_t ch = c[i];
         if ((ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || ch == 0xFFFE || ch == 0xFFFF)
@@ -845,39 +912,84 @@ bool AppendEscaped(std::string& out, CFStringRef s)
         } else if (ch >= 0xDC00 && ch <= 0xDFFF && (i == 0 || c[i - 1] < 0xD800 || c[i - 1] > 0xDBFF)) {
             return false;
         }
+        ascii = ascii && ch < 0x80;
+    }
+    // ASCII is its own UTF-8; other text goes through the encoder.
+    if (ascii) {
+        for (char16_t ch : c)
+            PutEscaped(out, (char)ch);
+        return true;
     }
     std::string utf8 = NUVCFStringToUTF8(s);
-    for (char ch : utf8) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out.push_back(ch);
-        }
-    }
+    for (char ch : utf8)
+        PutEscaped(out, ch);
     return true;
 }
 
-void EncodeBase64(const UInt8* p, size_t n, std::string& out, const std::string& indent)
+// Base64 of every 12 bits: two symbols.
+struct Base64Pairs {
+    char mPair[4096][2];
+};
+
+constexpr Base64Pairs MakeBase64Pairs()
 {
-    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string line;
-    for (size_t i = 0; i < n; i += 3) {
-        unsigned v = p[i] << 16;
-        if (i + 1 < n) v |= p[i + 1] << 8;
-        if (i + 2 < n) v |= p[i + 2];
-        line.push_back(kAlphabet[(v >> 18) & 63]);
-        line.push_back(kAlphabet[(v >> 12) & 63]);
-        line.push_back(i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=');
-        line.push_back(i + 2 < n ? kAlphabet[v & 63] : '=');
-        if (line.size() >= 68) {
-            out += indent + line + "\n";
-            line.clear();
-        }
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    Base64Pairs pairs{};
+    for (unsigned v = 0; v < 4096; v++) {
+        pairs.mPair[v][0] = alphabet[v >> 6];
+        pairs.mPair[v][1] = alphabet[v & 63];
     }
-    if (!line.empty())
-        out += indent + line + "\n";
+    return pairs;
+}
+
+constexpr Base64Pairs kBase64Pairs = MakeBase64Pairs();
+
+// Symbols on a line of Base64 text, and the bytes they stand for.
+const size_t kBase64Line = 68;
+const size_t kBase64LineBytes = kBase64Line / 4 * 3;
+
+char* EncodeGroups(const UInt8* p, size_t groups, char* at)
+{
+    for (size_t g = 0; g < groups; g++, p += 3, at += 4) {
+        unsigned v = ((unsigned)p[0] << 16) | ((unsigned)p[1] << 8) | p[2];
+        memcpy(at, kBase64Pairs.mPair[v >> 12], 2);
+        memcpy(at + 2, kBase64Pairs.mPair[v & 4095], 2);
+    }
+    return at;
+}
+
+// The bytes as lines of at most 68 symbols, each after the indent.
+template <typename Sink>
+void EncodeBase64(const UInt8* p, size_t n, Sink& out, int depth)
+{
+    size_t const symbols = (n + 2) / 3 * 4;
+    size_t const lines = (symbols + kBase64Line - 1) / kBase64Line;
+    char* at = out.Take(symbols + lines * ((size_t)depth + 1));
+    if (at == NULL)
+        return;
+    for (; n >= kBase64LineBytes; n -= kBase64LineBytes, p += kBase64LineBytes) {
+        memset(at, '\t', (size_t)depth);
+        at = EncodeGroups(p, kBase64LineBytes / 3, at + depth);
+        *at++ = '\n';
+    }
+    if (n == 0)
+        return;
+    memset(at, '\t', (size_t)depth);
+    at = EncodeGroups(p, n / 3, at + depth);
+    p += n / 3 * 3;
+    if (n % 3 != 0) {
+        unsigned v = (unsigned)p[0] << 16;
+        if (n % 3 == 2)
+            v |= (unsigned)p[1] << 8;
+        memcpy(at, kBase64Pairs.mPair[v >> 12], 2);
+        if (n % 3 == 2)
+            at[2] = kBase64Pairs.mPair[v & 4095][0];
+        else
+            at[2] = '=';
+        at[3] = '=';
+        at += 4;
+    }
+    *at = '\n';
 }
 
 std::string FormatReal(double d)
@@ -895,29 +1007,39 @@ std::string FormatReal(double d)
     return b;
 }
 
-bool Write(std::string& out, CFTypeRef obj, int depth)
+template <typename Sink>
+bool Write(Sink& out, CFTypeRef obj, int depth)
 {
     if (!obj || depth > (int)kMaxDepth)
         return false;
-    std::string indent(depth, '\t');
     CFTypeID t = CFGetTypeID(obj);
+    out.Tabs(depth);
     if (t == CFStringGetTypeID()) {
-        out += indent + "<string>";
+        PutText(out, "<string>");
         if (!AppendEscaped(out, (CFStringRef)obj))
             return false;
-        out += "</string>\n";
+        PutText(out, "</string>\n");
     } else if (t == CFNumberGetTypeID()) {
         if (CFNumberIsFloatType((CFNumberRef)obj)) {
             double d;
             CFNumberGetValue((CFNumberRef)obj, kCFNumberFloat64Type, &d);
-            out += indent + "<real>" + FormatReal(d) + "</real>\n";
+            PutText(out, "<real>");
+            PutText(out, FormatReal(d));
+            PutText(out, "</real>\n");
         } else {
             SInt64 v;
             CFNumberGetValue((CFNumberRef)obj, kCFNumberSInt64Type, &v);
-            out += indent + "<integer>" + std::to_string((long long)v) + "</integer>\n";
+            char b[32];
+            int n = snprintf(b, sizeof b, "%lld", (long long)v);
+            PutText(out, "<integer>");
+            out.Put(b, (size_t)n);
+            PutText(out, "</integer>\n");
         }
     } else if (t == CFBooleanGetTypeID()) {
-        out += indent + (CFBooleanGetValue((CFBooleanRef)obj) ? "<true/>\n" : "<false/>\n");
+        if (CFBooleanGetValue((CFBooleanRef)obj))
+            PutText(out, "<true/>\n");
+        else
+            PutText(out, "<false/>\n");
     } else if (t == CFDateGetTypeID()) {
         double at = CFDateGetAbsoluteTime((CFDateRef)obj) + kCFAbsoluteTimeIntervalSince1970;
         if (!(std::fabs(at) < 1e15))
@@ -927,35 +1049,36 @@ bool Write(std::string& out, CFTypeRef obj, int depth)
         if (!gmtime_r(&secs, &tmv))
             return false;
         char b[64];
-        strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &tmv);
-        out += indent + "<date>" + b + "</date>\n";
+        size_t n = strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &tmv);
+        PutText(out, "<date>");
+        out.Put(b, n);
+        PutText(out, "</date>\n");
     } else if (t == CFDataGetTypeID()) {
         CFDataRef d = (CFDataRef)obj;
-        if (CFDataGetLength(d) == 0) {
-            out += indent + "<data>\n" + indent + "</data>\n";
-        } else {
-            out += indent + "<data>\n";
-            EncodeBase64(CFDataGetBytePtr(d), CFDataGetLength(d), out, indent);
-            out += indent + "</data>\n";
-        }
+        PutText(out, "<data>\n");
+        if (CFDataGetLength(d) > 0)
+            EncodeBase64(CFDataGetBytePtr(d), (size_t)CFDataGetLength(d), out, depth);
+        out.Tabs(depth);
+        PutText(out, "</data>\n");
     } else if (t == CFArrayGetTypeID()) {
         CFArrayRef a = (CFArrayRef)obj;
         CFIndex n = CFArrayGetCount(a);
         if (n == 0) {
-            out += indent + "<array/>\n";
+            PutText(out, "<array/>\n");
             return true;
         }
-        out += indent + "<array>\n";
+        PutText(out, "<array>\n");
         for (CFIndex i = 0; i < n; i++) {
             if (!Write(out, CFArrayGetValueAtIndex(a, i), depth + 1))
                 return false;
         }
-        out += indent + "</array>\n";
+        out.Tabs(depth);
+        PutText(out, "</array>\n");
     } else if (t == CFDictionaryGetTypeID()) {
         CFDictionaryRef d = (CFDictionaryRef)obj;
         CFIndex n = CFDictionaryGetCount(d);
         if (n == 0) {
-            out += indent + "<dict/>\n";
+            PutText(out, "<dict/>\n");
             return true;
         }
         std::vector<const void*> keys(n), values(n);
@@ -969,19 +1092,34 @@ bool Write(std::string& out, CFTypeRef obj, int depth)
         std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
             return NUVCFStringView((CFStringRef)keys[x]) < NUVCFStringView((CFStringRef)keys[y]);
         });
-        out += indent + "<dict>\n";
+        PutText(out, "<dict>\n");
         for (size_t i : order) {
-            out += indent + "\t<key>";
+            out.Tabs(depth + 1);
+            PutText(out, "<key>");
             if (!AppendEscaped(out, (CFStringRef)keys[i]))
                 return false;
-            out += "</key>\n";
+            PutText(out, "</key>\n");
             if (!Write(out, values[i], depth + 1))
                 return false;
         }
-        out += indent + "</dict>\n";
+        out.Tabs(depth);
+        PutText(out, "</dict>\n");
     } else {
         return false;
     }
+    return true;
+}
+
+const char kXMLHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+const char kXMLTail[] = "</plist>\n";
+
+template <typename Sink>
+bool WriteDocument(Sink& out, CFPropertyListRef propertyList)
+{
+    PutText(out, kXMLHead);
+    if (!Write(out, propertyList, 0))
+        return false;
+    PutText(out, kXMLTail);
     return true;
 }
 
@@ -1338,11 +1476,16 @@ CFPropertyListRef NUVCFPropertyListCreateFromXMLDataPlain(CFDataRef xmlData, CFO
 
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef, CFPropertyListRef propertyList)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
-    if (!Write(out, propertyList, 0))
+    SizeSink size;
+    if (!WriteDocument(size, propertyList))
         return NULL;
-    out += "</plist>\n";
-    return CFDataCreate(NULL, (const UInt8*)out.data(), out.size());
+    __CFData* d = __CFData::NewInBlock(size.mSize);
+    if (d == NULL)
+        return NULL;
+    FillSink fill{reinterpret_cast<char*>(d->Room())};
+    WriteDocument(fill, propertyList);
+    d->mExternalLength = (CFIndex)size.mSize;
+    return d;
 }
 
 CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef propertyList, CFOptionFlags mutabilityOption)
