@@ -250,12 +250,25 @@ bool Settings::Empty()
 
 OSStatus Settings::Save(DataStream* stream)
 {
+    return SaveTo(stream, false);
+}
+
+OSStatus Settings::SaveLast(DataStream* stream)
+{
+    return SaveTo(stream, true);
+}
+
+OSStatus Settings::SaveTo(DataStream* stream, bool last)
+{
     mLastError = noErr;
     if (stream == NULL || !stream->valid())
         return mLastError = kSettingsBadStream;
     if (mCollection == NULL)
         return mLastError = kSettingsNoCollection;
 
+    // The room kept for growth is not wanted by a store that is done with.
+    if (last)
+        NUVTrimCollection(mCollection);
     bool temporary = false;
     Handle block = NewTransferBlock(0, temporary, mLastError);
     if (block == NULL)
@@ -263,6 +276,14 @@ OSStatus Settings::Save(DataStream* stream)
 
     mLastError = FlattenCollectionToHdl(mCollection, block);
     if (mLastError == noErr) {
+        if (last) {
+            // The block holds everything now: the items go before the
+            // stream makes its copy.
+            DisposeCollection(mCollection);
+            mCollection = NewCollection();
+            mValid = mCollection != NULL;
+            mIndex = 0;
+        }
         Size size = GetHandleSize(block);
         HLock(block);
         // A stream that does not take the bytes has lost the store.

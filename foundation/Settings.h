@@ -59,12 +59,18 @@ public:
     OSStatus LastError() const { return mLastError; }
 
     OSStatus Save(DataStream* stream);
+    // Save for a store's last use: once flattened, its items go (the store
+    // is left empty) before the stream takes the bytes, so that the store,
+    // its flattened block and the stream's copy are never held at once. A
+    // save that fails before the flattening leaves the items.
+    OSStatus SaveLast(DataStream* stream);
     // size 0: the stream's whole dataSize().
     OSStatus Read(DataStream* stream, unsigned long size);
     // A new handle with the flattened store; the caller disposes of it.
     OSStatus GetSettingsHandle(char*** handle);
 
 private:
+    OSStatus SaveTo(DataStream* stream, bool last);
     OSStatus ItemAt(SInt32 index, unsigned long& tag, long& id, long& size, long& attributes);
 
     OSStatus mLastError;

@@ -271,8 +271,9 @@ bool NUVJobTicket::SavePPD(NUVPPD* document, __CFString const* bundleID, __CFURL
         return false;
     CFDataStream stream;
     {
-        // The store goes once it is flattened, before the XML is made: the
-        // two are never held at once.
+        // The store goes once it is flattened, before the stream copies the
+        // flattened bytes and before the XML is made: the store is never
+        // held beside either copy.
         Settings store;
         if (!store.Valid()) {
             mJobError = memFullErr;
@@ -301,7 +302,7 @@ bool NUVJobTicket::SavePPD(NUVPPD* document, __CFString const* bundleID, __CFURL
             mJobError = saved;
             return false;
         }
-        OSStatus status = store.Save(&stream);
+        OSStatus status = store.SaveLast(&stream);
         if (status != noErr) {
             mJobError = status;
             return false;

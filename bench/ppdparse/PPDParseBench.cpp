@@ -158,12 +158,13 @@ void DialogOurs(std::string const& path)
         }
     }
     NUVPPD::Options(display);
-    // As NUVJobTicket::SavePPD: the store goes before the XML is made.
+    // As NUVJobTicket::SavePPD: the store goes once flattened, before the
+    // stream copies the bytes and the XML is made.
     CFDataStream stream;
     bool saved = false;
     {
         Settings store;
-        saved = ppd->Save(store) && store.Save(&stream) == noErr;
+        saved = ppd->Save(store) && store.SaveLast(&stream) == noErr;
     }
     if (saved) {
         CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, stream.getCFData());

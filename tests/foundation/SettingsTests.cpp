@@ -46,15 +46,21 @@ void AddText(Settings& s, unsigned long tag, long id, char const* text)
     ASSERT_EQ(s.Add(tag, id, const_cast<char*>(text), static_cast<long>(std::strlen(text))), 0);
 }
 
-// A store of mixed items, flattened into a stream.
-std::string SavedBytes()
+// A store of mixed items.
+void AddMixed(Settings& s)
 {
-    Settings s;
     AddText(s, 'KyWd', 5001, "*ColorModel");
     SInt32 count = 3;
     s.Add(5000, 5002, &count, sizeof(count));
     AddText(s, 'PCIK', 500200, "CMYK");
     s.Add('BlnC', 5003, nullptr, 0);
+}
+
+// That store, flattened into a stream.
+std::string SavedBytes()
+{
+    Settings s;
+    AddMixed(s);
     MemoryStream stream;
     EXPECT_EQ(s.Save(&stream), 0);
     return stream.mBytes;
@@ -464,4 +470,57 @@ TEST_F(SettingsMemory, OutOfMemoryReachesTheStatus)
     HarnessFailNextAllocations(1);
     EXPECT_EQ(s.GetSettingsHandle(&handle), -108);
     EXPECT_EQ(handle, nullptr);
+}
+
+namespace {
+
+// Counts the store's items when the bytes arrive.
+struct WatchingStream : MemoryStream {
+    explicit WatchingStream(Settings& store) : mStore(store) {}
+    bool out(void* bytes, unsigned long count) override
+    {
+        mItemsAtOut = mStore.Count();
+        return MemoryStream::out(bytes, count);
+    }
+    Settings& mStore;
+    long mItemsAtOut = -1;
+};
+
+}  // namespace
+
+TEST_F(SettingsMemory, SaveLastWritesTheSameBytesAndLetsTheItemsGoFirst)
+{
+    Settings s;
+    AddMixed(s);
+    // Grown one item at a time, the store holds room to spare: the same
+    // bytes still come out.
+    for (long id = 0; id < 300; ++id)
+        AddText(s, 'grow', id, "a value long enough to make the store grow");
+    Settings kept(s);
+    MemoryStream plain;
+    ASSERT_EQ(kept.Save(&plain), 0);
+    EXPECT_EQ(kept.Count(), 304);
+
+    WatchingStream last(s);
+    ASSERT_EQ(s.SaveLast(&last), 0);
+    EXPECT_EQ(last.mBytes, plain.mBytes);
+    // The stream copied the bytes from a store that had let its items go.
+    EXPECT_EQ(last.mItemsAtOut, 0);
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_TRUE(s.Valid());
+    AddText(s, 'KyWd', 1, "x");
+    EXPECT_EQ(s.Count(), 1);
+
+    // Without a block to flatten into, the items stay.
+    Settings failing;
+    AddMixed(failing);
+    MemoryStream none;
+    HarnessFailNextAllocations(2);
+    EXPECT_EQ(failing.SaveLast(&none), -108);
+    HarnessPlanAllocations(nullptr);
+    EXPECT_EQ(none.mBytes.size(), 0u);
+    EXPECT_EQ(failing.Count(), 4);
+    MemoryStream again;
+    ASSERT_EQ(failing.SaveLast(&again), 0);
+    EXPECT_EQ(again.mBytes, SavedBytes());
 }

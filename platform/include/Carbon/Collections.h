@@ -84,6 +84,12 @@ NUV_EXPORT OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened);
 // sit in a handle (read in place, copied into the collection), with the same
 // statuses; paramErr for NULL bytes or a negative count.
 NUV_EXPORT OSErr NUVUnflattenCollectionFromBytes(Collection c, const void* flattened, Size byteCount);
+// This platform's own: gives back the room the collection holds beyond its
+// items and values (what it keeps for growth), so that a collection about to
+// be flattened for the last time is not held with that room beside its
+// flattened copy. The items are unchanged; without memory for the smaller
+// copies, the collection stays as it is.
+NUV_EXPORT void NUVTrimCollection(Collection c);
 
 NUV_EXTERN_C_END
 

@@ -600,6 +600,15 @@ OSErr FlattenCollectionToHdl(Collection c, Handle flattened)
     return noErr;
 }
 
+void NUVTrimCollection(Collection c)
+{
+    if (c == NULL)
+        return;
+    // shrink_to_fit keeps the vector as it was when the copy cannot be made.
+    c->mItems.shrink_to_fit();
+    c->mBytes.shrink_to_fit();
+}
+
 OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened)
 {
     if (c == NULL || flattened == NULL || *flattened == NULL)
