@@ -441,6 +441,17 @@ INSTANTIATE_TEST_SUITE_P(Demo, PaneLayout, ::testing::ValuesIn(kPanes),
                              return std::string(info.param.deliverable);
                          });
 
+// A pane that asks a server which is not there.
+bool WithoutServer(const PaneCase& c)
+{
+    return c.fetches && c.serverData[0] == 0;
+}
+
+std::string ServerCaseName(const ::testing::TestParamInfo<PaneCase>& info)
+{
+    return std::string(info.param.deliverable) + (WithoutServer(info.param) ? "WithoutServer" : "");
+}
+
 // Every pane, with the server and without it, is drawn as it was measured.
 class PaneDrawing : public ShownPane, public ::testing::WithParamInterface<PaneCase> {};
 
@@ -456,15 +467,11 @@ TEST_P(PaneDrawing, EveryTextIsDrawnAsWideAsItIsMeasured)
 {
     const PaneCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Show(c));
-    ExpectDrawnAsMeasured(mDialog, mHome,
-                          std::string("drawn-") + c.deliverable + (c.fetches && c.serverData[0] == 0 ? "-noserver" : ""));
+    ExpectDrawnAsMeasured(mDialog, mHome, std::string("drawn-") + c.deliverable + (WithoutServer(c) ? "-noserver" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, PaneDrawing, ::testing::ValuesIn(kDrawnPanes),
-                         [](const ::testing::TestParamInfo<PaneCase>& info) {
-                             return std::string(info.param.deliverable) +
-                                    (info.param.fetches && info.param.serverData[0] == 0 ? "WithoutServer" : "");
-                         });
+                         ServerCaseName);
 
 // The panes that talk to the server: the server address stands on its
 // caption's baseline, and the arrows are gone once the fetch has ended,
@@ -502,10 +509,7 @@ TEST_P(ServerPaneLayout, ArrowsAreHiddenWhenNoFetchRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, ServerPaneLayout, ::testing::ValuesIn(kServerPanes),
-                         [](const ::testing::TestParamInfo<PaneCase>& info) {
-                             return std::string(info.param.deliverable) +
-                                    (info.param.serverData[0] != 0 ? "" : "WithoutServer");
-                         });
+                         ServerCaseName);
 
 class FetchArrows : public ShownPane, public ::testing::WithParamInterface<PaneCase> {};
 
