@@ -146,7 +146,8 @@ private:
     __CFString const* LocalizedName(char const* translation);
     // Reads the next line of the document's stream for a handler (skipping
     // and reporting lines that are too long); false at the end of the data.
-    bool ReadLine(char* line);
+    // `length`: the line's length as a C string, for the stream over it.
+    bool ReadLine(char* line, unsigned long& length);
     // The error for a line longer than a PPD allows, out of the reading's way.
     void ReportLongLine(char const* line);
     // The group of exactly that keyword among all groups.

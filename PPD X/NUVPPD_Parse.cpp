@@ -70,10 +70,10 @@ bool FirstToken(PPDStream& stream, char* token, bool& found)
 
 } // namespace
 
-bool NUVPPD::ReadLine(char* line)
+bool NUVPPD::ReadLine(char* line, unsigned long& length)
 {
     bool tooLong = false;
-    while (NextStreamLine(line, 256, &tooLong)) {
+    while (NextStreamLine(line, 256, &tooLong, &length)) {
         if (!tooLong)
             return true;
         ReportLongLine(line);
@@ -125,8 +125,9 @@ void NUVPPD::Parse()
         bool tooLong;
         NextStreamLine(line, sizeof line, &tooLong); // the rest of the first line
     } else {
-        while (ReadLine(line)) {
-            PPDStream stream(line, (long)strlen(line));
+        unsigned long length;
+        while (ReadLine(line, length)) {
+            PPDStream stream(line, (long)length);
             bool found = false;
             if (!FirstToken(stream, token, found))
                 found = NextToken(stream, token, " \t:", true);

@@ -87,8 +87,9 @@ PPDXErrorObj* NUVPPD::ParseControl(PPDStream& stream)
 
     PPDXErrorObj* result = NULL;
     char line[256];
-    if (ReadLine(line)) {
-        PPDStream next(line, (long)strlen(line));
+    unsigned long length;
+    if (ReadLine(line, length)) {
+        PPDStream next(line, (long)length);
         char first[256];
         if (NextToken(next, first, " \t:", true)) {
             if (strcmp(first, "*%NUVGroup") == 0)
@@ -117,9 +118,10 @@ PPDXErrorObj* NUVPPD::ParseGroup(PPDStream& stream, char const* key, PointerList
         group = FindAndCreateParent(name);
 
     char line[256];
-    if (!ReadLine(line))
+    unsigned long length;
+    if (!ReadLine(line, length))
         return NULL;
-    PPDStream next(line, (long)strlen(line));
+    PPDStream next(line, (long)length);
     char first[256];
     if (!NextToken(next, first, " \t:", true))
         return NULL;
@@ -165,12 +167,13 @@ PPDXErrorObj* NUVPPD::ParsePopupControl(char const* key, __CFString const* local
     bool closed = false;
     char line[256], token[256];
     while (!closed) {
-        if (!ReadLine(line)) {
+        unsigned long length;
+        if (!ReadLine(line, length)) {
             ReleaseItems(items);
             delete defaultKeyword;
             return Error(kPPDXErrBadPopupBlock, key, true);
         }
-        PPDStream stream(line, (long)strlen(line));
+        PPDStream stream(line, (long)length);
         while (NextToken(stream, token, ":", true)) {
             if (IsCloseWord(token)) {
                 closed = true;
@@ -279,11 +282,12 @@ PPDXErrorObj* NUVPPD::ParseBooleanControl(char const* key, __CFString const* loc
         }
     };
     while (!closed) {
-        if (!ReadLine(line)) {
+        unsigned long length;
+        if (!ReadLine(line, length)) {
             release();
             return NULL;
         }
-        PPDStream stream(line, (long)strlen(line));
+        PPDStream stream(line, (long)length);
         while (NextToken(stream, token, ":", true)) {
             if (IsCloseWord(token)) {
                 closed = true;
@@ -354,8 +358,9 @@ PPDXErrorObj* NUVPPD::ParseOpenUINUV(PPDStream&, char const* key, PointerList& f
     AddError(Error(kPPDXErrOpenUINUV, key));
     ClearStringList(flags);
     char line[256], token[256];
-    while (ReadLine(line)) {
-        PPDStream stream(line, (long)strlen(line));
+    unsigned long length;
+    while (ReadLine(line, length)) {
+        PPDStream stream(line, (long)length);
         if (NextToken(stream, token, " \t:", true) && strcmp(token, "*CloseUINUV") == 0)
             return NULL;
     }

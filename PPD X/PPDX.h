@@ -98,7 +98,9 @@ protected:
     // stream across its pieces. A line of 255 characters or more is read to
     // its end and comes back cut to the buffer with `tooLong` set; the last line of
     // the data counts even without a line end. False at the end of the data.
-    bool NextStreamLine(char* line, unsigned long capacity, bool* tooLong);
+    // With `length`, the length of what was stored as a C string: up to the
+    // line's first NUL byte, found in the same scan as the line's end.
+    bool NextStreamLine(char* line, unsigned long capacity, bool* tooLong, unsigned long* length = NULL);
     // Hands a line read by NextStreamLine back, so that the next reader sees
     // it again (one line at most).
     void PushBackLine(char const* line, bool tooLong);

@@ -737,10 +737,12 @@ int PPDX::StreamPeekChar()
     return file->PeekChar();
 }
 
-bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
+bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong, unsigned long* length)
 {
     if (tooLong != NULL)
         *tooLong = false;
+    if (length != NULL)
+        *length = 0;
     if (line == NULL || capacity < 1)
         return false;
     if (mHasPendingLine) {
@@ -749,12 +751,18 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
         line[capacity - 1] = 0;
         if (tooLong != NULL)
             *tooLong = mPendingTooLong;
+        if (length != NULL)
+            *length = (unsigned long)strlen(line);
         return true;
     }
     line[0] = 0;
     if (mStream == NULL)
         return false;
     unsigned long stored = 0, total = 0;
+    // Where the line's first NUL stands among its bytes (total while none
+    // has been seen): the stored line reads as a C string up to there.
+    unsigned long firstNul = 0;
+    bool nulSeen = false;
     bool any = false;
     for (;;) {
         char const* cursor = mStream->Cursor();
@@ -773,14 +781,30 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
                     StreamGetChar(c);
                 break;
             }
+            if (c == 0 && !nulSeen) {
+                nulSeen = true;
+                firstNul = total;
+            }
             if (stored < capacity - 1)
                 line[stored++] = c;
             ++total;
             continue;
         }
-        // The line's bytes up to its end (LF, or a CR) within this range.
+        // The line's bytes up to its end (LF, or a CR) within this range;
+        // until a NUL is seen the scan stops at one too, to note where it is.
         size_t const left = (size_t)(end - cursor);
-        size_t const span = (size_t)(FindLineEnd(cursor, end, mStream->Begin()) - cursor);
+        char const* stop;
+        if (nulSeen) {
+            stop = FindLineEnd(cursor, end, mStream->Begin());
+        } else {
+            stop = FindStop(FixedStops<>(), cursor, end, mStream->Begin());
+            if (stop < end && *stop == 0) {
+                nulSeen = true;
+                firstNul = total + (unsigned long)(stop - cursor);
+                stop = FindLineEnd(stop + 1, end, mStream->Begin());
+            }
+        }
+        size_t const span = (size_t)(stop - cursor);
         if (stored < capacity - 1) {
             size_t copy = capacity - 1 - stored;
             if (copy > span)
@@ -814,6 +838,8 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong)
         return false;
     if (tooLong != NULL)
         *tooLong = total > kPPDLineMax;
+    if (length != NULL)
+        *length = nulSeen && firstNul < stored ? firstNul : stored;
     return true;
 }
 

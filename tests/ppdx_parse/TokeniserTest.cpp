@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "PPDFile.h"
+#include "PPDFileStream.h"
 #include "PPDStream.h"
+#include "PPDTestSupport.h"
 #include "PPDX.h"
 #include "PPDXErrors.h"
 
@@ -24,16 +27,23 @@ public:
     }
     ~Tokeniser() { mStream = NULL; }
     virtual void Parse() {}
+    // The next line; its length as reported must be that of the C string.
     std::string NextLine()
     {
         char line[256];
         bool tooLong;
-        return NextStreamLine(line, sizeof line, &tooLong) ? line : "(end)";
+        unsigned long length = 9999;
+        if (!NextStreamLine(line, sizeof line, &tooLong, &length))
+            return "(end)";
+        EXPECT_EQ(strlen(line), length) << line;
+        return line;
     }
-    bool NextStreamLineForTest(char* line, unsigned long capacity, bool* tooLong)
+    bool NextStreamLineForTest(char* line, unsigned long capacity, bool* tooLong, unsigned long* length = NULL)
     {
-        return NextStreamLine(line, capacity, tooLong);
+        return NextStreamLine(line, capacity, tooLong, length);
     }
+    // Reads from another stream from now on.
+    void UseStream(PPDStream* stream) { mStream = stream; }
 
 private:
     std::string mRest;
@@ -471,14 +481,91 @@ TEST(TokeniserTest, LinesFollowTheByteRules)
             unsigned long const capacity = kCapacities[step % 6];
             char got[4096], want[4096];
             bool gotLong = false, wantLong = false;
-            bool const gotOk = t.NextStreamLineForTest(got, capacity, &gotLong);
+            unsigned long gotLength = 9999;
+            bool const gotOk = t.NextStreamLineForTest(got, capacity, &gotLong, &gotLength);
             bool const wantOk = text.empty() ? false : ModelLine(model, want, capacity, &wantLong);
             ASSERT_EQ(wantOk, gotOk) << "text of " << text.size() << " bytes, step " << step;
             if (!wantOk)
                 break;
             ASSERT_STREQ(want, got) << "step " << step;
             ASSERT_EQ(wantLong, gotLong) << "step " << step;
+            ASSERT_EQ(strlen(want), gotLength) << "step " << step;
         }
+    }
+}
+
+// The same for lines of a file read in its 10000-byte pieces, around the
+// end of the first: a NUL in the line before, on or after the end of the
+// piece (the line's length stops at it; only the first counts), a CR LF
+// split by it, and lines too long for the buffer with a NUL past the cut.
+TEST(TokeniserTest, LinesAcrossFilePiecesKeepTheirLengthToTheFirstNul)
+{
+    std::vector<std::string> texts;
+    std::string const pad = "*%" + std::string(97, 'p') + "\n"; // 100 bytes
+    for (char const* end : {"\n", "\r", "\r\n"})
+        for (size_t lineLength : {6ul, 12ul, 30ul, 300ul})
+            for (long start = 10000 - 32; start <= 10000; start += 3)
+                for (long nul = -1; nul < (long)lineLength; nul += nul < 20 ? 1 : 37) {
+                    std::string text;
+                    while (text.size() + pad.size() <= (size_t)start)
+                        text += pad;
+                    text += std::string((size_t)start - text.size(), 'q');
+                    std::string line(lineLength, 'a');
+                    for (size_t i = 0; i < lineLength; i += 7)
+                        line[i] = ':';
+                    if (nul >= 0) {
+                        line[(size_t)nul] = 0;
+                        if ((size_t)nul + 5 < lineLength)
+                            line[(size_t)nul + 5] = 0; // a second NUL changes nothing
+                    }
+                    text += line + end + "*Next: x" + end;
+                    texts.push_back(text);
+                }
+    for (std::string const& text : texts) {
+        // The lines as the byte rules cut the whole text.
+        std::vector<std::string> lines;
+        std::string current;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i == text.size()) {
+                if (!current.empty())
+                    lines.push_back(current);
+                break;
+            }
+            char const c = text[i];
+            if (c == '\n' || c == '\r') {
+                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+                lines.push_back(current);
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+        ppdtest::TempFile temp(text);
+        CFURLRef url = ppdtest::URL(temp.Path());
+        PPDFile file(url);
+        CFRelease(url);
+        PPDFileStream stream(&file, true);
+        ASSERT_FALSE(stream.Bad());
+        Tokeniser t;
+        t.UseStream(&stream);
+        for (size_t i = 0; i <= lines.size(); ++i) {
+            char got[256];
+            bool gotLong = false;
+            unsigned long gotLength = 9999;
+            bool const gotOk = t.NextStreamLineForTest(got, sizeof got, &gotLong, &gotLength);
+            ASSERT_EQ(i < lines.size(), gotOk) << "line " << i;
+            if (!gotOk)
+                break;
+            std::string const stored = lines[i].substr(0, 255);
+            ASSERT_EQ(0, memcmp(stored.data(), got, stored.size())) << "line " << i;
+            ASSERT_EQ(0, got[stored.size()]) << "line " << i;
+            ASSERT_EQ(lines[i].size() > 254, gotLong) << "line " << i;
+            ASSERT_EQ(strlen(stored.c_str()), gotLength) << "line " << i << " of " << lines[i].size() << " bytes";
+        }
+        t.UseStream(NULL);
+        if (file.dataForkOpen())
+            file.closeDataFork();
     }
 }
 
