@@ -226,7 +226,9 @@ PPDX_INLINE unsigned TailMask(Stops const& stops, char const* p, size_t count, c
 #endif
 
 // Copies the bytes from p up to the first stop before `limit` (or up to
-// `limit`) to `out`; returns where the copy stopped.
+// `limit`) to `out`; returns where the copy stopped. `out` has room for the
+// bytes up to `limit`, and what lies after the copied bytes there is not
+// kept: whole blocks of 16 go in before they are looked at.
 template <class Stops>
 PPDX_INLINE char const* CopyToStop(Stops const& stops, char const* p, char const* limit, char* out, char const* begin,
                        char const* end)
@@ -235,13 +237,10 @@ PPDX_INLINE char const* CopyToStop(Stops const& stops, char const* p, char const
     if constexpr (Stops::kVector) {
         while (limit - p >= 16) {
             __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
-            unsigned const mask = stops.Mask(v);
-            if (mask != 0) {
-                unsigned const k = (unsigned)__builtin_ctz(mask);
-                CopyBytes(out, p, k);
-                return p + k;
-            }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+            unsigned const mask = stops.Mask(v);
+            if (mask != 0)
+                return p + __builtin_ctz(mask);
             p += 16;
             out += 16;
         }
@@ -790,28 +789,33 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong, uns
             ++total;
             continue;
         }
-        // The line's bytes up to its end (LF, or a CR) within this range;
-        // until a NUL is seen the scan stops at one too, to note where it is.
+        // The line's bytes up to its end (LF, or a CR) within this range,
+        // copied as they are scanned while the buffer has room; until a NUL
+        // is seen the scan stops at one too, to note where it is.
+        char const* const begin = mStream->Begin();
         size_t const left = (size_t)(end - cursor);
+        size_t const room = stored < capacity - 1 ? (size_t)(capacity - 1 - stored) : 0;
+        char const* const limit = left > room ? cursor + room : end;
         char const* stop;
+        char const* copied = cursor; // [cursor, copied) is in the line already
         if (nulSeen) {
-            stop = FindLineEnd(cursor, end, mStream->Begin());
+            stop = FindLineEnd(cursor, end, begin);
         } else {
-            stop = FindStop(FixedStops<>(), cursor, end, mStream->Begin());
+            stop = CopyToStop(FixedStops<>(), cursor, limit, line + stored, begin, end);
+            copied = stop;
+            if (stop == limit && limit < end)
+                stop = FindStop(FixedStops<>(), stop, end, begin); // the buffer is full
             if (stop < end && *stop == 0) {
                 nulSeen = true;
                 firstNul = total + (unsigned long)(stop - cursor);
-                stop = FindLineEnd(stop + 1, end, mStream->Begin());
+                stop = FindLineEnd(stop + 1, end, begin);
             }
         }
         size_t const span = (size_t)(stop - cursor);
-        if (stored < capacity - 1) {
-            size_t copy = capacity - 1 - stored;
-            if (copy > span)
-                copy = span;
-            CopyBytes(line + stored, cursor, copy);
-            stored += copy;
-        }
+        char const* const copyEnd = stop < limit ? stop : limit;
+        if (copyEnd > copied)
+            CopyBytes(line + stored + (copied - cursor), copied, (size_t)(copyEnd - copied));
+        stored += (unsigned long)(copyEnd - cursor);
         total += span;
         if (span > 0)
             any = true;
