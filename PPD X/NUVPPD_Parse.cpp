@@ -40,10 +40,11 @@ CString FirstWord(char const* line)
 // A line's first token, as NextToken(stream, token, " \t:", true) reads it
 // from a stream over the whole line, in one scan of the bytes: the bytes up
 // to the first blank or ':' (which is taken too), none when the line starts
-// with one. False, with nothing read, for a line the scan leaves to the
-// tokeniser: one with a line end or a NUL in its first word, or a word as
-// long as a token gets.
-bool FirstToken(PPDStream& stream, char* token, bool& found)
+// with one; `word` and `length` say where they lie in the stream's range.
+// False, with nothing read, for a line the scan leaves to the tokeniser: one
+// with a line end or a NUL in its first word, or a word as long as a token
+// gets.
+bool FirstToken(PPDStream& stream, char const*& word, size_t& length)
 {
     char const* const begin = stream.Cursor();
     char const* const end = stream.End();
@@ -52,11 +53,10 @@ bool FirstToken(PPDStream& stream, char* token, bool& found)
     char const* const p = PPDX::FindWordEnd(begin, end, begin, true);
     if (p < end && (*p == '\n' || *p == '\r' || *p == 0))
         return false;
-    size_t const length = (size_t)(p - begin);
+    length = (size_t)(p - begin);
     if (length >= 255)
         return false;
-    memcpy(token, begin, length);
-    token[length] = 0;
+    word = begin;
     if (p < end) {
         stream.Skip((long)(length + 1));
     } else {
@@ -64,8 +64,15 @@ bool FirstToken(PPDStream& stream, char* token, bool& found)
         char c;
         stream.GetChar(c); // the read that finds the end of the range
     }
-    found = length > 0;
     return true;
+}
+
+// Whether the `length` bytes of a word are those of `name`, as strcmp finds
+// a token of that length equal to it; the bytes are read where they lie.
+template <size_t N>
+bool Is(char const* word, size_t length, char const (&name)[N])
+{
+    return length == N - 1 && memcmp(word, name, N - 1) == 0;
 }
 
 } // namespace
@@ -128,32 +135,46 @@ void NUVPPD::Parse()
         unsigned long length;
         while (ReadLine(line, length)) {
             PPDStream stream(line, (long)length);
-            bool found = false;
-            if (!FirstToken(stream, token, found))
+            // The first token is looked at where it lies in the line; it is
+            // copied out only for a handler that takes it.
+            char const* word = token;
+            size_t wordLength = 0;
+            bool found;
+            if (FirstToken(stream, word, wordLength)) {
+                found = wordLength > 0;
+            } else {
                 found = NextToken(stream, token, " \t:", true);
+                word = token;
+                wordLength = strlen(token);
+            }
             if (!found)
                 continue;
             PPDXErrorObj* error;
-            if (strcmp(token, "*UIConstraints") == 0 || strcmp(token, "*%NUVUIConstraints") == 0)
+            if (Is(word, wordLength, "*UIConstraints") || Is(word, wordLength, "*%NUVUIConstraints")) {
                 error = ParseUIConstraint(stream, false);
-            else if (strcmp(token, "*%NUVPropPage") == 0)
+            } else if (Is(word, wordLength, "*%NUVPropPage")) {
                 error = ParsePropertyPage(stream);
-            else if (strcmp(token, "*%NUVGroupName") == 0)
+            } else if (Is(word, wordLength, "*%NUVGroupName")) {
                 error = ParseGroupName(stream);
-            else if (strcmp(token, "*%NUVParent") == 0)
+            } else if (Is(word, wordLength, "*%NUVParent")) {
                 error = ParseParent(stream);
-            else if (strcmp(token, "*%NUVFlags") == 0)
+            } else if (Is(word, wordLength, "*%NUVFlags")) {
                 error = ParseControl(stream);
-            else if (strcmp(token, "*%NVShortcut") == 0)
+            } else if (Is(word, wordLength, "*%NVShortcut")) {
                 error = ParseShortcut(stream);
-            else if (strcmp(token, "*%NUVSpecialOption") == 0)
+            } else if (Is(word, wordLength, "*%NUVSpecialOption")) {
                 error = ParseSpecialOption(stream);
-            else if (strcmp(token, "*%NUVJobNote") == 0)
+            } else if (Is(word, wordLength, "*%NUVJobNote")) {
                 error = ParseJobNote(stream);
-            else if (strcmp(token, "*%NUVUIRequires") == 0)
+            } else if (Is(word, wordLength, "*%NUVUIRequires")) {
                 error = ParseUIConstraint(stream, true);
-            else
+            } else {
+                if (word != token) {
+                    memcpy(token, word, wordLength);
+                    token[wordLength] = 0;
+                }
                 error = ParsePSKeywords(stream, token);
+            }
             if (error == NULL)
                 continue;
             bool stop = error->IsFatal() || mAllErrorsFatal;
