@@ -228,13 +228,25 @@ PPDX_INLINE unsigned TailMask(Stops const& stops, char const* p, size_t count, c
 // Copies the bytes from p up to the first stop before `limit` (or up to
 // `limit`) to `out`; returns where the copy stopped. `out` has room for the
 // bytes up to `limit`, and what lies after the copied bytes there is not
-// kept: whole blocks of 16 go in before they are looked at.
+// kept: whole blocks of 16 go in before they are looked at, two at a time
+// while there is room (a line's end is then one test away more often).
 template <class Stops>
 PPDX_INLINE char const* CopyToStop(Stops const& stops, char const* p, char const* limit, char* out, char const* begin,
                        char const* end)
 {
 #if defined(__SSE2__)
     if constexpr (Stops::kVector) {
+        while (limit - p >= 32) {
+            __m128i const v0 = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+            __m128i const v1 = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v1);
+            unsigned const mask = stops.Mask(v0) | (stops.Mask(v1) << 16);
+            if (mask != 0)
+                return p + __builtin_ctz(mask);
+            p += 32;
+            out += 32;
+        }
         while (limit - p >= 16) {
             __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
