@@ -54,8 +54,9 @@ public:
     // Copies the part of text after its first '/' (empty when none); 0.
     long ParseMainKeyword(char const* text, char* output);
 
-    // The tokeniser. Buffers: a token holds 255 bytes and a NUL; quoted values
-    // and PostScript strings the caller's limit.
+    // The tokeniser. Buffers: a token holds 255 bytes and a NUL (what lies
+    // after the token's NUL in its buffer is not kept); quoted values and
+    // PostScript strings the caller's limit.
     bool NextToken(PPDStream& stream, char* token, char const* delimiters, bool strip);
     // The first byte in [p, end) that ends a word as the tokeniser sees it:
     // a space, a tab (and with `colon`, a ':'), a line end or a NUL; or
@@ -99,7 +100,8 @@ protected:
     // its end and comes back cut to the buffer with `tooLong` set; the last line of
     // the data counts even without a line end. False at the end of the data.
     // With `length`, the length of what was stored as a C string: up to the
-    // line's first NUL byte, found in the same scan as the line's end.
+    // line's first NUL byte, found in the same scan as the line's end. The
+    // buffer's bytes after the stored line's NUL are not kept.
     bool NextStreamLine(char* line, unsigned long capacity, bool* tooLong, unsigned long* length = NULL);
     // Hands a line read by NextStreamLine back, so that the next reader sees
     // it again (one line at most).

@@ -770,8 +770,8 @@ bool PPDX::NextStreamLine(char* line, unsigned long capacity, bool* tooLong, uns
     if (mStream == NULL)
         return false;
     unsigned long stored = 0, total = 0;
-    // Where the line's first NUL stands among its bytes (total while none
-    // has been seen): the stored line reads as a C string up to there.
+    // Where the line's first NUL stands among its bytes, once one is seen:
+    // the stored line reads as a C string up to there.
     unsigned long firstNul = 0;
     bool nulSeen = false;
     bool any = false;
