@@ -503,8 +503,8 @@ TEST(TokeniserTest, LinesAcrossFilePiecesKeepTheirLengthToTheFirstNul)
     std::vector<std::string> texts;
     std::string const pad = "*%" + std::string(97, 'p') + "\n"; // 100 bytes
     for (char const* end : {"\n", "\r", "\r\n"})
-        for (size_t lineLength : {6ul, 12ul, 30ul, 300ul})
-            for (long start = 10000 - 32; start <= 10000; start += 3)
+        for (size_t lineLength : {6ul, 30ul, 300ul})
+            for (long start = 10000 - 32; start <= 10000; ++start)
                 for (long nul = -1; nul < (long)lineLength; nul += nul < 20 ? 1 : 37) {
                     std::string text;
                     while (text.size() + pad.size() <= (size_t)start)
