@@ -221,8 +221,10 @@ PPDXErrorObj* NUVPPD::ParsePSKeywords(PPDStream& stream, char const* keyword)
     char const second = keyword[0] == '*' ? keyword[1] : 0;
     if (second != '%' && second != 'O' && second != 'C')
         return PPDX::ParsePSKeywords(stream, keyword);
-    bool fileVersion = strcmp(keyword, "*%NVFileVersion") == 0;
-    if (fileVersion || strcmp(keyword, "*%NVVersion") == 0) {
+    // Of the many "*%" comments, only the two versions go on past "*%N".
+    bool const versionLine = second == '%' && keyword[2] == 'N';
+    bool fileVersion = versionLine && strcmp(keyword, "*%NVFileVersion") == 0;
+    if (fileVersion || (versionLine && strcmp(keyword, "*%NVVersion") == 0)) {
         char value[256];
         if (NextToken(stream, value, "\n\r", true) && value[0] != 0) {
             CString*& field = fileVersion ? mNVFileVersion : mNVVersion;
@@ -234,6 +236,8 @@ PPDXErrorObj* NUVPPD::ParsePSKeywords(PPDStream& stream, char const* keyword)
         }
         return NULL;
     }
+    if (second == '%')
+        return PPDX::ParsePSKeywords(stream, keyword);
     if (strcmp(keyword, "*OpenGroup") == 0) {
         char name[256];
         if (!NextToken(stream, name, "/:", true) || strcmp(name, "InstallableOptions") != 0)

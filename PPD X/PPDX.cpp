@@ -264,9 +264,9 @@ PPDXErrorObj* PPDX::ParsePSKeywords(PPDStream& stream, char const* keyword)
 {
     if (keyword == NULL)
         return NULL;
-    // Most lines name none of the header keywords: their second byte says so.
-    char const second = keyword[0] == '*' ? keyword[1] : 0;
-    if (second != 'P' && second != 'F' && second != 'M' && second != 'L')
+    // Most lines name none of the header keywords, and their second and third
+    // bytes say so: a keyword is compared in full only when both match.
+    if (keyword[0] != '*' || keyword[1] == 0)
         return NULL;
     struct Quoted {
         char const* keyword;
@@ -278,13 +278,15 @@ PPDXErrorObj* PPDX::ParsePSKeywords(PPDStream& stream, char const* keyword)
         {"*ModelName", &PPDX::mModelName},
     };
     for (Quoted const& q : quoted) {
-        if (strcmp(keyword, q.keyword) == 0) {
+        if (keyword[1] == q.keyword[1] && keyword[2] == q.keyword[2] && strcmp(keyword, q.keyword) == 0) {
             char value[kHeaderValueLimit];
             if (GetQuotedString(stream, value, kHeaderValueLimit) != 0)
                 ReplaceHeader(this->*q.field, value);
             return NULL;
         }
     }
+    if (keyword[1] != 'L' || keyword[2] != 'a')
+        return NULL;
     bool version = strcmp(keyword, "*LanguageVersion") == 0;
     bool encoding = strcmp(keyword, "*LanguageEncoding") == 0;
     if (version || encoding) {
