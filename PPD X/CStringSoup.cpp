@@ -14,7 +14,10 @@ size_t const kPieceSize = 8192;
 
 } // namespace
 
-CStringSoup::CStringSoup() : mTexts(), mIds(), mPieces(), mFree(NULL), mLeft(0) {}
+CStringSoup::CStringSoup() : mTexts(), mIds(), mPieces(), mFree(NULL), mLeft(0), mRecent(), mNextWay()
+{
+    ForgetRecent();
+}
 
 CStringSoup::~CStringSoup()
 {
@@ -55,10 +58,48 @@ long CStringSoup::Insert(char const* text)
     return Insert(text, strlen(text));
 }
 
+void CStringSoup::ForgetRecent()
+{
+    for (auto& set : mRecent)
+        for (Recent& recent : set)
+            recent = Recent{0, 0, kNoLength, -1};
+    memset(mNextWay, 0, sizeof mNextWay);
+}
+
 long CStringSoup::Insert(char const* text, size_t length)
 {
     if (text == NULL)
         text = "";
+    if (length >= kNoLength)
+        return Intern(text, length);
+    uint64_t head, tail;
+    PPDXNameTable::Pack(text, length, head, tail);
+    Recent const* const set = mRecent[length & (kRecentSets - 1)];
+    // Up to 16 bytes the words are the text; in a longer text whose words
+    // match, the bytes between them are compared with the table's copy.
+    for (size_t way = 0; way < kRecentWays; ++way)
+        if (set[way].mHead == head && set[way].mLength == length && set[way].mTail == tail
+            && (length <= 16 || PPDXNameTable::SameBytes(mTexts[(size_t)set[way].mId] + 8, text + 8, length - 16)))
+            return set[way].mId;
+    return InsertNew(text, length, head, tail);
+}
+
+long CStringSoup::InsertNew(char const* text, size_t length, uint64_t head, uint64_t tail)
+{
+    long const id = Intern(text, length);
+    // Only a text the table holds a copy of is found among the recent ones
+    // (one whose copy failed is left to the table's own rules), and only an
+    // id the entry holds.
+    if (mTexts[(size_t)id] == NULL || id > INT32_MAX)
+        return id;
+    size_t const which = length & (kRecentSets - 1);
+    mRecent[which][mNextWay[which]] = Recent{head, tail, (uint32_t)length, (int32_t)id};
+    mNextWay[which] = (unsigned char)((mNextWay[which] + 1) % kRecentWays);
+    return id;
+}
+
+long CStringSoup::Intern(char const* text, size_t length)
+{
     uint64_t const hash = PPDXNameTable::Hash(text, length);
     if (void* found = mIds.Find(text, length, hash))
         return (long)((intptr_t)found - 1);
@@ -92,6 +133,7 @@ long CStringSoup::Find(char const* text)
 
 void CStringSoup::Clear()
 {
+    ForgetRecent();
     mIds.Clear();
     mTexts.clear();
     for (char* piece : mPieces)

@@ -4,6 +4,7 @@
 #define CSTRING_SOUP_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <vector>
 
@@ -32,6 +33,12 @@ private:
     // A copy of the `length` bytes with a NUL after them, in the current
     // piece or a new one; NULL when there is no memory for it.
     char const* Copy(char const* text, size_t length);
+    // The id of an equal string held, or of a new copy, from the table.
+    long Intern(char const* text, size_t length);
+    // Insert for a text not among the recent ones, which becomes one.
+    long InsertNew(char const* text, size_t length, uint64_t head, uint64_t tail);
+    // Empties every entry of mRecent.
+    void ForgetRecent();
 
     // Each id's copy; NULL for a copy that could not be made (read as "").
     std::vector<char const*> mTexts;
@@ -41,6 +48,25 @@ private:
     std::vector<char*> mPieces;
     char* mFree;
     size_t mLeft;
+
+    // The texts interned last with their ids, looked at before any hashing:
+    // a constraint line mostly repeats words of the lines just before it
+    // (they come in pairs that swap their halves). A text's length picks
+    // one of the sets, where a text not found replaces the one that came in
+    // first. An entry holds the text's words (PPDXNameTable::Pack); the
+    // bytes between them, in a text longer than 16, are compared with the
+    // table's copy. Clear forgets them all.
+    struct Recent {
+        uint64_t mHead;
+        uint64_t mTail;
+        uint32_t mLength; // kNoLength: an empty entry (longer texts go uncached)
+        int32_t mId;
+    };
+    static uint32_t const kNoLength = ~(uint32_t)0;
+    static size_t const kRecentSets = 8; // a power of two
+    static size_t const kRecentWays = 4;
+    Recent mRecent[kRecentSets][kRecentWays];
+    unsigned char mNextWay[kRecentSets];
 };
 
 // The table of the document built last, NULL at load. A document that made

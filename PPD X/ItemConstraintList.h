@@ -12,8 +12,8 @@ public:
     ItemConstraintList& operator=(ItemConstraintList const& other);
     virtual ~ItemConstraintList();
 
-    void insert(std::pair<long, long> pair);
-    void insert(long keyId, long optionId);
+    void insert(std::pair<long, long> pair) { mPairs.push_back(pair); }
+    void insert(long keyId, long optionId) { mPairs.push_back(std::make_pair(keyId, optionId)); }
     ItemConstraintList& operator+=(ItemConstraintList const& other);
     // Appends to this list and returns it.
     ItemConstraintList& operator+(ItemConstraintList const& other);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,84 @@ TEST(StringSoup, ACopyWithoutMemoryReadsAsTheEmptyText)
     EXPECT_EQ(0, table.Find("*PageSize"));
     table.Clear();
     EXPECT_EQ(0, table.size());
+}
+
+// The table looks its latest texts up before it hashes: a text that only
+// looks like one of them (as long, in the same buffer, or with the same first
+// and last bytes) gets an id of its own, texts pushed out of the recent ones
+// keep theirs, and neither another table nor the same one cleared answers
+// with an id it does not hold.
+TEST(StringSoup, RecentTextsNeverStandForOtherTexts)
+{
+    CStringSoup table, other;
+    char buffer[] = "Tray1";
+    EXPECT_EQ(0, table.Insert(buffer, 5));
+    buffer[4] = '2';
+    EXPECT_EQ(1, table.Insert(buffer, 5));
+    EXPECT_EQ(0, table.Insert("Tray1"));
+    std::string const longA = "*OptionA" "1111" "Setting9", longB = "*OptionA" "2222" "Setting9";
+    EXPECT_EQ(2, table.Insert(longA.c_str()));
+    EXPECT_EQ(3, table.Insert(longB.c_str()));
+    EXPECT_EQ(2, table.Insert(longA.c_str()));
+    std::vector<long> ids;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 20; ++i) {
+            long const id = table.Insert(("Opt" + std::to_string(10 + i)).c_str());
+            if (pass == 0)
+                ids.push_back(id);
+            else
+                EXPECT_EQ(ids[(size_t)i], id) << i;
+        }
+    EXPECT_EQ(24, table.size());
+
+    EXPECT_EQ(0, other.Insert("Tray2"));
+    EXPECT_EQ(1, table.Insert("Tray2"));
+    table.Clear();
+    EXPECT_EQ(0, table.Insert("Tray2"));
+    EXPECT_EQ(1, table.Insert("Tray1"));
+    EXPECT_EQ(2, table.Insert(longB.c_str()));
+    EXPECT_STREQ("Tray2", table.Find(0L));
+    EXPECT_EQ(3, table.size());
+}
+
+// Whatever order keys and options come in, each pair lands in the list of
+// its key and option, after the pairs recorded there before it; a key's
+// general list holds its options' lists in ascending option order.
+TEST(ConstraintForest, PairsLandInTheListOfTheirKeyAndOption)
+{
+    ConstraintForest forest;
+    std::map<long, std::map<long, std::vector<std::pair<long, long>>>> expected;
+    unsigned long step = 12345;
+    for (long i = 0; i < 300; ++i) {
+        // Key and option 0 first (the ids the forest's memory starts from),
+        // then runs of one key and keys taking turns.
+        step = step * 1103515245 + 12345;
+        long const key = i < 40 ? (i / 4) % 3 : (long)((step >> 16) % 4);
+        long const option = i < 40 ? i % 2 : (long)((step >> 20) % 3);
+        forest.insert(key, option, i, -i);
+        expected[key][option].push_back(std::make_pair(i, -i));
+    }
+    for (long key = 0; key < 5; ++key) {
+        for (long option = -1; option < 4; ++option) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", option " << option);
+            std::unique_ptr<ItemConstraintList> list(forest.GetConstraintList(key, option));
+            if (key == 4) {
+                EXPECT_EQ(NULL, list.get());
+                continue;
+            }
+            ASSERT_TRUE(list != NULL);
+            std::vector<std::pair<long, long>> want;
+            for (auto const& entry : expected[key])
+                if (option == -1 || entry.first == option)
+                    want.insert(want.end(), entry.second.begin(), entry.second.end());
+            std::vector<std::pair<long, long>> got;
+            for (unsigned long p = 0; p < list->size(); ++p) {
+                std::unique_ptr<std::pair<long, long>> pair((*list)[p]);
+                got.push_back(*pair);
+            }
+            EXPECT_EQ(want, got);
+        }
+    }
 }
 
 TEST(KeywordIndex, KeepsEveryKeywordWhateverItsLength)
