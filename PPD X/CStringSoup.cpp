@@ -14,14 +14,12 @@ size_t const kPieceSize = 8192;
 
 } // namespace
 
-CStringSoup::CStringSoup() : mTexts(), mIds(), mPieces(), mFree(NULL), mLeft(0), mRecent(), mNextWay()
-{
-    ForgetRecent();
-}
+CStringSoup::CStringSoup() : mTexts(), mIds(), mPieces(), mFree(NULL), mLeft(0), mRecent(NULL) {}
 
 CStringSoup::~CStringSoup()
 {
     Clear();
+    delete[] mRecent;
 }
 
 char const* CStringSoup::Copy(char const* text, size_t length)
@@ -60,10 +58,9 @@ long CStringSoup::Insert(char const* text)
 
 void CStringSoup::ForgetRecent()
 {
-    for (auto& set : mRecent)
-        for (Recent& recent : set)
-            recent = Recent{0, 0, kNoLength, -1};
-    memset(mNextWay, 0, sizeof mNextWay);
+    if (mRecent != NULL)
+        for (size_t i = 0; i < (size_t)1 << kRecentBits; ++i)
+            mRecent[i] = Recent{0, 0, kNoLength, -1};
 }
 
 long CStringSoup::Insert(char const* text, size_t length)
@@ -74,17 +71,19 @@ long CStringSoup::Insert(char const* text, size_t length)
         return Intern(text, length);
     uint64_t head, tail;
     PPDXNameTable::Pack(text, length, head, tail);
-    Recent const* const set = mRecent[length & (kRecentSets - 1)];
-    // Up to 16 bytes the words are the text; in a longer text whose words
-    // match, the bytes between them are compared with the table's copy.
-    for (size_t way = 0; way < kRecentWays; ++way)
-        if (set[way].mHead == head && set[way].mLength == length && set[way].mTail == tail
-            && (length <= 16 || PPDXNameTable::SameBytes(mTexts[(size_t)set[way].mId] + 8, text + 8, length - 16)))
-            return set[way].mId;
-    return InsertNew(text, length, head, tail);
+    size_t const entry = RecentEntry(head, tail, length);
+    if (mRecent != NULL) {
+        Recent const& recent = mRecent[entry];
+        if (recent.mHead == head && recent.mLength == length && recent.mTail == tail
+            && (length <= 16 || PPDXNameTable::SameBytes(mTexts[(size_t)recent.mId] + 8, text + 8, length - 16)))
+            return recent.mId;
+    }
+    return InsertNew(text, length, head, tail, entry);
 }
 
-long CStringSoup::InsertNew(char const* text, size_t length, uint64_t head, uint64_t tail)
+// Kept out of line, so that finding a recent text takes no more than it needs.
+__attribute__((noinline)) long CStringSoup::InsertNew(char const* text, size_t length, uint64_t head, uint64_t tail,
+                                                      size_t entry)
 {
     long const id = Intern(text, length);
     // Only a text the table holds a copy of is found among the recent ones
@@ -92,9 +91,13 @@ long CStringSoup::InsertNew(char const* text, size_t length, uint64_t head, uint
     // id the entry holds.
     if (mTexts[(size_t)id] == NULL || id > INT32_MAX)
         return id;
-    size_t const which = length & (kRecentSets - 1);
-    mRecent[which][mNextWay[which]] = Recent{head, tail, (uint32_t)length, (int32_t)id};
-    mNextWay[which] = (unsigned char)((mNextWay[which] + 1) % kRecentWays);
+    if (mRecent == NULL) {
+        mRecent = new (std::nothrow) Recent[(size_t)1 << kRecentBits];
+        if (mRecent == NULL)
+            return id;
+        ForgetRecent();
+    }
+    mRecent[entry] = Recent{head, tail, (uint32_t)length, (int32_t)id};
     return id;
 }
 

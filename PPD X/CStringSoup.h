@@ -35,8 +35,8 @@ private:
     char const* Copy(char const* text, size_t length);
     // The id of an equal string held, or of a new copy, from the table.
     long Intern(char const* text, size_t length);
-    // Insert for a text not among the recent ones, which becomes one.
-    long InsertNew(char const* text, size_t length, uint64_t head, uint64_t tail);
+    // Insert for a text not among the recent ones, which then is.
+    long InsertNew(char const* text, size_t length, uint64_t head, uint64_t tail, size_t entry);
     // Empties every entry of mRecent.
     void ForgetRecent();
 
@@ -49,13 +49,14 @@ private:
     char* mFree;
     size_t mLeft;
 
-    // The texts interned last with their ids, looked at before any hashing:
-    // a constraint line mostly repeats words of the lines just before it
-    // (they come in pairs that swap their halves). A text's length picks
-    // one of the sets, where a text not found replaces the one that came in
-    // first. An entry holds the text's words (PPDXNameTable::Pack); the
-    // bytes between them, in a text longer than 16, are compared with the
-    // table's copy. Clear forgets them all.
+    // The texts interned last with their ids, looked at before the table: a
+    // constraint line mostly repeats words of the lines just before it (they
+    // come in pairs that swap their halves). A text's words and length
+    // (PPDXNameTable::Pack) pick its entry, which the last text interned
+    // there holds; up to 16 bytes the words are the text, and in a longer
+    // one the bytes between them are compared with the table's copy. Made
+    // with the first text held (none without memory for it); Clear forgets
+    // every entry.
     struct Recent {
         uint64_t mHead;
         uint64_t mTail;
@@ -63,10 +64,13 @@ private:
         int32_t mId;
     };
     static uint32_t const kNoLength = ~(uint32_t)0;
-    static size_t const kRecentSets = 8; // a power of two
-    static size_t const kRecentWays = 4;
-    Recent mRecent[kRecentSets][kRecentWays];
-    unsigned char mNextWay[kRecentSets];
+    static unsigned const kRecentBits = 7;
+    static size_t RecentEntry(uint64_t head, uint64_t tail, size_t length)
+    {
+        uint64_t const mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ length) * 0xBF58476D1CE4E5B9ull;
+        return (size_t)(mixed >> (64 - kRecentBits));
+    }
+    Recent* mRecent;
 };
 
 // The table of the document built last, NULL at load. A document that made

@@ -215,16 +215,12 @@ TEST(StringSoup, RecentTextsNeverStandForOtherTexts)
     EXPECT_EQ(2, table.Insert(longA.c_str()));
     EXPECT_EQ(3, table.Insert(longB.c_str()));
     EXPECT_EQ(2, table.Insert(longA.c_str()));
-    std::vector<long> ids;
+    // Far more texts of one length and first eight bytes than recent ones
+    // are kept.
     for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < 20; ++i) {
-            long const id = table.Insert(("Opt" + std::to_string(10 + i)).c_str());
-            if (pass == 0)
-                ids.push_back(id);
-            else
-                EXPECT_EQ(ids[(size_t)i], id) << i;
-        }
-    EXPECT_EQ(24, table.size());
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(4 + i, table.Insert(("*PageSize" + std::to_string(100 + i)).c_str())) << pass;
+    EXPECT_EQ(304, table.size());
 
     EXPECT_EQ(0, other.Insert("Tray2"));
     EXPECT_EQ(1, table.Insert("Tray2"));
@@ -234,6 +230,16 @@ TEST(StringSoup, RecentTextsNeverStandForOtherTexts)
     EXPECT_EQ(2, table.Insert(longB.c_str()));
     EXPECT_STREQ("Tray2", table.Find(0L));
     EXPECT_EQ(3, table.size());
+
+    // Without memory for the recent texts (asked for after the first
+    // text's copy) the table goes on without them.
+    CStringSoup bare;
+    PlanNothrowAllocations(".x");
+    EXPECT_EQ(0, bare.Insert("Tray1"));
+    EXPECT_EQ(0u, PendingNothrowAllocations());
+    PlanNothrowAllocations(NULL);
+    EXPECT_EQ(1, bare.Insert("Tray2"));
+    EXPECT_EQ(0, bare.Insert("Tray1"));
 }
 
 // Whatever order keys and options come in, each pair lands in the list of
@@ -437,7 +443,7 @@ TEST(Requires, GetRequiresListTurnsTheRequirementLinesIntoRecords)
 TEST(ConstraintLines, TheWordsAreSplitAtRunsOfBlanks)
 {
     struct Case {
-        char const* line;
+        std::string line;
         std::vector<std::string> strings; // the table, in order
     } cases[] = {
         {"*UIConstraints: *Duplex Short *Staple Dual\n", {"Dual", "*Staple", "Short", "*Duplex"}},
@@ -447,6 +453,11 @@ TEST(ConstraintLines, TheWordsAreSplitAtRunsOfBlanks)
         {"*UIConstraints: *Duplex Short *Staple\n", {"", "*Staple", "Short", "*Duplex"}},
         {"*UIConstraints: *Duplex *Staple\r\n", {"", "*Staple", "*Duplex"}},
         {"*%NUVUIRequires: *Duplex Short *Staple Dual\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        // Words across the line's 64-byte stretches, and after the fourth a
+        // line end, which is not read.
+        {"*UIConstraints: *K" + std::string(70, 'k') + " " + std::string(50, 'o') + "\t \t*L" + std::string(60, 'l') +
+             " " + std::string(10, 'p') + " \r\n",
+         {std::string(10, 'p'), "*L" + std::string(60, 'l'), std::string(50, 'o'), "*K" + std::string(70, 'k')}},
         // Too few words: nothing recorded.
         {"*UIConstraints: *Duplex Short\n", {}},
         {"*UIConstraints: *Duplex\n", {}},
