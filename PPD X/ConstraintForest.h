@@ -43,7 +43,9 @@ private:
 
 inline void ConstraintForest::insert(long keyId, long optionId, std::pair<long, long> pair)
 {
-    KeyConstraintTree* tree = mRecent[0].mTree != NULL && mRecent[0].mKeyId == keyId ? mRecent[0].mTree : OtherTree(keyId);
+    KeyConstraintTree* tree = mRecent[0].mTree;
+    if (tree == NULL || mRecent[0].mKeyId != keyId)
+        tree = OtherTree(keyId);
     tree->insert(optionId, pair);
 }
 

@@ -37,7 +37,9 @@ private:
 
 inline void KeyConstraintTree::insert(long optionId, std::pair<long, long> pair)
 {
-    ItemConstraintList* list = mLastList != NULL && mLastOptionId == optionId ? mLastList : List(optionId);
+    ItemConstraintList* list = mLastList;
+    if (list == NULL || mLastOptionId != optionId)
+        list = List(optionId);
     list->insert(pair);
 }
 

@@ -47,9 +47,11 @@ bool SplitShortRange(char const* begin, size_t count, ConstraintWords& words, si
         char const* const from = left >= 16 ? begin + at : begin + count - 16;
         unsigned const drop = left >= 16 ? 0 : (unsigned)(16 - left);
         __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from));
-        __m128i const blanks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-        __m128i const stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                                           _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        __m128i const blanks =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        __m128i const lineEnds =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+        __m128i const stops = _mm_or_si128(lineEnds, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
         blank |= (uint64_t)((unsigned)_mm_movemask_epi8(blanks) >> drop) << at;
         stop |= (uint64_t)((unsigned)_mm_movemask_epi8(stops) >> drop) << at;
     }

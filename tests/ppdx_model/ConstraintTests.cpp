@@ -463,7 +463,14 @@ TEST(ConstraintLines, TheWordsAreSplitAtRunsOfBlanks)
         {"*UIConstraints: *Duplex\n", {}},
         {"*UIConstraints: \t \n", {}},
     };
-    for (Case const& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Lines whose words after the keyword take 16, 17, 63 and 64 bytes, the
+    // last word ending with them.
+    for (size_t length : {16, 17, 63, 64}) {
+        std::string const last(length - 9, 'd');
+        all.push_back(Case{"*UIConstraints: *A x *B " + last + "\n", {last, "*B", "x", "*A"}});
+    }
+    for (Case const& c : all) {
         SCOPED_TRACE(c.line);
         std::string text = "*PPD-Adobe: \"4.3\"\n*LanguageEncoding: ISOLatin1\n*LanguageVersion: English\n";
         std::unique_ptr<NUVPPD> ppd(ParsePPDText(text + c.line));
