@@ -14,11 +14,12 @@ size_t const kPieceSize = 8192;
 
 } // namespace
 
-CStringSoup::CStringSoup() : mTexts(), mIds(), mPieces(), mFree(NULL), mLeft(0) {}
+CStringSoup::CStringSoup() : mTexts(), mIds(), mPieces(), mFree(NULL), mLeft(0), mRecent(NULL) {}
 
 CStringSoup::~CStringSoup()
 {
     Clear();
+    delete[] mRecent;
 }
 
 char const* CStringSoup::Copy(char const* text, size_t length)
@@ -55,10 +56,53 @@ long CStringSoup::Insert(char const* text)
     return Insert(text, strlen(text));
 }
 
+void CStringSoup::ForgetRecent()
+{
+    if (mRecent != NULL)
+        for (size_t i = 0; i < (size_t)1 << kRecentBits; ++i)
+            mRecent[i] = Recent{0, 0, kNoLength, -1};
+}
+
 long CStringSoup::Insert(char const* text, size_t length)
 {
     if (text == NULL)
         text = "";
+    if (length >= kNoLength)
+        return Intern(text, length);
+    uint64_t head, tail;
+    PPDXNameTable::Pack(text, length, head, tail);
+    size_t const entry = RecentEntry(head, tail, length);
+    if (mRecent != NULL) {
+        Recent const& recent = mRecent[entry];
+        if (recent.mHead == head && recent.mLength == length && recent.mTail == tail
+            && (length <= 16 || PPDXNameTable::SameBytes(mTexts[(size_t)recent.mId] + 8, text + 8, length - 16)))
+            return recent.mId;
+    }
+    return InsertNew(text, length, head, tail, entry);
+}
+
+// Kept out of line, so that finding a recent text takes no more than it needs.
+__attribute__((noinline)) long CStringSoup::InsertNew(char const* text, size_t length, uint64_t head, uint64_t tail,
+                                                      size_t entry)
+{
+    long const id = Intern(text, length);
+    // Only a text the table holds a copy of is found among the recent ones
+    // (one whose copy failed is left to the table's own rules), and only an
+    // id the entry holds.
+    if (mTexts[(size_t)id] == NULL || id > INT32_MAX)
+        return id;
+    if (mRecent == NULL) {
+        mRecent = new (std::nothrow) Recent[(size_t)1 << kRecentBits];
+        if (mRecent == NULL)
+            return id;
+        ForgetRecent();
+    }
+    mRecent[entry] = Recent{head, tail, (uint32_t)length, (int32_t)id};
+    return id;
+}
+
+long CStringSoup::Intern(char const* text, size_t length)
+{
     uint64_t const hash = PPDXNameTable::Hash(text, length);
     if (void* found = mIds.Find(text, length, hash))
         return (long)((intptr_t)found - 1);
@@ -92,6 +136,7 @@ long CStringSoup::Find(char const* text)
 
 void CStringSoup::Clear()
 {
+    ForgetRecent();
     mIds.Clear();
     mTexts.clear();
     for (char* piece : mPieces)

@@ -2,10 +2,7 @@
 
 #include "ConstraintForest.h"
 
-#include "ItemConstraintList.h"
-#include "KeyConstraintTree.h"
-
-ConstraintForest::ConstraintForest() : mTrees() {}
+ConstraintForest::ConstraintForest() : mTrees(), mRecent{{0, NULL}, {0, NULL}} {}
 
 ConstraintForest::~ConstraintForest()
 {
@@ -13,17 +10,18 @@ ConstraintForest::~ConstraintForest()
         delete tree.second;
 }
 
-void ConstraintForest::insert(long keyId, long optionId, std::pair<long, long> pair)
+KeyConstraintTree* ConstraintForest::OtherTree(long keyId)
 {
-    KeyConstraintTree*& tree = mTrees[keyId];
-    if (tree == NULL)
-        tree = new KeyConstraintTree(keyId);
-    tree->insert(optionId, pair);
-}
-
-void ConstraintForest::insert(long keyId, long optionId, long otherKeyId, long otherOptionId)
-{
-    insert(keyId, optionId, std::make_pair(otherKeyId, otherOptionId));
+    RecentTree found = mRecent[1];
+    if (found.mKeyId != keyId || found.mTree == NULL) {
+        KeyConstraintTree*& tree = mTrees[keyId];
+        if (tree == NULL)
+            tree = new KeyConstraintTree(keyId);
+        found = RecentTree{keyId, tree};
+    }
+    mRecent[1] = mRecent[0];
+    mRecent[0] = found;
+    return found.mTree;
 }
 
 ItemConstraintList* ConstraintForest::GetConstraintList(long keyId, long optionId) const

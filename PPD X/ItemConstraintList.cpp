@@ -18,16 +18,6 @@ ItemConstraintList& ItemConstraintList::operator=(ItemConstraintList const& othe
 
 ItemConstraintList::~ItemConstraintList() {}
 
-void ItemConstraintList::insert(std::pair<long, long> pair)
-{
-    mPairs.push_back(pair);
-}
-
-void ItemConstraintList::insert(long keyId, long optionId)
-{
-    mPairs.push_back(std::make_pair(keyId, optionId));
-}
-
 ItemConstraintList& ItemConstraintList::operator+=(ItemConstraintList const& other)
 {
     if (&other == this) {

@@ -12,8 +12,15 @@ public:
     ItemConstraintList& operator=(ItemConstraintList const& other);
     virtual ~ItemConstraintList();
 
-    void insert(std::pair<long, long> pair);
-    void insert(long keyId, long optionId);
+    void insert(std::pair<long, long> pair)
+    {
+        // Most options constrain a few others, or a few dozen: the list
+        // starts with room for some, and grows from there as a vector does.
+        if (mPairs.capacity() == 0)
+            mPairs.reserve(kFirstRoom);
+        mPairs.push_back(pair);
+    }
+    void insert(long keyId, long optionId) { insert(std::make_pair(keyId, optionId)); }
     ItemConstraintList& operator+=(ItemConstraintList const& other);
     // Appends to this list and returns it.
     ItemConstraintList& operator+(ItemConstraintList const& other);
@@ -25,6 +32,8 @@ public:
     long OptionId() const { return mOptionId; }
 
 private:
+    static size_t const kFirstRoom = 4;
+
     long mOptionId;
     std::vector<std::pair<long, long> > mPairs;
 };

@@ -2,9 +2,7 @@
 
 #include "KeyConstraintTree.h"
 
-#include "ItemConstraintList.h"
-
-KeyConstraintTree::KeyConstraintTree(long keyId) : mKeyId(keyId), mOptions() {}
+KeyConstraintTree::KeyConstraintTree(long keyId) : mKeyId(keyId), mOptions(), mLastOptionId(0), mLastList(NULL) {}
 
 KeyConstraintTree::~KeyConstraintTree()
 {
@@ -12,12 +10,14 @@ KeyConstraintTree::~KeyConstraintTree()
         delete option.second;
 }
 
-void KeyConstraintTree::insert(long optionId, std::pair<long, long> pair)
+ItemConstraintList* KeyConstraintTree::List(long optionId)
 {
     ItemConstraintList*& list = mOptions[optionId];
     if (list == NULL)
         list = new ItemConstraintList(optionId);
-    list->insert(pair);
+    mLastOptionId = optionId;
+    mLastList = list;
+    return list;
 }
 
 ItemConstraintList* KeyConstraintTree::GetItemConstraintList(long optionId) const

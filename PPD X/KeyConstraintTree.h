@@ -2,10 +2,12 @@
 #ifndef KEY_CONSTRAINT_TREE_H
 #define KEY_CONSTRAINT_TREE_H
 
+#include <stddef.h>
+
 #include <map>
 #include <utility>
 
-class ItemConstraintList;
+#include "ItemConstraintList.h"
 
 class KeyConstraintTree {
 public:
@@ -22,8 +24,23 @@ private:
     KeyConstraintTree(KeyConstraintTree const&) = delete;
     KeyConstraintTree& operator=(KeyConstraintTree const&) = delete;
 
+    // The option's list, made if it has none; it becomes the last one.
+    ItemConstraintList* List(long optionId);
+
     long mKeyId;
     std::map<long, ItemConstraintList*> mOptions;
+    // The list inserted into last, looked at before the map (NULL before the
+    // first insertion); the lists live as long as the tree.
+    long mLastOptionId;
+    ItemConstraintList* mLastList;
 };
+
+inline void KeyConstraintTree::insert(long optionId, std::pair<long, long> pair)
+{
+    ItemConstraintList* list = mLastList;
+    if (list == NULL || mLastOptionId != optionId)
+        list = List(optionId);
+    list->insert(pair);
+}
 
 #endif

@@ -1,7 +1,12 @@
 // Constraint and requirement lines, and the queries over what they recorded.
 #include "NUVPPD.h"
 
+#include <stdint.h>
 #include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <new>
 
@@ -26,6 +31,56 @@ struct ConstraintWords {
     }
 };
 
+#if defined(__SSE2__)
+// The words of a range of 16 to 63 bytes without line ends or NULs, found
+// at once from a bit a byte (what the loop below finds in such a range);
+// false for any other range. `read`: where the loop stops, after the
+// blanks that follow the fourth word or at the end.
+bool SplitShortRange(char const* begin, size_t count, ConstraintWords& words, size_t& read)
+{
+    if (count < 16 || count > 63)
+        return false;
+    uint64_t blank = 0, stop = 0;
+    for (size_t at = 0; at < count; at += 16) {
+        // The last few bytes are the top of the range's last sixteen.
+        size_t const left = count - at;
+        char const* const from = left >= 16 ? begin + at : begin + count - 16;
+        unsigned const drop = left >= 16 ? 0 : (unsigned)(16 - left);
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from));
+        __m128i const blanks =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        __m128i const lineEnds =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+        __m128i const stops = _mm_or_si128(lineEnds, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        blank |= (uint64_t)((unsigned)_mm_movemask_epi8(blanks) >> drop) << at;
+        stop |= (uint64_t)((unsigned)_mm_movemask_epi8(stops) >> drop) << at;
+    }
+    if (stop != 0)
+        return false;
+    // A word starts at a byte of a word after none, and ends at a byte of
+    // none after one (the end of the range counts as none).
+    uint64_t const inWord = ~blank & (((uint64_t)1 << count) - 1);
+    uint64_t starts = inWord & ~(inWord << 1);
+    uint64_t ends = ~inWord & (inWord << 1);
+    words.mCount = 0;
+    read = count;
+    while (starts != 0) {
+        size_t const start = (size_t)__builtin_ctzll(starts);
+        size_t const end = (size_t)__builtin_ctzll(ends);
+        words.mWord[words.mCount] = begin + start;
+        words.mLength[words.mCount] = end - start;
+        if (++words.mCount == 4) {
+            // Past the range every bit is no blank.
+            read = (size_t)__builtin_ctzll(~blank & (~(uint64_t)0 << end));
+            break;
+        }
+        starts &= starts - 1;
+        ends &= ends - 1;
+    }
+    return true;
+}
+#endif
+
 // The words split at runs of blanks in one pass: what the tokeniser reads
 // from a range without line ends or NULs among those words, and words
 // shorter than a token may be (as in the lines the parser hands over). False,
@@ -36,6 +91,13 @@ bool SplitConstraintWords(PPDStream& stream, ConstraintWords& words)
     char const* const end = stream.End();
     if (begin == NULL || end - begin > 255)
         return false;
+#if defined(__SSE2__)
+    size_t read;
+    if (SplitShortRange(begin, (size_t)(end - begin), words, read)) {
+        stream.Skip((long)read);
+        return true;
+    }
+#endif
     char const* p = begin;
     words.mCount = 0;
     for (;;) {

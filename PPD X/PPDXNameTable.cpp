@@ -10,42 +10,6 @@ size_t const kFirstSize = 64; // a power of two
 
 PPDXNameTable::PPDXNameTable() : mSlots(), mCount(0) {}
 
-namespace {
-
-uint64_t Load8(char const* p)
-{
-    uint64_t word;
-    memcpy(&word, p, 8);
-    return word;
-}
-
-uint64_t Load4(char const* p)
-{
-    uint32_t word;
-    memcpy(&word, p, 4);
-    return word;
-}
-
-// Whether the `length` bytes at a and b are the same; the names held are a
-// few dozen bytes, compared in words rather than through a library call.
-bool SameBytes(char const* a, char const* b, size_t length)
-{
-    if (length >= 8) {
-        for (size_t i = 0; i + 8 < length; i += 8)
-            if (Load8(a + i) != Load8(b + i))
-                return false;
-        return Load8(a + length - 8) == Load8(b + length - 8);
-    }
-    if (length >= 4)
-        return Load4(a) == Load4(b) && Load4(a + length - 4) == Load4(b + length - 4);
-    for (size_t i = 0; i < length; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
-} // namespace
-
 uint64_t PPDXNameTable::Hash(char const* name, size_t length)
 {
     // Eight bytes at a time, each word mixed in by a multiply; the last word
@@ -61,11 +25,9 @@ uint64_t PPDXNameTable::Hash(char const* name, size_t length)
             hash ^= hash >> 31;
         }
         hash = (hash ^ Load8(name + length - 8)) * k;
-    } else if (length >= 4) {
-        hash = (hash ^ (Load4(name) | (Load4(name + length - 4) << 32))) * k;
     } else if (length > 0) {
-        uint64_t const word = (uint64_t)(unsigned char)name[0] | ((uint64_t)(unsigned char)name[length / 2] << 8) |
-                              ((uint64_t)(unsigned char)name[length - 1] << 16);
+        uint64_t word, none;
+        Pack(name, length, word, none);
         hash = (hash ^ word) * k;
     }
     hash ^= hash >> 29;

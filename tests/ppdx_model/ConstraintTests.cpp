@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,90 @@ TEST(StringSoup, ACopyWithoutMemoryReadsAsTheEmptyText)
     EXPECT_EQ(0, table.size());
 }
 
+// The table looks its latest texts up before it hashes: a text that only
+// looks like one of them (as long, in the same buffer, or with the same first
+// and last bytes) gets an id of its own, texts pushed out of the recent ones
+// keep theirs, and neither another table nor the same one cleared answers
+// with an id it does not hold.
+TEST(StringSoup, RecentTextsNeverStandForOtherTexts)
+{
+    CStringSoup table, other;
+    char buffer[] = "Tray1";
+    EXPECT_EQ(0, table.Insert(buffer, 5));
+    buffer[4] = '2';
+    EXPECT_EQ(1, table.Insert(buffer, 5));
+    EXPECT_EQ(0, table.Insert("Tray1"));
+    std::string const longA = "*OptionA" "1111" "Setting9", longB = "*OptionA" "2222" "Setting9";
+    EXPECT_EQ(2, table.Insert(longA.c_str()));
+    EXPECT_EQ(3, table.Insert(longB.c_str()));
+    EXPECT_EQ(2, table.Insert(longA.c_str()));
+    // Far more texts of one length and first eight bytes than recent ones
+    // are kept.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(4 + i, table.Insert(("*PageSize" + std::to_string(100 + i)).c_str())) << pass;
+    EXPECT_EQ(304, table.size());
+
+    EXPECT_EQ(0, other.Insert("Tray2"));
+    EXPECT_EQ(1, table.Insert("Tray2"));
+    table.Clear();
+    EXPECT_EQ(0, table.Insert("Tray2"));
+    EXPECT_EQ(1, table.Insert("Tray1"));
+    EXPECT_EQ(2, table.Insert(longB.c_str()));
+    EXPECT_STREQ("Tray2", table.Find(0L));
+    EXPECT_EQ(3, table.size());
+
+    // Without memory for the recent texts (asked for after the first
+    // text's copy) the table goes on without them.
+    CStringSoup bare;
+    PlanNothrowAllocations(".x");
+    EXPECT_EQ(0, bare.Insert("Tray1"));
+    EXPECT_EQ(0u, PendingNothrowAllocations());
+    PlanNothrowAllocations(NULL);
+    EXPECT_EQ(1, bare.Insert("Tray2"));
+    EXPECT_EQ(0, bare.Insert("Tray1"));
+}
+
+// Whatever order keys and options come in, each pair lands in the list of
+// its key and option, after the pairs recorded there before it; a key's
+// general list holds its options' lists in ascending option order.
+TEST(ConstraintForest, PairsLandInTheListOfTheirKeyAndOption)
+{
+    ConstraintForest forest;
+    std::map<long, std::map<long, std::vector<std::pair<long, long>>>> expected;
+    unsigned long step = 12345;
+    for (long i = 0; i < 300; ++i) {
+        // Key and option 0 first (the ids the forest's memory starts from),
+        // then runs of one key and keys taking turns.
+        step = step * 1103515245 + 12345;
+        long const key = i < 40 ? (i / 4) % 3 : (long)((step >> 16) % 4);
+        long const option = i < 40 ? i % 2 : (long)((step >> 20) % 3);
+        forest.insert(key, option, i, -i);
+        expected[key][option].push_back(std::make_pair(i, -i));
+    }
+    for (long key = 0; key < 5; ++key) {
+        for (long option = -1; option < 4; ++option) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", option " << option);
+            std::unique_ptr<ItemConstraintList> list(forest.GetConstraintList(key, option));
+            if (key == 4) {
+                EXPECT_EQ(NULL, list.get());
+                continue;
+            }
+            ASSERT_TRUE(list != NULL);
+            std::vector<std::pair<long, long>> want;
+            for (auto const& entry : expected[key])
+                if (option == -1 || entry.first == option)
+                    want.insert(want.end(), entry.second.begin(), entry.second.end());
+            std::vector<std::pair<long, long>> got;
+            for (unsigned long p = 0; p < list->size(); ++p) {
+                std::unique_ptr<std::pair<long, long>> pair((*list)[p]);
+                got.push_back(*pair);
+            }
+            EXPECT_EQ(want, got);
+        }
+    }
+}
+
 TEST(KeywordIndex, KeepsEveryKeywordWhateverItsLength)
 {
     // Keywords of every length, together far more than one block of the
@@ -358,7 +443,7 @@ TEST(Requires, GetRequiresListTurnsTheRequirementLinesIntoRecords)
 TEST(ConstraintLines, TheWordsAreSplitAtRunsOfBlanks)
 {
     struct Case {
-        char const* line;
+        std::string line;
         std::vector<std::string> strings; // the table, in order
     } cases[] = {
         {"*UIConstraints: *Duplex Short *Staple Dual\n", {"Dual", "*Staple", "Short", "*Duplex"}},
@@ -368,12 +453,24 @@ TEST(ConstraintLines, TheWordsAreSplitAtRunsOfBlanks)
         {"*UIConstraints: *Duplex Short *Staple\n", {"", "*Staple", "Short", "*Duplex"}},
         {"*UIConstraints: *Duplex *Staple\r\n", {"", "*Staple", "*Duplex"}},
         {"*%NUVUIRequires: *Duplex Short *Staple Dual\n", {"Dual", "*Staple", "Short", "*Duplex"}},
+        // Words across the line's 64-byte stretches, and after the fourth a
+        // line end, which is not read.
+        {"*UIConstraints: *K" + std::string(70, 'k') + " " + std::string(50, 'o') + "\t \t*L" + std::string(60, 'l') +
+             " " + std::string(10, 'p') + " \r\n",
+         {std::string(10, 'p'), "*L" + std::string(60, 'l'), std::string(50, 'o'), "*K" + std::string(70, 'k')}},
         // Too few words: nothing recorded.
         {"*UIConstraints: *Duplex Short\n", {}},
         {"*UIConstraints: *Duplex\n", {}},
         {"*UIConstraints: \t \n", {}},
     };
-    for (Case const& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Lines whose words after the keyword take 16, 17, 63 and 64 bytes, the
+    // last word ending with them.
+    for (size_t length : {16, 17, 63, 64}) {
+        std::string const last(length - 9, 'd');
+        all.push_back(Case{"*UIConstraints: *A x *B " + last + "\n", {last, "*B", "x", "*A"}});
+    }
+    for (Case const& c : all) {
         SCOPED_TRACE(c.line);
         std::string text = "*PPD-Adobe: \"4.3\"\n*LanguageEncoding: ISOLatin1\n*LanguageVersion: English\n";
         std::unique_ptr<NUVPPD> ppd(ParsePPDText(text + c.line));
